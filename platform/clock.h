@@ -1,0 +1,15 @@
+#pragma once
+// Clocks of the PC: the BIOS tick count, a millisecond clock from program start,
+// and the local date and time. Reading a clock is a poll: it lets the frame out and
+// gives the processor back for a moment, since programs read clocks in busy waits.
+#include <cstdint>
+
+struct LocalTime {
+  int year, month, day;        // 4-digit year, 1-12, 1-31
+  int hour, minute, second;    // 0-23, 0-59, 0-59
+  int hundredths;
+};
+
+std::uint16_t clock_bios_ticks();     // ~18.2 a second, low 16 bits
+std::uint32_t clock_millis();         // milliseconds since the program started
+LocalTime clock_local_time();

@@ -1,0 +1,44 @@
+#pragma once
+// What the platform needs from the machine under it: a real terminal (terminal.cpp)
+// or the headless double of the tests (headless.cpp). Exactly one is installed.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/video.h"
+
+// One picture of the screen as the program wants it shown.
+struct Frame {
+  CellMemory cells{};
+  int cursor_row = 1, cursor_column = 1;  // 1-based
+  std::uint16_t cursor_shape = 0x0607;
+  bool mono = false;  // video mode 2: draw in black and white
+};
+
+struct Host {
+  // Can the mode (3 colour, 2 black and white) be shown? Decides set_video_mode's result.
+  bool (*can_show)(int mode);
+  // Take the terminal for video mode (alternate screen, raw input, mouse on); idempotent.
+  // Returns whether mouse reporting is possible.
+  bool (*take)(int mode);
+  // Give the terminal back exactly as it was at start-up; idempotent.
+  void (*release)();
+  // Push a frame; the host keeps what it showed last and writes only the difference.
+  void (*present)(const Frame& frame);
+  // Wait up to timeout_ms (0: don't wait) for input and append what arrived to bytes.
+  // Returns false when the input is gone for good (hang-up).
+  bool (*read_input)(int timeout_ms, std::string& bytes);
+  void (*bell)();
+  // Real standard output, used outside video mode.
+  void (*write_stdout)(std::string_view text);
+  // Monotonic milliseconds, and the wall clock.
+  std::uint64_t (*now_ms)();
+  LocalTime (*local_time)();
+};
+
+void host_install(const Host& host);
+const Host& host();
+
+// The real terminal: installed by default.
+const Host& terminal_host();

@@ -1,0 +1,35 @@
+#pragma once
+// Turns the bytes a terminal sends into PC keystrokes and mouse reports.
+// Table-driven: xterm and its kin, tmux and screen, rxvt, the Linux console.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+
+struct DecodedInput {
+  enum class Kind : std::uint8_t { Key, Mouse };
+  Kind kind = Kind::Key;
+  PcKey key{};
+  MouseReport mouse{};
+};
+
+struct KeyDecoder {
+  std::string pending;             // an incomplete sequence (or UTF-8 character) kept between reads
+  std::uint64_t pending_since = 0;  // when its first byte arrived
+  bool utf8 = true;                // the terminal sends UTF-8 (else ISO 8859-1 bytes)
+};
+
+// Decodes bytes (which may end in the middle of a sequence) and appends what is complete.
+void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t now_ms,
+                      std::vector<DecodedInput>& out);
+
+// After delay_ms without the rest, a pending lone Esc is delivered as Esc; any other
+// incomplete sequence is dropped whole.
+void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
+                        std::vector<DecodedInput>& out);
+
+// Milliseconds until key_decoder_expire would act, or -1 when nothing is pending.
+int key_decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms);
