@@ -43,9 +43,9 @@ constexpr std::array<char32_t, 256> kGlyphs = {
 
 // (code point, byte) pairs of the printable glyphs, sorted for binary search.
 constexpr auto make_reverse_table() {
-  std::array<std::pair<char32_t, std::uint8_t>, 222> table{};
+  std::array<std::pair<char32_t, std::uint8_t>, 223> table{};
   std::size_t n = 0;
-  for (int b = 0x20; b <= 0xFE; ++b) {
+  for (int b = 0x20; b <= 0xFF; ++b) {
     if (b == 0x7F) continue;
     table[n++] = {kGlyphs[static_cast<std::size_t>(b)], static_cast<std::uint8_t>(b)};
   }
@@ -57,7 +57,7 @@ constexpr auto kReverse = make_reverse_table();
 }  // namespace
 
 char32_t cp437_to_unicode(std::uint8_t byte) {
-  if (byte == 0x00 || byte == 0xFF) return U' ';
+  if (byte == 0x00) return U' ';
   return kGlyphs[byte];
 }
 

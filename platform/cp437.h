@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-// The glyph the PC shows for a byte, control codes 0x00-0x1F and 0x7F included
-// (0x00 and 0xFF show as blanks).
+// The glyph the PC shows for a byte, control codes 0x01-0x1F and 0x7F included
+// (0x00 shows as a blank, 0xFF as a no-break space).
 char32_t cp437_to_unicode(std::uint8_t byte);
 
 // The CP437 byte that shows this character, or -1 when CP437 has none. Only the
-// printable glyphs (0x20-0x7E, 0x80-0xFE) are looked up, so text never turns into
+// printable glyphs (0x20-0x7E, 0x80-0xFF) are looked up, so text never turns into
 // control codes.
 int unicode_to_cp437(char32_t code_point);
 

@@ -29,6 +29,8 @@ struct Host {
   // Wait up to timeout_ms (0: don't wait) for input and append what arrived to bytes.
   // Returns false when the input is gone for good (hang-up).
   bool (*read_input)(int timeout_ms, std::string& bytes);
+  // Whether the terminal sends and shows UTF-8.
+  bool (*utf8)();
   void (*bell)();
   // Real standard output, used outside video mode.
   void (*write_stdout)(std::string_view text);

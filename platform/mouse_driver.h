@@ -18,7 +18,7 @@ void mouse_driver_call(MouseRegs& regs);
 struct MouseReport {
   enum class Kind : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown };
   Kind kind = Kind::Motion;
-  int button = 0;  // 0 left, 1 right, 2 middle (Press/Release); buttons held for Motion unknown
+  int button = 0;  // 0 left, 1 right, 2 middle; -1 on a Release: every button (the X10 form)
   int column = 1;  // 1-based terminal cell
   int row = 1;
 };
