@@ -1,0 +1,49 @@
+#include "platform/clock.h"
+
+#include "platform/host.h"
+#include "platform/pump.h"
+
+namespace {
+
+// A clock read inside a busy wait must not spin the processor; this short block keeps
+// the wait's overshoot below a few milliseconds.
+constexpr int kIdleWaitMs = 2;
+constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
+
+struct Epoch {
+  std::uint64_t start_ms;
+  long start_of_day_ms;
+};
+
+const Epoch& epoch() {
+  static const Epoch e = [] {
+    const LocalTime now = host().local_time();
+    return Epoch{host().now_ms(),
+                 ((now.hour * 60L + now.minute) * 60L + now.second) * 1000L + now.hundredths * 10L};
+  }();
+  return e;
+}
+
+void give_back_processor() {
+  pump_input();
+  pump_idle(kIdleWaitMs);
+}
+
+}  // namespace
+
+std::uint32_t clock_millis() {
+  give_back_processor();
+  return static_cast<std::uint32_t>(host().now_ms() - epoch().start_ms);
+}
+
+std::uint16_t clock_bios_ticks() {
+  give_back_processor();
+  const double ms_of_day = static_cast<double>(epoch().start_of_day_ms) +
+                           static_cast<double>(host().now_ms() - epoch().start_ms);
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(ms_of_day * kTicksPerMs) & 0xFFFF);
+}
+
+LocalTime clock_local_time() {
+  give_back_processor();
+  return host().local_time();
+}

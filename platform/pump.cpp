@@ -1,0 +1,104 @@
+#include "platform/pump.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/exit.h"
+#include "platform/host.h"
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr int kDefaultEscapeDelayMs = 25;
+constexpr std::uint64_t kBusyFrameIntervalMs = 16;  // about 60 frames a second while busy
+
+KeyDecoder decoder;
+std::vector<DecodedInput> decoded;
+std::string arrived;
+Frame shown_frame;
+bool shown_valid = false;
+std::uint64_t last_frame_ms = 0;
+
+void deliver_decoded() {
+  for (const DecodedInput& input : decoded) {
+    if (input.kind == DecodedInput::Kind::Key)
+      keyboard_push(input.key);
+    else
+      mouse_driver_report(input.mouse);
+  }
+  decoded.clear();
+}
+
+void read_host(int timeout_ms) {
+  arrived.clear();
+  const bool alive = host().read_input(timeout_ms, arrived);
+  const std::uint64_t now = host().now_ms();
+  // An Esc whose wait ran out before these bytes came is a key of its own.
+  key_decoder_expire(decoder, now, pump_escape_delay_ms(), decoded);
+  if (!arrived.empty()) key_decoder_feed(decoder, arrived, now, decoded);
+  deliver_decoded();
+  if (!alive) platform_exit(1);  // the terminal hung up: nobody is left to answer
+}
+
+Frame current_frame() {
+  Frame frame;
+  frame.cells = video_cells();
+  frame.cursor_row = video_cursor_row();
+  frame.cursor_column = video_cursor_column();
+  frame.cursor_shape = video_cursor_shape();
+  frame.mono = video_bios_mode() == 2;
+  return frame;
+}
+
+bool same_frame(const Frame& a, const Frame& b) {
+  return a.cells == b.cells && a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
+         a.cursor_shape == b.cursor_shape && a.mono == b.mono;
+}
+
+}  // namespace
+
+int pump_escape_delay_ms() {
+  static const int delay = [] {
+    const char* value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0') return kDefaultEscapeDelayMs;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0) return kDefaultEscapeDelayMs;
+    return static_cast<int>(std::min(ms, 5000L));
+  }();
+  return delay;
+}
+
+void pump_flush_frame() {
+  if (!video_owns_terminal()) return;
+  Frame frame = current_frame();
+  last_frame_ms = host().now_ms();
+  if (shown_valid && same_frame(frame, shown_frame)) return;
+  host().present(frame);
+  shown_frame = frame;
+  shown_valid = true;
+}
+
+void pump_invalidate_frame() { shown_valid = false; }
+
+void pump_input() {
+  if (!video_owns_terminal()) return;
+  decoder.utf8 = host().utf8();
+  read_host(0);
+  if (host().now_ms() - last_frame_ms >= kBusyFrameIntervalMs) pump_flush_frame();
+}
+
+void pump_idle(int max_wait_ms) {
+  if (!video_owns_terminal()) return;
+  pump_flush_frame();
+  int wait = max_wait_ms;
+  const int escape_wait = key_decoder_wait_ms(decoder, host().now_ms(), pump_escape_delay_ms());
+  if (escape_wait >= 0) wait = std::min(wait, escape_wait);
+  read_host(std::max(wait, 0));
+}
