@@ -1,0 +1,202 @@
+#include "dialer/directory_screen.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "config/config_file.h"
+#include "dialer/directory.h"
+#include "dialer/messages.h"
+#include "dialer/save.h"
+#include "tui/box.h"
+#include "tui/menus.h"
+#include "tui/mouse.h"
+#include "tui/screen.h"
+
+namespace {
+
+constexpr std::string_view kTitleText = " Telvanto 1.0: Telephone Dialer        ";
+constexpr std::string_view kKeyBarText =
+    " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
+constexpr std::string_view kBlankRow =
+    "                                                                                ";
+constexpr int kMenuRow = 10;
+constexpr int kMenuColumn = 28;
+
+namespace key {
+constexpr KeyCode Enter = 0x000D, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
+                  F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, Home = 0x4700, Up = 0x4800,
+                  PgUp = 0x4900, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
+}
+
+DirectoryScreen screen;
+
+int entry_index() { return screen.window_top + screen.bar_row; }
+bool on_entry() { return entry_index() < directory().entry_count; }
+
+void use_list_colours() {
+  set_background_color(dialer_config().screen_background);
+  set_text_color(dialer_config().screen_foreground);
+}
+
+void use_highlight_colours() {
+  set_background_color(dialer_config().highlight_background);
+  set_text_color(dialer_config().highlight_text_color);
+}
+
+std::int16_t ask(StringList menu) {
+  close_box(popup_menu(kMenuRow, kMenuColumn, menu, &screen.menu_choice));
+  return screen.menu_choice;
+}
+
+void letter_jump(KeyCode input) {
+  if (input >= 'a' && input <= 'z') input = static_cast<KeyCode>(input - 'a' + 'A');
+  if (input < 'A' || input > 'Z') return;
+  const DirectoryList& list = directory();
+  for (int i = 0; i < list.entry_count; ++i) {
+    if (static_cast<unsigned char>(list.entries[static_cast<std::size_t>(i)]->text[0]) == input) {
+      screen.window_top = static_cast<std::int16_t>(i);
+      screen.bar_row = 0;
+      return;
+    }
+  }
+}
+
+void move_up() {
+  if (--screen.bar_row < 0 && screen.window_top > 0) --screen.window_top;
+  screen.window_top = std::max<std::int16_t>(screen.window_top, 0);
+  screen.bar_row = std::max<std::int16_t>(screen.bar_row, 0);
+}
+
+void move_down() {
+  if (++screen.bar_row > kListRows - 1) {
+    ++screen.window_top;
+    screen.bar_row = kListRows - 1;
+  }
+  if (screen.window_top >= directory().entry_count) {
+    screen.window_top = static_cast<std::int16_t>(directory().entry_count - 1);
+    --screen.bar_row;
+  }
+}
+
+void delete_under_bar() {
+  if (ask(delete_menu) != 1) return;
+  delete_entry(entry_index());
+  screen.directory_changed = true;
+}
+
+void save_now() {
+  // A failed save keeps the flag, so the exit still offers to save.
+  if (save_directory()) screen.directory_changed = false;
+}
+
+void offer_exit() {
+  if (ask(exit_menu) == 1) screen.running = false;
+}
+
+void dispatch(KeyCode input) {
+  switch (input) {
+    case key::F4:
+      if (on_entry()) delete_under_bar();
+      break;
+    case key::F8:
+      sort_directory(1, directory().entry_count);
+      screen.directory_changed = true;
+      break;
+    case key::F9: save_now(); break;
+    case key::F10: offer_exit(); break;
+    case key::Home:
+      screen.window_top = 0;
+      screen.bar_row = 0;
+      break;
+    case key::Up: move_up(); break;
+    case key::PgUp: screen.window_top = static_cast<std::int16_t>(screen.window_top - 22); break;
+    case key::End: screen.window_top = directory().entry_count; break;
+    case key::Down: move_down(); break;
+    case key::PgDn: screen.window_top = static_cast<std::int16_t>(screen.window_top + 22); break;
+    default: break;  // Esc, the right button, Left, Right and unknown keys do nothing here
+  }
+}
+
+// At the end of a long list the last entry stands on list row 11.
+void clamp_window() {
+  const int limit = directory().entry_count - 12;
+  if (screen.window_top > limit) screen.window_top = static_cast<std::int16_t>(limit);
+  if (screen.window_top < 0) screen.window_top = 0;
+}
+
+bool both_buttons_down() {
+  std::int16_t buttons = 0, column = 0, row = 0;
+  mouse_get_state(buttons, column, row);
+  return (buttons & 3) == 3;
+}
+
+}  // namespace
+
+DirectoryScreen& directory_screen() { return screen; }
+
+void draw_frame() {
+  const std::int32_t background = get_background_color();
+  const std::int16_t color = get_text_color();
+  const TextPosition position = get_text_position();
+  const ConfigRecord& config = dialer_config();
+
+  set_text_position(1, 1);
+  set_background_color(config.menu_background);
+  set_text_color(config.title_color);
+  box_paint(1, 1, 1, 80);
+  out_text(kTitleText);
+
+  set_text_position(25, 1);
+  set_text_color(config.prompt_color);
+  box_paint(25, 1, 25, 80);
+  out_text(kKeyBarText);
+
+  set_background_color(background);
+  set_text_color(color);
+  set_text_position(position.row, position.column);
+}
+
+void draw_list() {
+  const DirectoryList& list = directory();
+  for (int r = 0; r < kListRows; ++r) {
+    set_text_position(r + 2, 1);
+    const int index = screen.window_top + r;
+    if (index < list.entry_count)
+      out_text(std::string_view(list.entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth));
+    else
+      out_text(kBlankRow);
+  }
+}
+
+void open_directory_screen() {
+  clear_screen(0);
+  draw_frame();
+  use_list_colours();
+  set_cursor_shape(0x2000);
+  screen = DirectoryScreen{};
+  draw_list();
+  set_text_position(2, 1);
+  use_highlight_colours();
+}
+
+void act_on_input(KeyCode input) {
+  letter_jump(input);
+  dispatch(input);
+  clamp_window();
+}
+
+void directory_screen_pass() {
+  box_paint(screen.bar_row + 2, 1, screen.bar_row + 2, 80);
+  const TextPosition bar = get_text_position();
+  use_list_colours();
+  const KeyCode input = get_input();
+  if (both_buttons_down()) {
+    clamp_window();  // the call timer runs here once it is built; the input is dropped
+  } else {
+    act_on_input(input);
+  }
+  draw_list();
+  box_paint(bar.row, bar.column, bar.row, 80);
+  use_highlight_colours();
+  set_text_position(screen.bar_row + 2, 1);
+}

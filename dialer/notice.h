@@ -1,0 +1,6 @@
+#pragma once
+// A message box with a few lines made at run time, shown until a key or button.
+#include <initializer_list>
+#include <string>
+
+void show_notice(const char* title, std::initializer_list<std::string> lines);
