@@ -1,0 +1,403 @@
+#include "tests/e2e/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <thread>
+
+#include "platform/cp437.h"
+
+// libvterm's callbacks reach the session's private state through this friend.
+struct SessionCallbacks {
+  static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+    auto* session = static_cast<TerminalSession*>(user);
+    if (prop == VTERM_PROP_ALTSCREEN) session->alt_screen_ = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORVISIBLE) session->cursor_visible_ = value->boolean != 0;
+    return 1;
+  }
+
+  // Answers the terminal gives to queries (cursor position, device attributes) go back
+  // to the program, as a real terminal's would.
+  static void output(const char* bytes, std::size_t length, void* user) {
+    static_cast<TerminalSession*>(user)->replies_.append(bytes, length);
+  }
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, &SessionCallbacks::settermprop, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The VGA text-mode palette, for terminals sent true colour.
+constexpr std::array<std::uint32_t, 16> kVgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+constexpr std::array<int, 7> kMouseModes = {9, 1000, 1002, 1003, 1005, 1006, 1015};
+
+// ANSI numbers colours red-green-blue from bit 0, the PC blue-green-red.
+int ansi_to_pc(int index) {
+  return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2);
+}
+
+int pc_colour(const VTermColor& colour, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+    return kDefaultColor;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    return colour.indexed.idx < 16 ? ansi_to_pc(colour.indexed.idx) : kOtherColor;
+  }
+  const std::uint32_t rgb = (std::uint32_t{colour.rgb.red} << 16) |
+                            (std::uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+  for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
+    if (kVgaPalette[i] == rgb) return static_cast<int>(i);
+  }
+  return kOtherColor;
+}
+
+void put_env(std::vector<std::string>& env, const std::string& name, const std::string& value) {
+  const std::string prefix = name + "=";
+  for (auto& entry : env) {
+    if (entry.starts_with(prefix)) {
+      entry = prefix + value;
+      return;
+    }
+  }
+  env.push_back(prefix + value);
+}
+
+std::vector<std::string> build_environment(const SessionOptions& options) {
+  std::vector<std::string> env;
+  const char* path = std::getenv("PATH");
+  put_env(env, "PATH", path ? path : "/usr/local/bin:/usr/bin:/bin");
+  put_env(env, "HOME", options.working_dir.string());
+  if (!options.term.empty()) put_env(env, "TERM", options.term);
+  put_env(env, "LANG", "C.UTF-8");
+  put_env(env, "LC_ALL", "C.UTF-8");
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) put_env(env, name, value);
+  }
+  for (const auto& [name, value] : options.env) put_env(env, name, value);
+  return env;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (auto& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void exec_child(int slave, int stdout_fd, const char* dir, char** argv, char** envp) {
+  if (login_tty(slave) != 0) _exit(126);
+  if (stdout_fd >= 0) dup2(stdout_fd, STDOUT_FILENO);
+  if (chdir(dir) != 0) _exit(126);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  execvpe(argv[0], argv, envp);
+  _exit(127);
+}
+
+// Private modes set (h) and reset (l) in CSI ? Pn ; ... h|l sequences of the output,
+// in order: the value at the end, and whether each was ever set.
+struct ModeHistory {
+  std::map<int, bool> last;
+  std::map<int, bool> ever_set;
+};
+
+ModeHistory scan_private_modes(std::string_view raw) {
+  ModeHistory history;
+  std::size_t pos = 0;
+  while ((pos = raw.find("\x1b[?", pos)) != std::string_view::npos) {
+    pos += 3;
+    std::vector<int> params{0};
+    while (pos < raw.size() && ((raw[pos] >= '0' && raw[pos] <= '9') || raw[pos] == ';')) {
+      if (raw[pos] == ';') {
+        params.push_back(0);
+      } else {
+        params.back() = params.back() * 10 + (raw[pos] - '0');
+      }
+      ++pos;
+    }
+    if (pos >= raw.size() || (raw[pos] != 'h' && raw[pos] != 'l')) continue;
+    const bool set = raw[pos] == 'h';
+    for (int mode : params) {
+      history.last[mode] = set;
+      if (set) history.ever_set[mode] = true;
+    }
+  }
+  return history;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(SessionOptions options) : rows_(options.rows), columns_(options.columns) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &SessionCallbacks::output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  int slave = -1;
+  if (options.argv.empty() || openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  tcgetattr(slave, &initial_termios_);
+
+  int stdout_fd = -1;
+  if (options.stdout_file) {
+    stdout_fd = open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  }
+  auto env = build_environment(options);
+  auto envp = pointers_to(env);
+  auto argv = pointers_to(options.argv);
+  const std::string dir = options.working_dir.empty() ? "." : options.working_dir.string();
+
+  pid_ = fork();
+  if (pid_ == 0) exec_child(slave, stdout_fd, dir.c_str(), argv.data(), envp.data());
+  close(slave);
+  if (stdout_fd >= 0) close(stdout_fd);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+TerminalSession::~TerminalSession() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vt_);
+}
+
+CellInfo TerminalSession::cell(int row, int column) const {
+  CellInfo info;
+  VTermScreenCell c{};
+  if (row < 1 || row > rows_ || column < 1 || column > columns_ ||
+      !vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c)) {
+    return info;
+  }
+  info.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  info.fg = pc_colour(c.fg, true);
+  info.bg = pc_colour(c.bg, false);
+  info.blink = c.attrs.blink != 0;
+  info.bold = c.attrs.bold != 0;
+  info.reverse = c.attrs.reverse != 0;
+  return info;
+}
+
+std::string TerminalSession::row_text(int row) const {
+  std::string text;
+  for (int column = 1; column <= columns_; ++column) utf8_append(text, cell(row, column).ch);
+  return text;
+}
+
+std::string TerminalSession::row_cp437(int row) const {
+  std::string bytes;
+  for (int column = 1; column <= columns_; ++column) {
+    const int byte = unicode_to_cp437(cell(row, column).ch);
+    bytes += byte < 0 ? '?' : static_cast<char>(byte);
+  }
+  return bytes;
+}
+
+std::string TerminalSession::screen_text() const {
+  std::string text;
+  for (int row = 1; row <= rows_; ++row) text += row_text(row) + "\n";
+  return text;
+}
+
+std::string TerminalSession::screen_dump() const {
+  std::string text = "screen:\n";
+  for (int row = 1; row <= rows_; ++row) {
+    std::array<char, 8> number{};
+    std::snprintf(number.data(), number.size(), "%2d|", row);
+    text += number.data() + row_text(row) + "|\n";
+  }
+  return text;
+}
+
+bool TerminalSession::contains(std::string_view utf8) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (row_text(row).find(utf8) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int TerminalSession::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int TerminalSession::cursor_column() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+bool TerminalSession::private_mode_set(int mode) const {
+  const auto last = scan_private_modes(raw_).last;
+  const auto it = last.find(mode);
+  return it != last.end() && it->second;
+}
+
+bool TerminalSession::private_mode_ever_set(int mode) const {
+  return scan_private_modes(raw_).ever_set.contains(mode);
+}
+
+bool TerminalSession::mouse_reporting_on() const {
+  const auto last = scan_private_modes(raw_).last;
+  for (int mode : kMouseModes) {
+    if (const auto it = last.find(mode); it != last.end() && it->second) return true;
+  }
+  return false;
+}
+
+bool TerminalSession::mouse_reporting_was_enabled() const {
+  const auto ever = scan_private_modes(raw_).ever_set;
+  for (int mode : {9, 1000, 1002, 1003}) {
+    if (ever.contains(mode)) return true;
+  }
+  return false;
+}
+
+void TerminalSession::send(std::string_view bytes) {
+  while (!bytes.empty() && master_ >= 0 && !hung_up_) {
+    const ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pump(std::chrono::milliseconds{5});  // the program may be waiting for us to read
+    } else {
+      return;
+    }
+  }
+}
+
+void TerminalSession::resize(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vt_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void TerminalSession::send_signal(int sig) {
+  if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+void TerminalSession::feed(const char* bytes, std::size_t length) {
+  raw_.append(bytes, length);
+  vterm_input_write(vt_, bytes, length);
+  if (!replies_.empty()) {
+    const std::string replies = std::move(replies_);
+    replies_.clear();
+    send(replies);
+  }
+}
+
+void TerminalSession::pump(std::chrono::milliseconds timeout) {
+  if (master_ < 0 || hung_up_) return;
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
+  std::array<char, 8192> buffer{};
+  for (;;) {
+    const ssize_t n = read(master_, buffer.data(), buffer.size());
+    if (n > 0) {
+      feed(buffer.data(), static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0 || errno == EIO) hung_up_ = true;  // every slave descriptor closed
+      return;
+    }
+  }
+}
+
+bool TerminalSession::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  for (;;) {
+    pump();
+    if (condition()) return true;
+    if (hung_up_ || Clock::now() >= end) return false;
+    pump(std::chrono::milliseconds{20});
+  }
+}
+
+bool TerminalSession::wait_for_text(std::string_view utf8, std::chrono::milliseconds deadline) {
+  return wait_for([&] { return contains(utf8); }, deadline);
+}
+
+bool TerminalSession::wait_for_text_gone(std::string_view utf8, std::chrono::milliseconds deadline) {
+  return wait_for([&] { return !contains(utf8); }, deadline);
+}
+
+void TerminalSession::reap(bool block) {
+  if (pid_ <= 0 || status_) return;
+  int status = 0;
+  const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+  if (r != pid_) return;
+  ExitStatus s;
+  s.exited = WIFEXITED(status);
+  s.code = s.exited ? WEXITSTATUS(status) : -1;
+  s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  status_ = s;
+}
+
+std::optional<ExitStatus> TerminalSession::wait_exit(std::chrono::milliseconds deadline) {
+  const auto end = Clock::now() + deadline;
+  while (!(status_ && hung_up_) && Clock::now() < end) {
+    pump(std::chrono::milliseconds{20});
+    reap(false);
+    if (hung_up_ && !status_) std::this_thread::sleep_for(std::chrono::milliseconds{5});
+  }
+  return status_;
+}
+
+termios TerminalSession::current_termios() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+bool same_line_discipline(const termios& a, const termios& b) {
+  for (int i : {VINTR, VQUIT, VERASE, VKILL, VEOF, VSUSP, VMIN, VTIME}) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
+}
+
+std::string describe_termios(const termios& t) {
+  std::array<char, 160> text{};
+  std::snprintf(text.data(), text.size(), "iflag=%#o oflag=%#o cflag=%#o lflag=%#o (ICANON %s, ECHO %s) VMIN=%d VTIME=%d",
+                t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, (t.c_lflag & ICANON) ? "on" : "off",
+                (t.c_lflag & ECHO) ? "on" : "off", t.c_cc[VMIN], t.c_cc[VTIME]);
+  return text.data();
+}
