@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ class DirectoryScreenTest : public ::testing::Test {
     for (const std::string& k : keys) headless_type(k);
     for (std::size_t i = 0; i < keys.size(); ++i) directory_screen_pass();
   }
+  // Runs `look` while the program waits for the next key, with the highlight bar painted.
+  void while_waiting(const std::function<void()>& look) {
+    bool looked = false;
+    headless_then([&] {
+      look();
+      looked = true;
+    });
+    press({"\x1b[D"});  // Left does nothing here
+    EXPECT_TRUE(looked);
+  }
   std::vector<std::string> times(int n, const char* key) { return std::vector<std::string>(static_cast<std::size_t>(n), key); }
 
   int window() const { return directory_screen().window_top; }
@@ -70,6 +81,7 @@ TEST_F(DirectoryScreenTest, BarsListAndHighlightInTheRecordsColours) {
   config.highlight_background = 6;
   open_directory_screen();
   press({kDown});
+  while_waiting([] {
   EXPECT_EQ(headless_row(1), padded(" Telvanto 1.0: Telephone Dialer        "));
   EXPECT_EQ(headless_row(25),
             padded(" F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit"));
@@ -81,16 +93,19 @@ TEST_F(DirectoryScreenTest, BarsListAndHighlightInTheRecordsColours) {
     EXPECT_EQ(headless_attr(24, column), 0x02);
   }
   EXPECT_EQ(headless_row(3), padded("Entry 001   555-0101"));
+  });
 }
 
 TEST_F(DirectoryScreenTest, DefaultColoursAreReadable) {
   fill_numbered(3);
   open_directory_screen();
   press({kDown});
-  const auto fg = [](std::uint8_t a) { return a & 0x0F; };
-  const auto bg = [](std::uint8_t a) { return (a >> 4) & 0x07; };
-  for (int row : {1, 2, 3, 25}) EXPECT_NE(fg(headless_attr(row, 1)), bg(headless_attr(row, 1))) << row;
-  EXPECT_NE(bg(headless_attr(3, 1)), bg(headless_attr(2, 1)));
+  while_waiting([] {
+    const auto fg = [](std::uint8_t a) { return a & 0x0F; };
+    const auto bg = [](std::uint8_t a) { return (a >> 4) & 0x07; };
+    for (int row : {1, 2, 3, 25}) EXPECT_NE(fg(headless_attr(row, 1)), bg(headless_attr(row, 1))) << row;
+    EXPECT_NE(bg(headless_attr(3, 1)), bg(headless_attr(2, 1)));
+  });
 }
 
 TEST_F(DirectoryScreenTest, HoldingDownThroughThirtyEntriesStopsAtTheClamp) {
