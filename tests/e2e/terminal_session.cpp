@@ -209,10 +209,12 @@ CellInfo TerminalSession::cell(int row, int column) const {
   return info;
 }
 
-std::string TerminalSession::row_text(int row) const {
-  std::string text;
-  for (int column = 1; column <= columns_; ++column) utf8_append(text, cell(row, column).ch);
-  return text;
+std::string TerminalSession::row_text(int row) const { return text(row, 1, columns_); }
+
+std::string TerminalSession::text(int row, int column, int count) const {
+  std::string utf8;
+  for (int c = column; c < column + count && c <= columns_; ++c) utf8_append(utf8, cell(row, c).ch);
+  return utf8;
 }
 
 std::string TerminalSession::row_cp437(int row) const {
@@ -233,7 +235,7 @@ std::string TerminalSession::screen_text() const {
 std::string TerminalSession::screen_dump() const {
   std::string text = "screen:\n";
   for (int row = 1; row <= rows_; ++row) {
-    std::array<char, 8> number{};
+    std::array<char, 16> number{};
     std::snprintf(number.data(), number.size(), "%2d|", row);
     text += number.data() + row_text(row) + "|\n";
   }

@@ -67,6 +67,7 @@ class TerminalSession {
   int columns() const { return columns_; }
   CellInfo cell(int row, int column) const;
   std::string row_text(int row) const;    // UTF-8, every column, trailing blanks kept
+  std::string text(int row, int column, int count) const;  // UTF-8 of `count` cells
   std::string row_cp437(int row) const;   // one CP437 byte per column; '?' where CP437 has none
   std::string screen_text() const;        // all rows, '\n' after each
   std::string screen_dump() const;        // screen_text with row numbers, for failure messages
