@@ -10,6 +10,7 @@ struct TerminalCaps {
   Color color = Color::Ansi16;
   bool utf8 = true;          // else DEC line drawing and ASCII stand-ins
   bool erase_keeps_background = true;  // back-colour erase: CSI K / CSI X fill with the current background
+  int columns = 80;  // the terminal's width: CSI K erases to its right edge, so only at 80 it ends the grid
 };
 
 // From TERM, COLORTERM and the locale.

@@ -1,0 +1,128 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+SignalHooks hooks{};
+volatile std::sig_atomic_t repaint_pending = 0;
+std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
+std::terminate_handler previous_terminate = nullptr;
+
+// A stack overflow can only be reported on a stack of its own.
+alignas(16) std::array<std::byte, 64 * 1024> crash_stack;
+
+void restore() {
+  if (hooks.restore != nullptr) hooks.restore();
+}
+
+// Ends the program the way the signal would have without us: the handler that was there
+// before (a sanitizer's, say) or the default action, so the exit status tells the signal.
+void on_ending_signal(int sig, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  restore();
+  sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+  // A fault of the processor comes back by itself when the instruction runs again; a signal
+  // that was sent (kill, raise, abort) is sent again, and arrives once this handler returns.
+  const bool fault = info != nullptr && info->si_code > 0 &&
+                     (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+  if (!fault) raise(sig);
+  errno = saved_errno;
+}
+
+void install_handler(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
+// Stopped from outside: give the terminal back, then stop as the default action would.
+void on_stop(int) {
+  const int saved_errno = errno;
+  restore();
+  install_handler(SIGTSTP, SIG_DFL, 0);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stopped here until continued
+  install_handler(SIGTSTP, on_stop, 0);
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  if (hooks.resume != nullptr) hooks.resume();
+  repaint_pending = 1;
+  errno = saved_errno;
+}
+
+void on_window_change(int) { repaint_pending = 1; }
+
+void on_terminate() {
+  restore();
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
+}
+
+bool ignored(int sig) {
+  struct sigaction current {};
+  sigaction(sig, nullptr, &current);
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// A signal that was ignored when we started (nohup's SIGHUP, a background job's SIGINT)
+// stays ignored.
+void install_ending_handler(int sig, int flags) {
+  if (ignored(sig)) return;
+  struct sigaction action {};
+  action.sa_sigaction = on_ending_signal;
+  action.sa_flags = SA_SIGINFO | flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, &previous[static_cast<std::size_t>(sig)]);
+}
+
+void install_crash_stack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;  // one is there
+  stack_t stack{};
+  stack.ss_sp = crash_stack.data();
+  stack.ss_size = crash_stack.size();
+  sigaltstack(&stack, nullptr);
+}
+
+}  // namespace
+
+void signals_install(const SignalHooks& chosen) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  hooks = chosen;
+  std::atexit(restore);
+  previous_terminate = std::set_terminate(on_terminate);
+  for (const int sig : kEndingSignals) install_ending_handler(sig, 0);
+  install_crash_stack();
+  for (const int sig : kCrashSignals) install_ending_handler(sig, SA_ONSTACK);
+  if (!ignored(SIGTSTP)) install_handler(SIGTSTP, on_stop, 0);
+  // No SA_RESTART: a waiting poll returns at once with EINTR, and the repaint happens.
+  install_handler(SIGCONT, on_continue, 0);
+  install_handler(SIGWINCH, on_window_change, 0);
+}
+
+bool signals_take_repaint() {
+  if (repaint_pending == 0) return false;
+  repaint_pending = 0;
+  return true;
+}

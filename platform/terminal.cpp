@@ -1,0 +1,304 @@
+// The real terminal under the platform: raw input, the alternate screen, mouse reporting,
+// and frames written as the difference from what it shows.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/render.h"
+#include "platform/signals.h"
+
+namespace {
+
+// Taking the terminal: alternate screen, autowrap off (so column 80 never scrolls), cursor
+// hidden until the first frame places it.
+constexpr std::string_view kTakeSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Mouse reporting: buttons (1000), motion with a button (1002) and without (1003), SGR form (1006).
+constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+// Giving it back: mouse off, autowrap on, cursor shape and visibility, colours, main screen.
+constexpr std::string_view kReleaseSequence =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
+constexpr int kOutput = STDOUT_FILENO;
+
+struct Terminal {
+  int input = -1;             // where keys come from: standard input, or /dev/tty
+  bool input_opened = false;  // we opened it, so we close it
+  bool has_termios = false;
+  termios saved{};            // as it was when taken
+  termios raw{};
+  bool mouse = false;
+  TerminalCaps caps;
+  bool caps_known = false;
+  int rows = kScreenRows;
+  int columns = kScreenColumns;
+  Frame last{};               // the last frame presented, for the difference and for repaints
+  bool has_last = false;
+  bool shows_last = false;    // the terminal shows `last` (else the next frame is a full repaint)
+  bool shows_notice = false;  // the terminal shows the too-small notice instead
+};
+
+Terminal terminal;
+// Read by the signal handlers: the program holds the terminal (between take and release),
+// and the terminal is in our modes right now (not while stopped).
+volatile std::sig_atomic_t taken = 0;
+volatile std::sig_atomic_t applied = 0;
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+const TerminalCaps& caps() {
+  if (!terminal.caps_known) {
+    terminal.caps = render_caps_from_environment();
+    terminal.caps_known = true;
+  }
+  return terminal.caps;
+}
+
+// ---- Async-signal-safe parts: used by the signal handlers too.
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, 1000) == 0) return;  // the terminal takes nothing: give up the rest
+    } else {
+      return;  // the terminal is gone
+    }
+  }
+}
+
+void write_all(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
+
+// Raw mode: no echo, no line editing, no signals from keys (Ctrl-C arrives as byte 3, as on
+// DOS), no flow control, no output processing; reads return at once with what is there.
+termios raw_mode(termios mode) {
+  mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 0;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+void apply_modes() {
+  if (terminal.has_termios) tcsetattr(terminal.input, TCSADRAIN, &terminal.raw);
+  write_all(kOutput, kTakeSequence);
+  if (terminal.mouse) write_all(kOutput, kMouseOnSequence);
+  applied = 1;
+}
+
+void restore_modes() {
+  if (applied == 0) return;
+  applied = 0;
+  write_all(kOutput, kReleaseSequence);
+  if (terminal.has_termios) {
+    tcsetattr(terminal.input, TCSAFLUSH, &terminal.saved);
+    tcflush(terminal.input, TCIFLUSH);  // mouse reports still on their way
+  }
+}
+
+// Continued after a stop: the shell may have changed the settings meanwhile; those are the
+// ones to give back at the end.
+void resume_modes() {
+  if (taken == 0 || applied != 0) return;
+  if (terminal.has_termios && tcgetattr(terminal.input, &terminal.saved) == 0)
+    terminal.raw = raw_mode(terminal.saved);
+  apply_modes();
+}
+
+// ---- Size and frames
+
+void read_size() {
+  winsize size{};
+  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+    if (terminal.input < 0 || ioctl(terminal.input, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+      size.ws_row = kScreenRows;
+      size.ws_col = kScreenColumns;
+    }
+  }
+  terminal.rows = size.ws_row;
+  terminal.columns = size.ws_col;
+  terminal.caps.columns = terminal.columns;
+}
+
+bool too_small() { return terminal.rows < kScreenRows || terminal.columns < kScreenColumns; }
+
+// Never a garbled screen: one line saying what is needed, until the terminal is big enough.
+std::string too_small_notice() {
+  return "\x1b[?25l\x1b[0m\x1b[H\x1b[2JThe terminal must be at least 80x25; it is " +
+         std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
+}
+
+void show(const Frame& frame) {
+  std::string out;
+  if (too_small()) {
+    if (!terminal.shows_notice) out = too_small_notice();
+    terminal.shows_notice = true;
+    terminal.shows_last = false;
+  } else {
+    render_frame(terminal.shows_last ? &terminal.last : nullptr, frame, terminal.caps, out);
+    terminal.shows_notice = false;
+    terminal.shows_last = true;
+  }
+  terminal.last = frame;
+  terminal.has_last = true;
+  write_all(kOutput, out);
+}
+
+// After SIGWINCH or SIGCONT: the size may be new and the screen is unknown; paint it all.
+bool repaint_if_signalled() {
+  if (!signals_take_repaint() || taken == 0) return false;
+  read_size();
+  terminal.shows_last = false;
+  terminal.shows_notice = false;
+  if (terminal.has_last) show(terminal.last);
+  return true;
+}
+
+// ---- Input
+
+int open_input() {
+  if (isatty(STDIN_FILENO)) return STDIN_FILENO;
+  terminal.input_opened = true;
+  return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+// Everything the terminal has sent. False at the end of input (hang-up).
+bool read_available(std::string& bytes) {
+  char buffer[4096];
+  bool got_any = false;
+  for (;;) {
+    const ssize_t count = ::read(terminal.input, buffer, sizeof buffer);
+    if (count > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+      got_any = true;
+    } else if (count == 0) {
+      return got_any;  // readable yet empty: the other side has gone
+    } else if (errno == EINTR) {
+      continue;
+    } else {
+      return got_any || errno == EAGAIN || errno == EWOULDBLOCK;  // EIO: hung up
+    }
+  }
+}
+
+// ---- The Host functions
+
+bool can_show(int mode) {
+  if (mode != 2 && mode != 3) return false;
+  const std::string_view term = environment("TERM");
+  if (!isatty(kOutput) || term.empty() || term == "dumb") return false;
+  if (mode == 3) return environment("NO_COLOR").empty() && caps().color != TerminalCaps::Color::Mono;
+  return true;
+}
+
+bool take(int) {
+  if (taken != 0) return terminal.mouse;
+  caps();
+  terminal.input = open_input();
+  terminal.has_termios = terminal.input >= 0 && tcgetattr(terminal.input, &terminal.saved) == 0;
+  terminal.raw = raw_mode(terminal.saved);
+  // The Linux console has no xterm mouse reporting (its mouse goes through gpm).
+  terminal.mouse = environment("TERM") != "linux";
+  read_size();
+  terminal.shows_last = false;
+  terminal.shows_notice = false;
+  signals_install({restore_modes, resume_modes});
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the handlers see the state above
+  taken = 1;
+  apply_modes();
+  return terminal.mouse;
+}
+
+void release() {
+  if (taken == 0) return;
+  restore_modes();
+  taken = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (terminal.input_opened && terminal.input >= 0) ::close(terminal.input);
+  terminal.input = -1;
+  terminal.input_opened = false;
+  terminal.has_termios = false;
+  terminal.has_last = false;
+  terminal.shows_last = false;
+}
+
+void present(const Frame& frame) {
+  if (taken == 0) return;
+  repaint_if_signalled();
+  show(frame);
+}
+
+bool read_input(int timeout_ms, std::string& bytes) {
+  if (repaint_if_signalled()) return true;
+  if (terminal.input < 0) return false;
+  pollfd ready{terminal.input, POLLIN, 0};
+  const int count = ::poll(&ready, 1, timeout_ms);
+  if (count < 0) {
+    if (errno != EINTR) return false;
+    repaint_if_signalled();  // a signal: return now, so the program goes on at once
+    return true;
+  }
+  if (count == 0) return true;
+  if ((ready.revents & POLLIN) != 0) return read_available(bytes);
+  return (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
+}
+
+bool utf8() { return caps().utf8; }
+
+void bell() { write_all(kOutput, "\a"); }
+
+void write_stdout(std::string_view text) { write_all(kOutput, text); }
+
+std::uint64_t now_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec / 1'000'000);
+}
+
+LocalTime local_time() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm parts{};
+  localtime_r(&now.tv_sec, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                   parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+}  // namespace
+
+const Host& terminal_host() {
+  static const Host host{
+      .can_show = can_show,
+      .take = take,
+      .release = release,
+      .present = present,
+      .read_input = read_input,
+      .utf8 = utf8,
+      .bell = bell,
+      .write_stdout = write_stdout,
+      .now_ms = now_ms,
+      .local_time = local_time,
+  };
+  return host;
+}
