@@ -165,12 +165,18 @@ void show(const Frame& frame) {
   write_all(kOutput, out);
 }
 
-// After SIGWINCH or SIGCONT: the size may be new and the screen is unknown; paint it all.
-bool repaint_if_signalled() {
+// After SIGWINCH or SIGCONT the size may be new and the screen is unknown: the next frame
+// is painted whole.
+bool forget_screen_if_signalled() {
   if (!signals_take_repaint() || taken == 0) return false;
   read_size();
   terminal.shows_last = false;
   terminal.shows_notice = false;
+  return true;
+}
+
+bool repaint_if_signalled() {
+  if (!forget_screen_if_signalled()) return false;
   if (terminal.has_last) show(terminal.last);
   return true;
 }
@@ -245,7 +251,7 @@ void release() {
 
 void present(const Frame& frame) {
   if (taken == 0) return;
-  repaint_if_signalled();
+  forget_screen_if_signalled();
   show(frame);
 }
 
