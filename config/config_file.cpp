@@ -1,0 +1,99 @@
+#include "config/config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "tui/screen.h"
+#include "tui/theme.h"
+
+namespace {
+
+constexpr const char* kTemporaryName = "tvconfig.dat.new";
+
+ConfigRecord record = config_defaults();
+bool colour_mode = false;
+
+void apply_colours(const ConfigRecord& r) {
+  theme_set_menu_background(r.menu_background);
+  theme_set_border_color(r.border_color);
+  theme_set_title_color(r.title_color);
+  theme_set_text_color(r.text_color);
+  theme_set_prompt_color(r.prompt_color);
+  theme_set_hot_letter_color(r.hot_letter_color);
+  theme_set_highlight_text_color(r.highlight_text_color);
+  theme_set_highlight_background(r.highlight_background);
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// The new file keeps the old one's permissions; a first file gets the usual ones.
+mode_t file_mode() {
+  struct stat old {};
+  return ::stat(kConfigFileName, &old) == 0 ? (old.st_mode & 07777) : 0666;
+}
+
+}  // namespace
+
+int choose_video_mode() {
+  if (set_video_mode(3) != 0) {
+    colour_mode = true;
+    return 3;
+  }
+  colour_mode = false;
+  if (set_video_mode(2) != 0) return 2;
+  console_write("Telvanto cannot support your video configuration\n");
+  console_write("at this time. Please write author with your system specifics\n");
+  platform_exit(0);
+}
+
+bool config_colour_mode() { return colour_mode; }
+
+ConfigRecord& dialer_config() { return record; }
+
+bool read_config_file(ConfigRecord& r) {
+  std::FILE* file = std::fopen(kConfigFileName, "rb");
+  if (file == nullptr) return false;
+  std::array<std::uint8_t, kConfigFileSize> bytes{};
+  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  config_decode(std::span(bytes.data(), read), r);
+  return true;
+}
+
+bool write_config_file(const ConfigRecord& r) {
+  const auto bytes = config_encode(r);
+  const int fd = ::open(kTemporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode());
+  if (fd < 0) return false;
+  const bool written = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(kTemporaryName, kConfigFileName) != 0) {
+    std::remove(kTemporaryName);
+    return false;
+  }
+  return true;
+}
+
+void load_config() {
+  choose_video_mode();
+  if (!read_config_file(record)) {
+    console_write("can't find configuration file");
+    return;
+  }
+  if (colour_mode) apply_colours(record);
+  theme_set_outline(record.outline_style);
+  theme_set_shadow(record.shadow_on);
+}

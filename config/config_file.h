@@ -1,0 +1,27 @@
+#pragma once
+// tvconfig.dat in the current directory, the video-mode choice both programs make first,
+// and the dialer's loader, which hands the stored settings to the theme.
+#include "config/config_record.h"
+
+inline constexpr const char* kConfigFileName = "tvconfig.dat";
+
+// 3 colour, else 2 black and white; else the two-line message and the program ends (exit code 0).
+int choose_video_mode();
+// Whether the last video-mode choice gave colour (mode 3).
+bool config_colour_mode();
+
+// The dialer's one record; config_defaults() until a file has been read.
+ConfigRecord& dialer_config();
+
+// Chooses the video mode again, reads tvconfig.dat into the dialer's record and gives the
+// theme its colours (colour mode only), outline and shadow. A missing file writes
+// "can't find configuration file" and keeps everything as it was.
+void load_config();
+
+// Reads tvconfig.dat over the record (a short file changes only what it holds);
+// false when the file cannot be opened.
+bool read_config_file(ConfigRecord& record);
+
+// Writes tvconfig.dat through a temporary file renamed over it, so a failure never
+// destroys the old file. False when it could not be written.
+bool write_config_file(const ConfigRecord& record);
