@@ -15,7 +15,7 @@ std::deque<PcKey> queue;
 int pending_scan = -1;  // the second read of an extended key, for the DOS console read
 
 bool key_arrived() {
-  pump_input();
+  pump_keyboard_query();
   if (!queue.empty()) return true;
   pump_idle(kIdleWaitMs);
   return !queue.empty();

@@ -12,7 +12,6 @@ namespace {
 constexpr int kPixelsPerCell = 8;
 constexpr int kMickeysPerColumn = 8;
 constexpr int kMickeysPerRow = 24;  // one terminal row of motion beats the input layer's 20
-constexpr int kIdleWaitMs = 25;
 constexpr int kButtons = 3;
 
 struct ButtonState {
@@ -83,18 +82,10 @@ void reset(MouseRegs& regs) {
   regs.bx = kButtons - 1;  // a two-button mouse, as the programs expect
 }
 
-// Press and release counts and motion are "pending" answers: when there is nothing,
-// wait a moment for the terminal before saying so.
-template <typename Answer>
-void wait_for(Answer has_answer) {
-  pump_input();
-  if (!has_answer()) pump_idle(kIdleWaitMs);
-}
-
 void button_query(MouseRegs& regs, bool presses) {
   const int b = std::clamp(static_cast<int>(regs.bx), 0, kButtons - 1);
   auto& button = state.buttons[static_cast<std::size_t>(b)];
-  wait_for([&] { return (presses ? button.presses : button.releases) != 0; });
+  pump_mouse_query();
   regs.ax = static_cast<std::int16_t>(button_bits());
   regs.bx = clamp16(presses ? button.presses : button.releases);
   regs.cx = clamp16(presses ? button.press_x : button.release_x);
@@ -141,7 +132,7 @@ void mouse_driver_call(MouseRegs& regs) {
     case 0: reset(regs); break;
     case 1: case 2: break;  // the terminal draws its own pointer
     case 3:
-      pump_input();
+      pump_mouse_query();
       regs.bx = static_cast<std::int16_t>(button_bits());
       regs.cx = clamp16(state.x);
       regs.dx = clamp16(state.y);
@@ -161,7 +152,7 @@ void mouse_driver_call(MouseRegs& regs) {
       state.max_y = std::max(regs.cx, regs.dx);
       break;
     case 11:
-      wait_for([] { return state.motion_x != 0 || state.motion_y != 0; });
+      pump_mouse_query();
       regs.cx = clamp16(state.motion_x);
       regs.dx = clamp16(state.motion_y);
       state.motion_x = 0;

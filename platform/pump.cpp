@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kDefaultEscapeDelayMs = 25;
 constexpr std::uint64_t kBusyFrameIntervalMs = 16;  // about 60 frames a second while busy
+constexpr int kMouseOnlyPollLimit = 16;
+constexpr int kMouseOnlyWaitMs = 10;
 
 KeyDecoder decoder;
 std::vector<DecodedInput> decoded;
@@ -24,6 +26,7 @@ std::string arrived;
 Frame shown_frame;
 bool shown_valid = false;
 std::uint64_t last_frame_ms = 0;
+int mouse_polls_without_wait = 0;
 
 void deliver_decoded() {
   for (const DecodedInput& input : decoded) {
@@ -96,9 +99,20 @@ void pump_input() {
 
 void pump_idle(int max_wait_ms) {
   if (!video_owns_terminal()) return;
+  mouse_polls_without_wait = 0;
   pump_flush_frame();
   int wait = max_wait_ms;
   const int escape_wait = key_decoder_wait_ms(decoder, host().now_ms(), pump_escape_delay_ms());
   if (escape_wait >= 0) wait = std::min(wait, escape_wait);
   read_host(std::max(wait, 0));
+}
+
+void pump_keyboard_query() {
+  mouse_polls_without_wait = 0;
+  pump_input();
+}
+
+void pump_mouse_query() {
+  pump_input();
+  if (++mouse_polls_without_wait > kMouseOnlyPollLimit) pump_idle(kMouseOnlyWaitMs);
 }

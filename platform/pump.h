@@ -11,6 +11,15 @@ void pump_input();
 // input arrives.
 void pump_idle(int max_wait_ms);
 
+// A keyboard query: reads what has arrived without waiting (the caller idles if no key).
+void pump_keyboard_query();
+
+// A mouse query reads what has arrived but never blocks: the input layer asks the mouse
+// several times per pass and then waits on the keyboard, and a block inside the press
+// queries would hold up queued keys and swallow clicks made during the wait. Only a loop
+// that asks the mouse alone, many times without a keyboard query, is made to idle.
+void pump_mouse_query();
+
 // Push the cell memory to the host now if it changed since the last frame.
 void pump_flush_frame();
 
