@@ -77,7 +77,7 @@ TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
   EXPECT_EQ(s.raw_output().find("Directory Has Changed"), std::string::npos);
 }
 
-TEST(Save, AFolderThatCannotBeWrittenShowsNothingAndStillClearsTheChange) {
+TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
   TempFolder folder;
   const TestConfig theme = distinct_theme();
@@ -94,15 +94,21 @@ TEST(Save, AFolderThatCannotBeWrittenShowsNothingAndStillClearsTheChange) {
 
   s.send(key::kF8);
   ASSERT_TRUE(wait_for_list_view(s, kSorted, 0, 0, list_colours(theme), highlight_colours(theme)));
-  s.send(std::string(key::kF9) + std::string(key::kF10));
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  EXPECT_EQ(s.raw_output().find("Saving"), std::string::npos) << "a save that cannot start shows no box";
+  s.send(key::kF9);
+  ASSERT_TRUE(s.wait_for_text("The directory was not saved:")) << s.screen_dump();
+  EXPECT_TRUE(s.wait_for_text("Permission denied")) << s.screen_dump();
+  s.send(key::kEnter);  // any key closes the notice
+  ASSERT_TRUE(s.wait_for_text_gone("The directory was not saved:")) << s.screen_dump();
 
+  // The change was not saved, so the exit still offers to save it.
+  s.send(key::kF10);
+  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
   s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
+  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << s.screen_dump();
   EXPECT_EQ(status->code, 0);
-  EXPECT_EQ(s.raw_output().find("Directory Has Changed"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder / "telvanto.dir"));
   EXPECT_EQ(read_file(folder / "phones.txt"), original);
   std::size_t leftovers = 0;
@@ -110,7 +116,7 @@ TEST(Save, AFolderThatCannotBeWrittenShowsNothingAndStillClearsTheChange) {
     (void)file;
     ++leftovers;
   }
-  EXPECT_EQ(leftovers, 2u) << "only phones.txt and tvconfig.dat";
+  EXPECT_EQ(leftovers, 2u) << "only phones.txt and tvconfig.dat: no temporary file left behind";
 }
 
 }  // namespace
