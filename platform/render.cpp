@@ -42,6 +42,7 @@ struct Style {
   std::int8_t fg = -1;
   std::int8_t bg = -1;
   bool bold = false;
+  bool dim = false;
   bool blink = false;
   bool reverse = false;
   bool operator==(const Style&) const = default;
@@ -49,13 +50,15 @@ struct Style {
 
 // Black and white: a coloured background shows lit (reverse video), bright text bold, and
 // text lighter than its coloured background bold as well. So the dialer's list (grey on
-// blue), a bar of grey on black and a bar of black on grey all look different.
+// blue), a bar of grey on black and a bar of black on grey all look different. Dark grey
+// on black, the boxes' shadow, shows faint.
 Style mono_style(std::uint8_t attribute) {
   const int fg = attribute & 0x0F;
   const int bg = (attribute >> 4) & 0x07;
   Style style;
   style.reverse = bg != 0;
-  style.bold = (fg & 0x08) != 0 || (bg != 0 && lightness(fg) > lightness(bg));
+  style.dim = fg == 8 && bg == 0;
+  style.bold = !style.dim && ((fg & 0x08) != 0 || (bg != 0 && lightness(fg) > lightness(bg)));
   style.blink = (attribute & 0x80) != 0;
   return style;
 }
@@ -208,12 +211,13 @@ void append_color(std::string& out, int pc_color, bool background, TerminalCaps:
 void set_style(Writer& w, const Style& to) {
   const Style& from = w.style;
   if (from == to) return;
-  const bool reset = (from.bold && !to.bold) || (from.blink && !to.blink) ||
+  const bool reset = (from.bold && !to.bold) || (from.dim && !to.dim) || (from.blink && !to.blink) ||
                      (from.reverse && !to.reverse) || (from.fg >= 0 && to.fg < 0) ||
                      (from.bg >= 0 && to.bg < 0);
   const Style base = reset ? Style{} : from;
   std::string params = reset ? "0;" : "";
   if (to.bold && !base.bold) params += "1;";
+  if (to.dim && !base.dim) params += "2;";
   if (to.blink && !base.blink) params += "5;";
   if (to.reverse && !base.reverse) params += "7;";
   if (to.fg >= 0 && to.fg != base.fg) {

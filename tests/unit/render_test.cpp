@@ -29,7 +29,7 @@ struct TermCell {
   char32_t ch = U' ';
   int fg = -1;  // -1 default, 0-15 ANSI index (8-15 from 90-97), or kRgb | rgb
   int bg = -1;
-  bool bold = false, blink = false, reverse = false;
+  bool bold = false, dim = false, blink = false, reverse = false;
 };
 
 // DEC special graphics, as the terminal draws them.
@@ -185,6 +185,7 @@ class ReplayTerminal {
       const int p = n[i];
       if (p == 0) pen_ = TermCell{};
       else if (p == 1) pen_.bold = true;
+      else if (p == 2) pen_.dim = true;
       else if (p == 5) pen_.blink = true;
       else if (p == 7) pen_.reverse = true;
       else if (p >= 30 && p <= 37) pen_.fg = p - 30;
@@ -272,14 +273,15 @@ bool blank_byte(std::uint8_t byte) { return byte == 0x00 || byte == 0x20; }
 
 std::string describe(const TermCell& c) {
   return "U+" + std::to_string(static_cast<unsigned>(c.ch)) + " fg " + std::to_string(c.fg) + " bg " +
-         std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
+         std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.dim ? " dim" : "") + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
 }
 
 // A blank shows only its background, so only that is compared there.
 bool looks_alike(const TermCell& a, const TermCell& b) {
   if (a.ch != b.ch) return false;
   if (a.ch == U' ') return a.bg == b.bg && a.reverse == b.reverse;
-  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.blink == b.blink && a.reverse == b.reverse;
+  return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.dim == b.dim && a.blink == b.blink &&
+         a.reverse == b.reverse;
 }
 
 // Compares the model's screen with the frame's text and colours (colour caps, UTF-8).
@@ -597,7 +599,7 @@ TEST(RenderTest, WithoutUtf8BoxDrawingUsesDecLinesAndNothingAbove0x7F) {
 TEST(RenderTest, MonoShowsNoColoursButKeepsTheBarDistinct) {
   for (const CapsCase& c : {CapsCase{"mono caps", {.color = Color::Mono}}, CapsCase{"mono frame", {}}}) {
     SCOPED_TRACE(c.name);
-    const std::array<std::uint8_t, 6> attributes = {0x07, 0x17, 0x70, 0x0F, 0x87, 0x1F};
+    const std::array<std::uint8_t, 7> attributes = {0x07, 0x17, 0x70, 0x0F, 0x87, 0x1F, 0x08};
     Frame frame = blank_frame();
     frame.mono = true;
     for (std::size_t i = 0; i < attributes.size(); ++i) put(frame, 1, 1 + static_cast<int>(i), "X", attributes[i]);
@@ -609,6 +611,7 @@ TEST(RenderTest, MonoShowsNoColoursButKeepsTheBarDistinct) {
     EXPECT_TRUE(look(3).reverse) << "black on grey";
     EXPECT_TRUE(look(4).bold) << "bright white";
     EXPECT_TRUE(look(5).blink);
+    EXPECT_TRUE(look(7).dim && !look(7).bold) << "the shadow, dark grey on black, is faint";
     // List rows against the bar colours the dialer is set up with: none may look alike.
     for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{1, 3}, std::pair{6, 3}, std::pair{4, 6}})
       EXPECT_FALSE(look(a).bold == look(b).bold && look(a).reverse == look(b).reverse)
