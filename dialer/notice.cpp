@@ -15,7 +15,12 @@ constexpr std::size_t kWidest = 72;  // keeps the box and its shadow on the scre
 void show_notice(const char* title, std::initializer_list<std::string> lines) {
   std::vector<std::string> texts;
   texts.emplace_back(" ");
-  for (const std::string& line : lines) texts.push_back(" " + line.substr(0, kWidest) + " ");
+  for (const std::string& line : lines) {
+    std::string text(1, ' ');
+    text.append(line, 0, kWidest);
+    text.push_back(' ');
+    texts.push_back(std::move(text));
+  }
   texts.emplace_back(" ");
   std::vector<const char*> list{title};
   for (const std::string& text : texts) list.push_back(text.c_str());

@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/pump.h"
@@ -9,15 +10,24 @@ namespace {
 // Like the BIOS buffer, the queue holds what was typed ahead, but it is not cut at 15 keys:
 // a paste into the terminal must not lose characters.
 constexpr std::size_t kQueueLimit = 4096;
-constexpr int kIdleWaitMs = 25;
+// How long one keyboard poll may block when nothing is typed: short at first, longer the
+// longer the program sits idle. Input ends the block at once whatever its length, so only
+// the processor time of the wake-ups changes.
+constexpr int kShortestWaitMs = 10;
+constexpr int kLongestWaitMs = 100;
+int idle_wait_ms = kShortestWaitMs;
 
 std::deque<PcKey> queue;
 int pending_scan = -1;  // the second read of an extended key, for the DOS console read
 
 bool key_arrived() {
   pump_keyboard_query();
-  if (!queue.empty()) return true;
-  pump_idle(kIdleWaitMs);
+  if (!queue.empty()) {
+    idle_wait_ms = kShortestWaitMs;
+    return true;
+  }
+  pump_idle(idle_wait_ms);
+  idle_wait_ms = std::min(idle_wait_ms * 2, kLongestWaitMs);
   return !queue.empty();
 }
 
