@@ -27,6 +27,7 @@ Frame shown_frame;
 bool shown_valid = false;
 std::uint64_t last_frame_ms = 0;
 int mouse_polls_without_wait = 0;
+std::uint64_t last_read_ms = ~0ull;
 
 void deliver_decoded() {
   for (const DecodedInput& input : decoded) {
@@ -42,6 +43,7 @@ void read_host(int timeout_ms) {
   arrived.clear();
   const bool alive = host().read_input(timeout_ms, arrived);
   const std::uint64_t now = host().now_ms();
+  last_read_ms = now;
   // An Esc whose wait ran out before these bytes came is a key of its own.
   key_decoder_expire(decoder, now, pump_escape_delay_ms(), decoded);
   if (!arrived.empty()) key_decoder_feed(decoder, arrived, now, decoded);
@@ -93,7 +95,9 @@ void pump_invalidate_frame() { shown_valid = false; }
 void pump_input() {
   if (!video_owns_terminal()) return;
   decoder.utf8 = host().utf8();
-  read_host(0);
+  // The input layer asks several times per pass; within the millisecond of the last read
+  // the terminal has nothing new worth a system call.
+  if (host().now_ms() != last_read_ms) read_host(0);
   if (host().now_ms() - last_frame_ms >= kBusyFrameIntervalMs) pump_flush_frame();
 }
 
