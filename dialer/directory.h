@@ -1,0 +1,46 @@
+#pragma once
+// The directory in memory: fixed 80-character entries in display order, with the insert,
+// delete and sort that the directory screen performs.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+inline constexpr int kLineWidth = 80;        // characters of an entry
+inline constexpr int kMaxEntries = 19999;    // entry_count limit (one of the 20000 slots stays empty)
+
+// 80 characters, blank-padded, and a terminating zero. A zero byte inside the 80 is kept
+// as a character of the entry.
+struct DirectoryLine {
+  std::array<char, kLineWidth + 1> text;
+};
+
+struct DirectoryList {
+  std::vector<std::unique_ptr<DirectoryLine>> entries;  // display order; size() == entry_count
+  std::int16_t entry_count = 0;
+};
+
+// The program's one list.
+DirectoryList& directory();
+
+// Turns the blanks (0x20 only) at the end of the string into zero bytes; returns s.
+char* trim_trailing_blanks(char* s);
+
+// Puts the 80 characters at line80 in front of entry k (k == entry_count appends).
+// Returns false, changing nothing, when the list is full, k is out of range or memory is out.
+bool insert_entry(int k, const char* line80);
+
+// Removes entry k (0 to entry_count - 1); any other k changes nothing.
+void delete_entry(int k);
+
+// Puts the first `count` entries in order: direction 1 ascending, -1 descending, ignoring
+// case and leading whitespace. Gives exactly the order of the classic exchange sort
+// (for i, for j > i: swap when entry j sorts before entry i). Returns 0.
+int sort_directory(std::int16_t direction, int count);
+
+// Negative when entry j sorts before entry i under the last direction given to
+// sort_directory (ascending until then), 0 when they sort alike, positive otherwise.
+int compare_entries(int i, int j);
+
+// Releases every entry.
+void directory_clear();
