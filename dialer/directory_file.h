@@ -1,0 +1,30 @@
+#pragma once
+// The directory file: one entry per line. Read with either line end and in UTF-8 or CP437;
+// written back in the same line-end style and encoding, without trailing blanks.
+#include <string>
+
+struct LoadReport {
+  std::string path;     // the file that was loaded
+  long lines_in_file;
+  int entries_loaded;
+  bool cut;             // lines were left out: the list was full (or memory ran out)
+};
+
+// Opens the argument's file, or telvanto.dir when there is none or it cannot be opened or
+// read; on success fills directory() and the report. On failure writes "Can't open file\n"
+// and "Check to make sure telvanto.dir is present.\n" through console_write and returns
+// false (the caller ends the program with exit code 1).
+bool load_directory(const char* argument, LoadReport& report);
+
+struct SaveReport {
+  bool ok;
+  std::string reason;   // for the user, e.g. "telvanto.dir is read-only", or the system's error text
+};
+
+// Writes directory() to `path`: trimmed entries, each with a line end. The old file stays
+// whole until the new one is complete; a symbolic link keeps pointing to the new file.
+SaveReport write_directory_file(const char* path);
+
+// The encoding the directory file was read in (and is written in): true for UTF-8, false
+// for CP437 bytes. Other files written for the user, such as the call log, follow it.
+bool directory_file_is_utf8();

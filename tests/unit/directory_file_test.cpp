@@ -1,0 +1,350 @@
+// The directory file: loading (line ends, encodings, long lines, the end mark, the list
+// limit, the fallback to telvanto.dir) and saving (same bytes back, old file kept on failure,
+// permissions and symbolic links kept).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialer/directory.h"
+#include "dialer/directory_file.h"
+#include "platform/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+void write_file(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Every entry, trailing blanks removed; fails when an entry is not 80 characters and a zero.
+Lines entries() {
+  Lines out;
+  for (const auto& entry : directory().entries) {
+    EXPECT_EQ(entry->text[kLineWidth], '\0');
+    std::string text(entry->text.data(), kLineWidth);
+    out.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+  return out;
+}
+
+// Characters from..from+n-1 of an endless a-z, a-z, ... line.
+std::string letters(int from, int n) {
+  std::string s;
+  for (int i = from; i < from + n; ++i) s += static_cast<char>('a' + i % 26);
+  return s;
+}
+
+std::vector<std::string> folder_contents() {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(".")) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t mode_of(const char* name) {
+  struct stat info {};
+  EXPECT_EQ(::stat(name, &info), 0) << name;
+  return info.st_mode & 07777;
+}
+
+// Each test runs in a fresh empty folder.
+class DirectoryFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_install();
+    directory_clear();
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    previous_ = cwd;
+    char pattern[] = "/tmp/telvanto-dirfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+    mask_ = ::umask(022);
+  }
+  void TearDown() override {
+    ::umask(mask_);
+    EXPECT_EQ(::chdir(previous_.c_str()), 0);
+    fs::remove_all(folder_);
+    directory_clear();
+  }
+
+  LoadReport load(const char* argument) {
+    LoadReport report{};
+    EXPECT_TRUE(load_directory(argument, report)) << headless_stdout();
+    return report;
+  }
+
+  std::string previous_, folder_;
+  mode_t mask_ = 0;
+};
+
+TEST_F(DirectoryFileTest, LoadsAndSavesBackTheSameBytes) {
+  const struct {
+    const char* what;
+    std::string file;
+    Lines loaded;          // entries, trailing blanks left out
+    std::string saved;     // telvanto.dir after the save
+  } cases[] = {
+      {"LF", "Alice Smith   555-1234\nBob 555-0100\n", {"Alice Smith   555-1234", "Bob 555-0100"},
+       "Alice Smith   555-1234\nBob 555-0100\n"},
+      {"CR LF", "Ann\r\nBob\r\n", {"Ann", "Bob"}, "Ann\r\nBob\r\n"},
+      {"the first line end decides the style", "a\r\nb\nc\r\n", {"a", "b", "c"}, "a\r\nb\r\nc\r\n"},
+      {"trailing blanks trimmed, blank entry", "Ann   555   \n   \n\n", {"Ann   555", "", ""}, "Ann   555\n\n\n"},
+      {"UTF-8 shown in CP437", "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n", {"Zo\x89 555", "Jos\x82 \xC4"},
+       "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n"},
+      {"UTF-8 with a character CP437 lacks stays bytes", "Euro \xE2\x82\xAC\n\xC3\xA9\n",
+       {"Euro \xE2\x82\xAC", "\xC3\xA9"}, "Euro \xE2\x82\xAC\n\xC3\xA9\n"},
+      {"CP437 bytes", "Zo\x89\n\xC9\xCD\xBB\xFF\n", {"Zo\x89", "\xC9\xCD\xBB\xFF"}, "Zo\x89\n\xC9\xCD\xBB\xFF\n"},
+      {"zero bytes", std::string("a\0b\n\0\n", 6), {std::string("a\0b", 3), std::string(1, '\0')},
+       std::string("a\0b\n\0\n", 6)},
+      {"end mark ends the file", "Ann\nBob\n\x1A" "Carl\n", {"Ann", "Bob"}, "Ann\nBob\n"},
+      {"end mark inside a line", "Ann\x1A" "Bob\n", {"Ann"}, "Ann\n"},
+      {"lone CR is a character", "a\rb\nx\r \n", {"a\rb", "x\r"}, "a\rb\nx\r\r\n"},
+      {"tabs and control bytes", "a\tb\t\n\x01\x7F\x1B[0m\n", {"a\tb\t", "\x01\x7F\x1B[0m"},
+       "a\tb\t\n\x01\x7F\x1B[0m\n"},
+      {"last line without line end", "Ann\nBob", {"Ann", "Bob"}, "Ann\nBob\n"},
+      {"empty file", "", {}, ""},
+      {"79 characters", letters(0, 79) + "\n", {letters(0, 79)}, letters(0, 79) + "\n"},
+      {"80 characters", letters(0, 80) + "\n", {letters(0, 80)}, letters(0, 80) + "\n"},
+      {"81 characters", letters(0, 81) + "\n", {letters(0, 80), letters(80, 1)}, letters(0, 80) + "\n" + letters(80, 1) + "\n"},
+      {"160 characters", letters(0, 160) + "\r\n", {letters(0, 80), letters(80, 80)}, letters(0, 80) + "\r\n" + letters(80, 80) + "\r\n"},
+      {"161 characters", letters(0, 161), {letters(0, 80), letters(80, 80), letters(160, 1)}, letters(0, 80) + "\n" + letters(80, 80) + "\n" + letters(160, 1) + "\n"},
+      {"long UTF-8 line counts characters", std::string(81, 'x') + "\xC3\xA9\n",
+       {std::string(80, 'x'), "x\x82"}, std::string(80, 'x') + "\nx\xC3\xA9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("in.dir", c.file);
+    load("in.dir");
+    EXPECT_EQ(entries(), c.loaded);
+    const SaveReport saved = write_directory_file("telvanto.dir");
+    EXPECT_TRUE(saved.ok) << saved.reason;
+    EXPECT_EQ(read_file("telvanto.dir"), c.saved);
+    EXPECT_EQ(read_file("in.dir"), c.file) << "the file given was not touched";
+
+    load(nullptr);  // what the save wrote loads back as the same entries
+    EXPECT_EQ(entries(), c.loaded);
+    ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+    EXPECT_EQ(read_file("telvanto.dir"), c.saved) << "a second save changes nothing";
+  }
+}
+
+TEST_F(DirectoryFileTest, TheEncodingFollowsTheFile) {
+  write_file("telvanto.dir", "Jos\xC3\xA9\n");
+  load(nullptr);
+  EXPECT_TRUE(directory_file_is_utf8());
+  write_file("telvanto.dir", "Jos\x82\n");
+  load(nullptr);
+  EXPECT_FALSE(directory_file_is_utf8());
+}
+
+// Entries typed into a CP437 or ASCII file whose bytes happen to read as UTF-8 (here
+// U+251C U+2310, the bytes of an e with acute in UTF-8) must not come back as other characters.
+TEST_F(DirectoryFileTest, NewEntriesThatLookLikeUtf8LoadBackUnchanged) {
+  write_file("telvanto.dir", "plain ascii\n");
+  load(nullptr);
+  std::string line(kLineWidth, ' ');
+  line.replace(0, 3, "\xC3\xA9!");
+  ASSERT_TRUE(insert_entry(1, line.c_str()));
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  load(nullptr);
+  EXPECT_EQ(entries(), (Lines{"plain ascii", "\xC3\xA9!"}));
+}
+
+TEST_F(DirectoryFileTest, OpensTheArgumentElseTelvantoDir) {
+  const struct {
+    const char* what;
+    const char* argument;
+    bool default_file;     // telvanto.dir exists
+    bool loads;
+    const char* path;      // the file loaded
+  } cases[] = {
+      {"argument", "mine.dir", true, true, "mine.dir"},
+      {"no argument", nullptr, true, true, "telvanto.dir"},
+      {"argument missing", "missing.dir", true, true, "telvanto.dir"},
+      {"argument is a folder", "folder", true, true, "telvanto.dir"},
+      {"nothing to open", "missing.dir", false, false, ""},
+      {"no argument, no telvanto.dir", nullptr, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("telvanto.dir");
+    write_file("mine.dir", "mine\n");
+    fs::create_directory("folder");
+    if (c.default_file) write_file("telvanto.dir", "default\n");
+    headless_install();
+
+    LoadReport report{};
+    ASSERT_EQ(load_directory(c.argument, report), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(report.path, c.path);
+      EXPECT_EQ(entries(), Lines{c.path == std::string("mine.dir") ? "mine" : "default"});
+      EXPECT_EQ(headless_stdout(), "");
+    } else {
+      EXPECT_EQ(headless_stdout(), "Can't open file\nCheck to make sure telvanto.dir is present.\n");
+    }
+  }
+}
+
+TEST_F(DirectoryFileTest, TelvantoDirAsAFolderCannotBeOpened) {
+  fs::create_directory("telvanto.dir");
+  LoadReport report{};
+  EXPECT_FALSE(load_directory(nullptr, report));
+  EXPECT_EQ(headless_stdout(), "Can't open file\nCheck to make sure telvanto.dir is present.\n");
+}
+
+TEST_F(DirectoryFileTest, MoreLinesThanTheListHoldsAreCutAndReported) {
+  const struct {
+    const char* what;
+    int lines;
+    std::string extra;  // a last line after the numbered ones
+    bool cut;
+    long lines_in_file;
+  } cases[] = {
+      {"exactly full", kMaxEntries, "", false, kMaxEntries},
+      {"six lines too many", kMaxEntries + 5, "", true, kMaxEntries + 5},
+      {"a long last line does not fit", kMaxEntries - 1, std::string(100, 'x'), true, kMaxEntries},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    for (int i = 0; i < c.lines; ++i) file += "line " + std::to_string(i) + "\n";
+    if (!c.extra.empty()) file += c.extra + "\n";
+    write_file("telvanto.dir", file);
+
+    const LoadReport report = load(nullptr);
+    EXPECT_EQ(report.cut, c.cut);
+    EXPECT_EQ(report.lines_in_file, c.lines_in_file);
+    EXPECT_EQ(report.entries_loaded, kMaxEntries);
+    ASSERT_EQ(directory().entry_count, kMaxEntries);
+    EXPECT_EQ(entries().front(), "line 0");
+    EXPECT_EQ(entries().back(), c.extra.empty() ? "line 19998" : std::string(80, 'x'));
+  }
+}
+
+TEST_F(DirectoryFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
+  const struct {
+    const char* what;
+    const char* path;
+    void (*prepare)();
+    const char* reason;  // the start of it
+  } cases[] = {
+      {"folder does not exist", "gone/telvanto.dir", [] {}, "cannot create a file beside gone/telvanto.dir: "},
+      {"target is a folder", "telvanto.dir", [] { fs::create_directory("telvanto.dir"); }, "telvanto.dir is a folder"},
+      {"read-only mode bits", "telvanto.dir",
+       [] {
+         write_file("telvanto.dir", "old\n");
+         ::chmod("telvanto.dir", 0444);
+       },
+       "telvanto.dir is read-only"},
+      {"folder not writable", "ro/telvanto.dir",
+       [] {
+         fs::create_directory("ro");
+         write_file("ro/telvanto.dir", "old\n");
+         ::chmod("ro", 0555);
+       },
+       "cannot create a file beside ro/telvanto.dir: "},
+  };
+  write_file("in.dir", "new entry\n");
+  load("in.dir");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "folder not writable" && ::geteuid() == 0) continue;  // root writes anyway
+    c.prepare();
+    const auto before = folder_contents();
+    const std::string old = fs::is_regular_file(c.path) ? read_file(c.path) : "";
+
+    const SaveReport report = write_directory_file(c.path);
+    EXPECT_FALSE(report.ok);
+    EXPECT_EQ(report.reason.rfind(c.reason, 0), 0u) << report.reason;
+    EXPECT_EQ(folder_contents(), before) << "no temporary file left behind";
+    if (fs::is_regular_file(c.path)) {
+      EXPECT_EQ(read_file(c.path), old);
+    }
+    fs::permissions(".", fs::perms::owner_all);
+    if (fs::exists("ro")) fs::permissions("ro", fs::perms::owner_all);
+    fs::remove_all("telvanto.dir");
+  }
+}
+
+// A full disk, simulated by a file size limit: the write fails halfway.
+TEST_F(DirectoryFileTest, AWriteErrorRemovesTheNewFileAndKeepsTheOld) {
+  write_file("telvanto.dir", "old\n");
+  write_file("in.dir", std::string(300, 'x') + "\n");
+  load("in.dir");
+  const auto before = folder_contents();
+
+  rlimit saved_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+  const auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved_limit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const SaveReport report = write_directory_file("telvanto.dir");
+  ::setrlimit(RLIMIT_FSIZE, &saved_limit);
+  std::signal(SIGXFSZ, saved_signal);
+
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(report.reason, "cannot write telvanto.dir: File too large");
+  EXPECT_EQ(read_file("telvanto.dir"), "old\n");
+  EXPECT_EQ(folder_contents(), before);
+}
+
+TEST_F(DirectoryFileTest, SavingIntoARemovedFolderFails) {
+  write_file("telvanto.dir", "Ann\n");
+  load(nullptr);
+  fs::create_directory("sub");
+  ASSERT_EQ(::chdir("sub"), 0);
+  ASSERT_EQ(::rmdir((folder_ + "/sub").c_str()), 0);
+  const SaveReport report = write_directory_file("telvanto.dir");
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(report.reason.find("No such file or directory"), std::string::npos) << report.reason;
+}
+
+TEST_F(DirectoryFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
+  write_file("telvanto.dir", "Ann\n");
+  ::chmod("telvanto.dir", 0640);
+  load(nullptr);
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_EQ(mode_of("telvanto.dir"), 0640u);
+
+  fs::remove("telvanto.dir");
+  ::umask(027);
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_EQ(mode_of("telvanto.dir"), 0640u) << "a new file: 0666 less the umask";
+  ::umask(022);
+
+  fs::remove("telvanto.dir");
+  fs::create_directory("real");
+  write_file("real/book.dir", "old\n");
+  ::chmod("real/book.dir", 0600);
+  fs::create_symlink("real/book.dir", "telvanto.dir");
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_TRUE(fs::is_symlink("telvanto.dir"));
+  EXPECT_EQ(read_file("real/book.dir"), "Ann\n");
+  EXPECT_EQ(mode_of("real/book.dir"), 0600u);
+  EXPECT_EQ(folder_contents(), (std::vector<std::string>{"real", "telvanto.dir"}));
+}
+
+}  // namespace
