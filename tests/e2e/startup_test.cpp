@@ -112,3 +112,30 @@ TEST(Startup, ASignalStillGivesTheTerminalBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
+  TempFolder folder;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20005; ++i) lines.push_back("Person " + std::to_string(i) + "   555-01" + std::to_string(10 + i % 90));
+  write_file(folder / "big.txt", directory_text(lines));
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  TerminalSession s(telvanto_options(folder, {"big.txt"}));
+  ASSERT_TRUE(s.wait_for_text("< Directory Too Long >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("Only the first 19999 entries of big.txt were loaded")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("(the file has 20005 lines).")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("the rest would be lost")) << s.screen_dump();
+
+  s.send(key::kEnter);  // closes the notice; the directory screen is underneath
+  ASSERT_TRUE(s.wait_for_text_gone("Directory Too Long")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("Person 0 ")) << s.screen_dump();
+  s.send(key::kF10);
+  ASSERT_TRUE(s.wait_for_text("Outta here!")) << s.screen_dump();
+  s.send(key::kEnter);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.screen_dump();
+  EXPECT_EQ(status->code, 0);
+}
+
+}  // namespace
