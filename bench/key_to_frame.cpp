@@ -111,11 +111,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   PtyProgram program({folder.path(), {"telvanto.dir"}});
-  const auto has_key_bar = [](const std::string& out) { return out.find(kKeyBarMark) != std::string::npos; };
-  if (!program.started() || !program.read_until(has_key_bar, 5000ms)) {
-    std::fprintf(stderr, "telvanto showed no first frame within 5 s\n");
-    return 1;
-  }
+  if (!wait_for_first_frame(program)) return 1;
   program.read_until_quiet(200ms, 3000ms, false);
 
   Run warm_up;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -200,4 +201,11 @@ std::string quit_problem(const QuitResult& result) {
   if (result.killed) return "telvanto did not end after F10 and Enter; it was killed";
   if (result.signal != 0) return "telvanto ended by signal " + std::to_string(result.signal);
   return "telvanto ended with exit code " + std::to_string(result.exit_code);
+}
+
+bool wait_for_first_frame(PtyProgram& program) {
+  const auto has_key_bar = [](const std::string& out) { return out.find(kKeyBarMark) != std::string::npos; };
+  if (program.started() && program.read_until(has_key_bar, std::chrono::milliseconds(5000))) return true;
+  std::fprintf(stderr, "telvanto showed no first frame within 5 s\n");
+  return false;
 }

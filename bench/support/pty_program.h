@@ -86,3 +86,7 @@ std::string quit_problem(const QuitResult& result);
 
 // The function-key bar that ends the first frame.
 inline constexpr std::string_view kKeyBarMark = " F1=Hlp";
+
+// Waits until the program has drawn its first frame (the key bar is out); says on stderr
+// why not when it did not start or showed nothing within 5 s.
+bool wait_for_first_frame(PtyProgram& program);
