@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +30,10 @@ constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h
 // Giving it back: mouse off, autowrap on, cursor shape and visibility, colours, main screen.
 constexpr std::string_view kReleaseSequence =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
+// Where the terminal has no alternate screen (the Linux console, the old DEC terminals),
+// leaving clears it instead, as the PC did, so no stale directory stays under the prompt.
+constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::array<std::string_view, 5> kWithoutAlternateScreen = {"linux", "vt100", "vt102", "vt220", "cons25"};
 constexpr int kOutput = STDOUT_FILENO;
 
 struct Terminal {
@@ -52,6 +58,7 @@ Terminal terminal;
 // and the terminal is in our modes right now (not while stopped).
 volatile std::sig_atomic_t taken = 0;
 volatile std::sig_atomic_t applied = 0;
+volatile std::sig_atomic_t clear_on_release = 0;
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
@@ -110,6 +117,7 @@ void apply_modes() {
 void restore_modes() {
   if (applied == 0) return;
   applied = 0;
+  if (clear_on_release != 0) write_all(kOutput, kClearSequence);
   write_all(kOutput, kReleaseSequence);
   if (terminal.has_termios) {
     tcsetattr(terminal.input, TCSAFLUSH, &terminal.saved);
@@ -226,6 +234,8 @@ bool take(int) {
   terminal.raw = raw_mode(terminal.saved);
   // The Linux console has no xterm mouse reporting (its mouse goes through gpm).
   terminal.mouse = environment("TERM") != "linux";
+  clear_on_release = std::find(kWithoutAlternateScreen.begin(), kWithoutAlternateScreen.end(),
+                               environment("TERM")) != kWithoutAlternateScreen.end();
   read_size();
   terminal.shows_last = false;
   terminal.shows_notice = false;

@@ -139,3 +139,29 @@ TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Linux console has no alternate screen: leaving clears what the program drew.
+TEST(Startup, WithoutAnAlternateScreenTheExitClearsTheScreen) {
+  TempFolder folder;
+  write_file(folder / "telvanto.dir", directory_text(people(5)));
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  SessionOptions options = telvanto_options(folder);
+  options.term = "linux";
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(s.wait_for_text("F1=Hlp")) << s.screen_dump();
+  s.send(key::kF10);
+  ASSERT_TRUE(s.wait_for_text("Outta here!")) << s.screen_dump();
+  s.send(key::kEnter);
+  const auto status = s.wait_exit();
+  ASSERT_TRUE(status.has_value()) << s.screen_dump();
+  EXPECT_EQ(status->code, 0);
+  const std::string& out = s.raw_output();
+  const std::size_t clear = out.rfind("\x1b[H\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_GT(clear, out.rfind("F1=Hlp")) << "the clear comes after the last frame";
+  EXPECT_TRUE(terminal_restored(s));
+}
+
+}  // namespace
