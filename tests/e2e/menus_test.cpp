@@ -12,7 +12,6 @@
 
 namespace {
 
-const Box kExitMenu = {10, 28, {"< Exit to DOS >", "Outta here!", "Oops wrong button", "< Telvanto 1.0 >"}, 1};
 const Box kChangedMenu = {10, 28, {"< Directory Has Changed >", "Save to disk", "Forget it", "< Choose One >"}, 1};
 const Box kDeleteMenu = {10, 28, {"Delete This Entry?", "Yes please delete", "No do not delete", "Choose One"}, 1};
 
@@ -61,14 +60,6 @@ class Dialer {
   TestConfig theme_;
   std::unique_ptr<TerminalSession> session_;
 };
-
-testing::AssertionResult exited_with(TerminalSession& s, int code) {
-  const auto status = s.wait_exit();
-  if (!status) return testing::AssertionFailure() << "still running\n" << s.screen_dump();
-  if (!status->exited) return testing::AssertionFailure() << "killed by signal " << status->signal;
-  if (status->code != code) return testing::AssertionFailure() << "exit code " << status->code;
-  return testing::AssertionSuccess();
-}
 
 TEST(Menus, ExitMenuOpensAtRow10Column28AndOnlyItsFirstChoiceExits) {
   Dialer d(people(30));

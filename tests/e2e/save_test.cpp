@@ -40,7 +40,6 @@ constexpr std::string_view kSavedFile =
     "  Zed Zennor        555-0102\n";
 
 const Box kSavingBox = {10, 27, {"< Confirmed >", " ", " Saving Changes To File... ", " ", "< Telvanto 1.0 >"}};
-const Box kExitMenu = {10, 28, {"< Exit to DOS >", "Outta here!", "Oops wrong button", "< Telvanto 1.0 >"}, 1};
 
 TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
   TempFolder folder;

@@ -85,12 +85,7 @@ TEST(Startup, ATerminalTooSmallShowsAMessageUntilResized) {
     EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
     EXPECT_TRUE(cells_have(s, 25, 1, 80, prompt_colours(theme)));
 
-    s.send(key::kF10);
-    ASSERT_TRUE(s.wait_for_text("Outta here!")) << s.screen_dump();
-    s.send(key::kEnter);
-    const auto status = s.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_EQ(status->code, 0);
+    EXPECT_TRUE(quit_through_exit_menu(s));
     EXPECT_TRUE(terminal_restored(s));
   }
 }
@@ -111,10 +106,6 @@ TEST(Startup, ASignalStillGivesTheTerminalBack) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
   TempFolder folder;
   std::vector<std::string> lines;
@@ -130,17 +121,8 @@ TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
   s.send(key::kEnter);  // closes the notice; the directory screen is underneath
   ASSERT_TRUE(s.wait_for_text_gone("Directory Too Long")) << s.screen_dump();
   EXPECT_TRUE(s.contains("Person 0 ")) << s.screen_dump();
-  s.send(key::kF10);
-  ASSERT_TRUE(s.wait_for_text("Outta here!")) << s.screen_dump();
-  s.send(key::kEnter);
-  const auto status = s.wait_exit();
-  ASSERT_TRUE(status.has_value()) << s.screen_dump();
-  EXPECT_EQ(status->code, 0);
+  EXPECT_TRUE(quit_through_exit_menu(s));
 }
-
-}  // namespace
-
-namespace {
 
 // The Linux console has no alternate screen: leaving clears what the program drew.
 TEST(Startup, WithoutAnAlternateScreenTheExitClearsTheScreen) {
@@ -151,12 +133,7 @@ TEST(Startup, WithoutAnAlternateScreenTheExitClearsTheScreen) {
   options.term = "linux";
   TerminalSession s(std::move(options));
   ASSERT_TRUE(s.wait_for_text("F1=Hlp")) << s.screen_dump();
-  s.send(key::kF10);
-  ASSERT_TRUE(s.wait_for_text("Outta here!")) << s.screen_dump();
-  s.send(key::kEnter);
-  const auto status = s.wait_exit();
-  ASSERT_TRUE(status.has_value()) << s.screen_dump();
-  EXPECT_EQ(status->code, 0);
+  ASSERT_TRUE(quit_through_exit_menu(s));
   const std::string& out = s.raw_output();
   const std::size_t clear = out.rfind("\x1b[H\x1b[2J");
   ASSERT_NE(clear, std::string::npos);

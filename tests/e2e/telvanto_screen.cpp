@@ -1,5 +1,7 @@
 #include "tests/e2e/telvanto_screen.h"
 
+#include "tests/e2e/keys.h"
+
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -268,4 +270,19 @@ testing::AssertionResult terminal_restored(const TerminalSession& s) {
   }
   if (faults.str().empty()) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "terminal not restored:" << faults.str();
+}
+
+testing::AssertionResult exited_with(TerminalSession& s, int code) {
+  const auto status = s.wait_exit();
+  if (!status) return testing::AssertionFailure() << "still running\n" << s.screen_dump();
+  if (!status->exited) return testing::AssertionFailure() << "killed by signal " << status->signal;
+  if (status->code != code) return testing::AssertionFailure() << "exit code " << status->code;
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult quit_through_exit_menu(TerminalSession& s) {
+  s.send(key::kF10);
+  if (!wait_for_box(s, kExitMenu)) return testing::AssertionFailure() << "no exit menu\n" << s.screen_dump();
+  s.send(key::kEnter);
+  return exited_with(s, 0);
 }

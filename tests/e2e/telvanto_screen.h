@@ -75,6 +75,13 @@ testing::AssertionResult box_is(const TerminalSession& s, const Box& box, const 
 // Waits until the box's title, first line and prompt are in place.
 bool wait_for_box(TerminalSession& s, const Box& box);
 
+inline const Box kExitMenu = {10, 28, {"< Exit to DOS >", "Outta here!", "Oops wrong button", "< Telvanto 1.0 >"}, 1};
+
+// The program ended by itself with this exit code.
+testing::AssertionResult exited_with(TerminalSession& s, int code);
+// F10, then "Outta here!" once the exit menu shows; the program ends with code 0.
+testing::AssertionResult quit_through_exit_menu(TerminalSession& s);
+
 // After the program ended: main screen back, mouse reporting off, cursor shown,
 // termios as before.
 testing::AssertionResult terminal_restored(const TerminalSession& s);
