@@ -44,10 +44,7 @@ void print_idle_figures(const ProcessCpu& before, const ProcessCpu& after, doubl
 int main(int argc, char** argv) {
   const double seconds = seconds_from(argc, argv);
   ScratchFolder folder;
-  if (!folder.made() || !copy_sample(folder.path())) {
-    std::fprintf(stderr, "cannot prepare a folder with the sample directory\n");
-    return 1;
-  }
+  if (!prepare_sample(folder)) return 1;
   PtyProgram program({folder.path(), {"telvanto.dir"}});
   if (!wait_for_first_frame(program)) return 1;
   program.read_for(1s);  // let start-up finish before measuring

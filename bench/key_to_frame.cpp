@@ -106,10 +106,7 @@ void print_run(const Run& run) {
 int main(int argc, char** argv) {
   const int keys = keys_from(argc, argv);
   ScratchFolder folder;
-  if (!folder.made() || !copy_sample(folder.path())) {
-    std::fprintf(stderr, "cannot prepare a folder with the sample directory\n");
-    return 1;
-  }
+  if (!prepare_sample(folder)) return 1;
   PtyProgram program({folder.path(), {"telvanto.dir"}});
   if (!wait_for_first_frame(program)) return 1;
   program.read_until_quiet(200ms, 3000ms, false);

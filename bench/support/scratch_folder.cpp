@@ -1,5 +1,7 @@
 #include "bench/support/scratch_folder.h"
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -40,4 +42,10 @@ bool copy_sample_config(const std::filesystem::path& folder) { return copy_from_
 
 bool copy_sample(const std::filesystem::path& folder) {
   return copy_sample_config(folder) && copy_from_sample(folder, "telvanto.dir");
+}
+
+bool prepare_sample(const ScratchFolder& folder) {
+  if (folder.made() && copy_sample(folder.path())) return true;
+  std::fprintf(stderr, "cannot prepare a folder with the sample directory\n");
+  return false;
 }

@@ -25,3 +25,5 @@ bool write_file(const std::filesystem::path& file, std::string_view bytes);
 bool copy_sample_config(const std::filesystem::path& folder);
 // The sample's 40-entry telvanto.dir and its tvconfig.dat, copied into `folder`.
 bool copy_sample(const std::filesystem::path& folder);
+// The scratch folder made and the sample copied into it; says on stderr when not.
+bool prepare_sample(const ScratchFolder& folder);
