@@ -1,7 +1,6 @@
 #include "bench/support/scratch_folder.h"
 
 #include <cstdio>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
