@@ -22,11 +22,15 @@ using namespace std::chrono_literals;
 constexpr std::string_view kF10 = "\x1b[21~";
 constexpr std::string_view kEnter = "\r";
 
-// Variables that would change what the program draws or how it waits; the benchmarks run
-// every program the same way whatever the calling shell has set.
-constexpr std::array<std::string_view, 9> kDroppedVariables = {
-    "TERM=", "COLORTERM=", "NO_COLOR=", "ESCDELAY=", "TMUX=", "STY=", "LANG=", "LC_ALL=", "LC_CTYPE=",
+// Variables that would change what the program draws or how it waits, or which device it
+// talks to; the benchmarks run every program the same way whatever the calling shell has set.
+constexpr std::array<std::string_view, 13> kDroppedVariables = {
+    "TERM=",          "COLORTERM=",     "NO_COLOR=",      "ESCDELAY=",      "TMUX=",
+    "STY=",           "LANG=",          "LC_ALL=",        "LC_CTYPE=",      "TELVANTO_COM1=",
+    "TELVANTO_COM2=", "TELVANTO_COM3=", "TELVANTO_COM4=",
 };
+constexpr std::array<std::string_view, 4> kSerialPorts = {"TELVANTO_COM1", "TELVANTO_COM2", "TELVANTO_COM3",
+                                                          "TELVANTO_COM4"};
 
 bool dropped(std::string_view entry) {
   for (const std::string_view name : kDroppedVariables)
@@ -34,10 +38,18 @@ bool dropped(std::string_view entry) {
   return false;
 }
 
-std::vector<std::string> child_environment() {
+std::vector<std::string> child_environment(const PtyOptions& options) {
   std::vector<std::string> env;
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (!dropped(*entry)) env.emplace_back(*entry);
+  // Never the machine's own serial ports (the first is often the kernel console): each
+  // port names the benchmark's fake modem or a path in the folder where nothing is.
+  for (std::size_t i = 0; i < kSerialPorts.size(); ++i) {
+    const std::string device = i < options.serial_ports.size() && !options.serial_ports[i].empty()
+                                   ? options.serial_ports[i]
+                                   : (options.folder / "no-modem").string();
+    env.push_back(std::string(kSerialPorts[i]) + "=" + device);
+  }
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
@@ -63,7 +75,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 PtyProgram::PtyProgram(const PtyOptions& options) {
   std::vector<std::string> args{TELVANTO_BINARY};
   args.insert(args.end(), options.args.begin(), options.args.end());
-  std::vector<std::string> env = child_environment();
+  std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv = pointers_to(args);
   std::vector<char*> envp = pointers_to(env);
   const std::string folder = options.folder.string();

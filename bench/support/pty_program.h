@@ -18,6 +18,9 @@ struct PtyOptions {
   std::vector<std::string> args;    // after the program name
   int rows = 25;
   int columns = 80;
+  // Devices of COM1...COM4 (a fake modem's pseudo-terminal); a port left out or empty
+  // names a path in the folder where nothing is.
+  std::vector<std::string> serial_ports = {};
 };
 
 // How reading went: the bytes that came, and when the read that returned the last of them did.
