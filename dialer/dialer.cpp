@@ -34,9 +34,10 @@ bool save_before_exit() {
 
 }  // namespace
 
-int dialer_run(int argc, char** argv) {
+int dialer_run(const CommandLine& command_line) {
   LoadReport report;
-  if (!load_directory(argc > 1 ? argv[1] : nullptr, report)) return 1;
+  const std::string& file = command_line.directory_file;
+  if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   load_config();
   open_directory_screen();
   announce_cut_directory(report);

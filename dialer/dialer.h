@@ -1,3 +1,5 @@
 #pragma once
 // The dialer program: start-up, the command loop, the exit.
-int dialer_run(int argc, char** argv);
+#include "dialer/command_line.h"
+
+int dialer_run(const CommandLine& command_line);

@@ -1,0 +1,107 @@
+#include "dialer/command_line.h"
+
+#include <array>
+
+namespace {
+
+// An option and whether it takes a value (as the next argument or after '=').
+struct OptionSpec {
+  std::string_view name;
+  CommandAction action;
+  bool takes_value;
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"--help", CommandAction::help, false},
+    OptionSpec{"--version", CommandAction::version, false},
+};
+
+constexpr std::string_view kUsage =
+    "Usage: telvanto [FILE]\n"
+    "       telvanto --help | --version\n"
+    "\n"
+    "A personal telephone directory with an automatic modem dialer.\n"
+    "Shows the directory FILE as a scrolling list; without FILE, or when FILE\n"
+    "cannot be opened, telvanto.dir in the current directory. Saves always go\n"
+    "to telvanto.dir in the current directory.\n"
+    "\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "  --          end of options: the next argument is the directory file\n"
+    "\n"
+    "Files in the current directory: telvanto.dir, telvanto.log, tvconfig.dat.\n"
+    "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_PRINTER, NO_COLOR,\n"
+    "ESCDELAY, COLORTERM. See telvanto(1).\n";
+
+const OptionSpec* find_option(std::string_view name) {
+  for (const OptionSpec& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+CommandLine usage_error(std::string message) {
+  CommandLine result;
+  result.action = CommandAction::usage_error;
+  result.error = std::move(message);
+  return result;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine result;
+  bool have_file = false;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::string_view name = arg.substr(0, arg.find('='));
+    const OptionSpec* option = options_ended ? nullptr : find_option(name);
+    if (option == nullptr) {
+      // Anything else, an unknown "--word" too, is an argument as it always was.
+      if (!have_file) result.directory_file = arg;
+      have_file = true;
+      continue;
+    }
+    if (!option->takes_value && name.size() != arg.size()) {
+      return usage_error("option '" + std::string(name) + "' takes no value");
+    }
+    if (option->takes_value && name.size() == arg.size() && i + 1 >= argc) {
+      return usage_error("option '" + std::string(name) + "' needs a value");
+    }
+    std::string_view value;
+    if (option->takes_value) value = name.size() == arg.size() ? std::string_view(argv[++i]) : arg.substr(name.size() + 1);
+    // The first option wins; a later one changes nothing.
+    if (result.action == CommandAction::run) {
+      result.action = option->action;
+      result.option_value = value;
+    }
+  }
+  return result;
+}
+
+void print_usage(std::FILE* out) { std::fwrite(kUsage.data(), 1, kUsage.size(), out); }
+
+void print_version(std::FILE* out) { std::fprintf(out, "telvanto %s\n", TELVANTO_VERSION); }
+
+int command_line_answer(const CommandLine& command_line) {
+  switch (command_line.action) {
+    case CommandAction::help:
+      print_usage(stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::version:
+      print_version(stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::usage_error:
+      std::fprintf(stderr, "telvanto: %s\nTry 'telvanto --help' for more information.\n",
+                   command_line.error.c_str());
+      return 2;
+    case CommandAction::run:
+      break;
+  }
+  return -1;
+}

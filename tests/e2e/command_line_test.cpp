@@ -1,0 +1,68 @@
+// The dialer's --help and --version: text on standard output, exit code 0, the terminal
+// and the working folder left exactly as they were; "--" makes an option a file name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <unistd.h>
+
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/telvanto_screen.h"
+#include "tests/e2e/terminal_session.h"
+
+namespace {
+
+std::map<std::string, std::string> folder_content(const TempFolder& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    files[entry.path().filename().string()] = read_file(entry.path());
+  }
+  return files;
+}
+
+TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
+  struct Case {
+    const char* option;
+    std::string_view first_line;
+  };
+  for (const Case c : {Case{"--help", "Usage: telvanto [FILE]"}, Case{"--version", "telvanto " TELVANTO_VERSION}}) {
+    SCOPED_TRACE(c.option);
+    for (const bool to_file : {false, true}) {
+      SCOPED_TRACE(to_file ? "standard output is a file" : "standard output is the terminal");
+      TempFolder folder;
+      write_file(folder / "telvanto.dir", directory_text(people(3)));
+      write_config(folder / "tvconfig.dat", distinct_theme());
+      const auto before = folder_content(folder);
+      SessionOptions options = telvanto_options(folder, {c.option});
+      const auto out = std::filesystem::temp_directory_path() / ("telvanto-cl-" + std::to_string(getpid()));
+      if (to_file) options.stdout_file = out;
+      TerminalSession s(std::move(options));
+
+      EXPECT_TRUE(exited_with(s, 0));
+      const std::string printed = to_file ? read_file(out) : s.raw_output();
+      if (to_file) std::filesystem::remove(out);
+      EXPECT_TRUE(printed.starts_with(std::string(c.first_line) + (to_file ? "\n" : "\r\n"))) << printed;
+      EXPECT_EQ(s.raw_output().find('\x1b'), std::string::npos) << "no control sequence reaches the terminal";
+      if (to_file) {
+        EXPECT_EQ(s.raw_output(), "");
+      }
+      EXPECT_TRUE(same_line_discipline(s.initial_termios(), s.current_termios()));
+      EXPECT_EQ(folder_content(folder), before) << "no file is created or changed";
+    }
+  }
+}
+
+TEST(CommandLine, AfterDoubleDashAnOptionNameIsTheDirectoryFile) {
+  TempFolder folder;
+  const TestConfig theme = distinct_theme();
+  const auto entries = people(4);
+  write_file(folder / "--help", directory_text(entries));
+  write_file(folder / "telvanto.dir", directory_text(people(9)));
+  write_config(folder / "tvconfig.dat", theme);
+  TerminalSession s(telvanto_options(folder, {"--", "--help"}));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  EXPECT_TRUE(wait_for_list_view(s, entries, 0, 0, list_colours(theme), highlight_colours(theme)));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+}  // namespace

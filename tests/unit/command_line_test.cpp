@@ -1,0 +1,74 @@
+// The dialer's command line: the directory file argument, the options, usage errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialer/command_line.h"
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "telvanto");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, ArgumentsAndOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    CommandAction action;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{}, CommandAction::run, ""},
+      {{"friends.dir"}, CommandAction::run, "friends.dir"},
+      {{"friends.dir", "extra", "more"}, CommandAction::run, "friends.dir"},
+      {{"--help"}, CommandAction::help, ""},
+      {{"--version"}, CommandAction::version, ""},
+      {{"--version", "--help"}, CommandAction::version, ""},
+      {{"friends.dir", "--help"}, CommandAction::help, "friends.dir"},
+      // A word that is no option of ours stays what it always was: the file name.
+      {{"--helpme"}, CommandAction::run, "--helpme"},
+      {{"-h"}, CommandAction::run, "-h"},
+      {{"-"}, CommandAction::run, "-"},
+      // After "--" an option's name is a file name.
+      {{"--", "--help"}, CommandAction::run, "--help"},
+      {{"--", "--", "x"}, CommandAction::run, "--"},
+      {{"a.dir", "--", "--version"}, CommandAction::run, "a.dir"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.directory_file, c.file);
+    EXPECT_EQ(line.error, "");
+  }
+}
+
+TEST(CommandLine, AValueGivenToAFlagIsAUsageError) {
+  const CommandLine line = parse({"--help=yes"});
+  EXPECT_EQ(line.action, CommandAction::usage_error);
+  EXPECT_EQ(line.error, "option '--help' takes no value");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(command_line_answer(line), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "telvanto: option '--help' takes no value\nTry 'telvanto --help' for more information.\n");
+}
+
+TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(command_line_answer(parse({"--version"})), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("telvanto ") + TELVANTO_VERSION + "\n");
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(command_line_answer(parse({"--help"})), 0);
+  const std::string help = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(help.starts_with("Usage: telvanto [FILE]\n")) << help;
+  EXPECT_NE(help.find("--version"), std::string::npos) << help;
+
+  EXPECT_EQ(command_line_answer(parse({"friends.dir"})), -1) << "the dialer runs";
+}
+
+}  // namespace
