@@ -50,6 +50,11 @@ void keyboard_clear() {
   pending_scan = -1;
 }
 
+void keyboard_flush() {
+  pump_keyboard_query();
+  keyboard_clear();
+}
+
 bool dos_key_waiting() { return pending_scan >= 0 || key_arrived(); }
 
 int dos_read_char() {

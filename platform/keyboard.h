@@ -20,3 +20,6 @@ std::uint16_t bios_read_key();
 // Used by the pump (and the headless double) to deliver decoded keys.
 void keyboard_push(PcKey key);
 void keyboard_clear();
+// Drops every key typed so far, what the host has delivered but not yet decoded included,
+// without waiting for more (DOS's flush of the keyboard buffer).
+void keyboard_flush();
