@@ -1,0 +1,3 @@
+#include "config/program.h"
+
+int main() { return config_program_run(); }

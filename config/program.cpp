@@ -1,0 +1,135 @@
+#include "config/program.h"
+
+#include <algorithm>
+
+#include "config/config_file.h"
+#include "config/program_lists.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "tui/box.h"
+#include "tui/menus.h"
+#include "tui/screen.h"
+#include "tui/theme.h"
+
+namespace {
+
+constexpr int kShadeCharacter = 177;
+constexpr std::string_view kBottomLine = "Telvanto configuration program.";
+constexpr int kSaveFailedExitCode = 1;
+
+enum BarItem : std::int16_t { kLines = 1, kColors, kShadow, kModem, kQuit };
+
+// A text field up to its zero byte, blank-padded to the buffer's full width, so the editor
+// always gets the whole field.
+template <std::size_t N, std::size_t M>
+void copy_field(const std::array<char, M>& field, std::array<char, N>& buffer) {
+  const std::string_view text = config_text(field);
+  buffer.fill(' ');
+  std::copy_n(text.begin(), std::min(text.size(), N - 1), buffer.begin());
+  buffer[N - 1] = '\0';
+}
+
+// Without tvconfig.dat the screen shows the theme's initial colours and light grey on black
+// with blank editing buffers; the record starts with the same values, so what is saved is
+// what was shown.
+ConfigRecord missing_file_record() {
+  ConfigRecord r = config_defaults();
+  r.screen_foreground = 7;
+  r.screen_background = 0;
+  r.dial_prefix.fill(' ');
+  r.dial_prefix.back() = '\0';
+  r.init_string.fill(' ');
+  r.init_string.back() = '\0';
+  return r;
+}
+
+void leave_program(ConfigProgram& program) {
+  clear_screen(0);
+  set_video_mode(-1);
+  program.quit = true;
+}
+
+// The old file stays whole if the new one cannot be written; then the terminal is given
+// back before the message, and the exit code says the save failed.
+void save_and_quit(ConfigProgram& program) {
+  if (!write_config_file(program.record)) {
+    set_video_mode(-1);
+    console_write("FILE ERROR");
+    platform_exit(kSaveFailedExitCode);
+  }
+  leave_program(program);
+}
+
+}  // namespace
+
+void draw_background_screen() {
+  clear_screen(0);
+  box_fill(1, 1, 25, 80, kShadeCharacter);
+  set_text_position(25, 1);
+  out_text(kBottomLine);
+}
+
+void config_program_apply(ConfigProgram& program) {
+  const ConfigRecord& r = program.record;
+  theme_set_menu_background(r.menu_background);
+  theme_set_border_color(r.border_color);
+  theme_set_title_color(r.title_color);
+  theme_set_text_color(r.text_color);
+  theme_set_prompt_color(r.prompt_color);
+  theme_set_hot_letter_color(r.hot_letter_color);
+  theme_set_highlight_text_color(r.highlight_text_color);
+  theme_set_highlight_background(r.highlight_background);
+  set_text_color(r.screen_foreground);
+  set_background_color(r.screen_background);
+  theme_set_outline(r.outline_style);
+  theme_set_shadow(r.shadow_on);
+  copy_field(r.dial_prefix, program.prefix_buffer);
+  copy_field(r.init_string, program.init_buffer);
+}
+
+void config_program_start(ConfigProgram& program) {
+  program = ConfigProgram{};
+  program.record = missing_file_record();
+  copy_field(program.record.dial_prefix, program.prefix_buffer);
+  copy_field(program.record.init_string, program.init_buffer);
+  choose_video_mode();
+  if (read_config_file(program.record))
+    config_program_apply(program);
+  else
+    console_write("can't find configuration file");
+  draw_background_screen();
+}
+
+void config_program_pass(ConfigProgram& program) {
+  if (program.fresh_screen) {
+    program.fresh_screen = false;
+  } else {
+    close_box(std::move(program.intro_box));
+    close_box(std::move(program.bar_box));
+  }
+  program.intro_box = message_box(6, 8, intro_box);
+  program.bar_box = bar_menu(1, 1, bar_items, &program.bar_choice);
+  switch (program.bar_choice) {
+    case kLines: choose_lines(program); break;
+    case kColors: choose_colors(program); break;
+    case kShadow: choose_shadow(program); break;
+    case kModem: choose_modem(program); break;
+    case kQuit: choose_quit(program); break;
+    default: break;  // the bar was left with Esc or Up
+  }
+}
+
+int config_program_run() {
+  ConfigProgram program;
+  config_program_start(program);
+  while (!program.quit) config_program_pass(program);
+  clear_screen(0);
+  return 0;
+}
+
+void choose_quit(ConfigProgram& program) {
+  std::int16_t choice = 0;
+  close_box(popup_menu(2, 33, quit_menu, &choice));
+  if (choice == 1) save_and_quit(program);
+  if (choice == 2) leave_program(program);
+}
