@@ -5,7 +5,10 @@
 
 #include "config/config_file.h"
 #include "dialer/directory.h"
+#include "dialer/entry_editor.h"
+#include "dialer/help.h"
 #include "dialer/messages.h"
+#include "dialer/printing.h"
 #include "dialer/save.h"
 #include "tui/box.h"
 #include "tui/menus.h"
@@ -84,6 +87,21 @@ void delete_under_bar() {
   screen.directory_changed = true;
 }
 
+int bar_screen_row() { return screen.bar_row + 2; }
+
+void edit_under_bar() {
+  if (edit_entry_in_place(*directory().entries[static_cast<std::size_t>(entry_index())], bar_screen_row()))
+    screen.directory_changed = true;
+}
+
+void add_at_bar() {
+  if (add_entry_at(entry_index(), screen.new_entry_buffer, bar_screen_row())) screen.directory_changed = true;
+}
+
+void print_directory() {
+  if (check_printer() == 0) print_lines(directory().entries);
+}
+
 void save_now() {
   // A failed save keeps the flag, so the exit still offers to save.
   if (save_directory()) screen.directory_changed = false;
@@ -95,9 +113,17 @@ void offer_exit() {
 
 void dispatch(KeyCode input) {
   switch (input) {
+    case key::F1: show_help(); break;
+    case key::F2:
+      if (on_entry()) edit_under_bar();
+      break;
+    case key::F3:
+      if (entry_index() <= directory().entry_count) add_at_bar();
+      break;
     case key::F4:
       if (on_entry()) delete_under_bar();
       break;
+    case key::F6: print_directory(); break;
     case key::F8:
       sort_directory(1, directory().entry_count);
       screen.directory_changed = true;

@@ -3,6 +3,7 @@
 // and the command loop that acts on one input per pass.
 #include <cstdint>
 
+#include "dialer/entry_editor.h"
 #include "tui/input.h"
 
 struct DirectoryScreen {
@@ -11,6 +12,7 @@ struct DirectoryScreen {
   bool directory_changed = false;
   bool running = true;
   std::int16_t menu_choice = 0;
+  EntryBuffer new_entry_buffer = blank_entry_buffer();  // carries one F3's text into the next
 };
 
 inline constexpr int kListRows = 23;

@@ -12,6 +12,7 @@
 #include "tui/input.h"
 #include "tui/lineedit.h"
 #include "tui/screen.h"
+#include "scripted_keys.h"
 
 namespace {
 
@@ -96,13 +97,6 @@ TEST(StringRoutines, ReplaceAll) {
   }
 }
 
-// Each key reaches the editor as the next thing it waits for.
-void then_key(KeyCode code) {
-  const PcKey pc = code < 0x100 ? PcKey{static_cast<std::uint8_t>(code), 0}
-                                : PcKey{0, static_cast<std::uint8_t>(code >> 8)};
-  headless_then([pc] { keyboard_push(pc); });
-}
-
 std::string cells_text(int row, int column, std::size_t width) {
   std::string text;
   for (std::size_t i = 0; i < width; ++i) text += static_cast<char>(headless_char(row, column + static_cast<int>(i)));
@@ -129,7 +123,7 @@ class LineEditTest : public ::testing::Test {
   struct Result { std::string field; int index; KeyCode returned; };
   // `left`: keys scripted after the one that ends the editing, which it must not read.
   Result edit(std::string text, const std::vector<KeyCode>& keys, std::size_t left = 0) {
-    for (KeyCode code : keys) then_key(code);
+    then_keys(keys);
     const KeyCode returned = edit_line(text.data());
     EXPECT_EQ(headless_pending_steps(), left);
     EXPECT_EQ(get_text_position().row, kRow);

@@ -1,0 +1,83 @@
+#include "platform/printer_file.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/printer.h"
+
+namespace {
+
+constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
+constexpr std::uint8_t kCannotWrite = kPrinterNotBusy | kPrinterIoError;
+
+// Closes the descriptor it holds.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The parallel port's status register has the acknowledge and error lines active low; the
+// BIOS hands them over inverted, and has no use for bits 0-2.
+std::uint8_t bios_status_of(int lp_status) {
+  return static_cast<std::uint8_t>((static_cast<unsigned>(lp_status) & 0xF8) ^ 0x48);
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Opening without waiting tells a writable path from one that is not; the lp driver
+// answers its status on the open descriptor.
+std::uint8_t status_of_existing(const std::string& path) {
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return kCannotWrite;
+  int lp_status = 0;
+  if (::ioctl(fd.get(), LPGETSTATUS, &lp_status) == 0) return bios_status_of(lp_status);
+  return kReady;
+}
+
+}  // namespace
+
+std::uint8_t printer_file_status(std::string_view path_text) {
+  const std::string path(path_text);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? kCannotWrite : status_of_existing(path);
+  if (errno != ENOENT) return kCannotWrite;
+  // A file that does not exist yet is made by the first job, if its folder can be written.
+  const std::string folder = folder_of(path);
+  struct stat folder_info {};
+  const bool folder_ok = ::stat(folder.c_str(), &folder_info) == 0 && S_ISDIR(folder_info.st_mode) &&
+                         ::access(folder.c_str(), W_OK | X_OK) == 0;
+  return folder_ok ? kReady : kCannotWrite;
+}
+
+bool printer_file_print(std::string_view path_text, std::string_view job) {
+  const std::string path(path_text);
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!fd.valid()) return false;
+  while (!job.empty()) {
+    const ssize_t written = ::write(fd.get(), job.data(), job.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    job.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}

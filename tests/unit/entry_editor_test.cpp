@@ -1,0 +1,218 @@
+// The entry editor on the headless screen: where edit_entry differs from edit_line, and F2
+// and F3 on the directory screen with keep_menu's answers, the help inside the editor and
+// the full directory.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "dialer/directory.h"
+#include "dialer/directory_screen.h"
+#include "dialer/entry_editor.h"
+#include "platform/headless.h"
+#include "platform/video.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+#include "scripted_keys.h"
+
+namespace {
+
+namespace key {
+constexpr KeyCode Tab = 9, Enter = 13, Esc = 27, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F10 = 0x4400,
+                  Up = 0x4800, Left = 0x4B00, End = 0x4F00, Down = 0x5000, Ins = 0x5200, AltQ = 0x1000,
+                  AltD = 0x2000, AltM = 0x3200;
+}
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+std::string entry(int i) { return std::string(directory().entries[static_cast<std::size_t>(i)]->text.data(), 80); }
+
+std::string buffer_text() { return std::string(directory_screen().new_entry_buffer.data(), 80); }
+
+// 80 characters, all different from the blank: "abc...zabc..."
+std::string letters() {
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+class EntryEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start(); }
+  void TearDown() override { directory_clear(); }
+
+  void start(bool mouse = false) {
+    headless_install({.mouse = mouse});
+    input_reset();
+    directory_clear();
+    dialer_config() = config_defaults();
+    load_config();
+  }
+  void fill(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) insert_entry(directory().entry_count, padded(line).c_str());
+  }
+  void open_on_row(int bar_row) {
+    open_directory_screen();
+    directory_screen().bar_row = static_cast<std::int16_t>(bar_row);
+  }
+  // One F-key on the directory screen, with the keys for the editor and the menu after it.
+  void press(KeyCode f_key, const std::vector<KeyCode>& keys) {
+    then_keys(keys);
+    act_on_input(f_key);
+    EXPECT_EQ(headless_pending_steps(), 0u) << headless_dump();
+  }
+};
+
+TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
+  const std::string text = letters();
+  std::string tab_inserted = text.substr(0, 74) + "    " + text.substr(74, 2);
+  std::string tab_overwritten = text.substr(0, 74) + "    " + text.substr(78);
+  struct Case { const char* name; std::vector<KeyCode> keys; std::string field; int index; };
+  const std::vector<KeyCode> to_74 = {key::End, key::Left, key::Left, key::Left, key::Left, key::Left};
+  auto with = [](std::vector<KeyCode> first, const std::vector<KeyCode>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+  };
+  const Case cases[] = {
+      {"Tab at 74 inserts four blanks", with(to_74, {key::Tab}), tab_inserted, 78},
+      {"Tab at 74 in overwrite mode", with({key::Ins}, with(to_74, {key::Tab})), tab_overwritten, 78},
+      {"Tab at 75 does nothing", with(to_74, {0x4D00, key::Tab}), text, 75},
+      {"Tab at 75 in overwrite mode", with({key::Ins}, with(to_74, {0x4D00, key::Tab})), text, 75},
+      {"Up, Down and Alt letters are ignored", {key::Up, key::Down, key::AltD, key::AltQ, key::AltM, 'x'},
+       "x" + text.substr(0, 79), 1},
+  };
+  for (const Case& c : cases) {
+    start();
+    ASSERT_EQ(set_video_mode(3), 25);
+    std::string field = text;
+    then_keys(c.keys);
+    then_key(key::Enter);
+    set_text_position(5, 1);
+    EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), key::Enter) << c.name;
+    EXPECT_EQ(field, c.field) << c.name;
+    EXPECT_EQ(get_text_position().column - 1, c.index) << c.name;
+    EXPECT_EQ(headless_pending_steps(), 0u) << c.name;
+  }
+}
+
+TEST_F(EntryEditorTest, OnlyEnterEscAndFunctionKeysEndIt) {
+  for (KeyCode end : {key::Enter, key::Esc, key::F1, key::F4, key::F10}) {
+    start();
+    ASSERT_EQ(set_video_mode(3), 25);
+    std::string field(80, ' ');
+    then_keys({'a', key::Tab, 'b', end, 'z'});
+    set_text_position(5, 1);
+    EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), end);
+    EXPECT_EQ(field.substr(0, 7), "a    b ");
+    EXPECT_EQ(headless_pending_steps(), 1u) << "the key after the end is not read";
+  }
+}
+
+TEST_F(EntryEditorTest, MouseMotionUpAndDownDoesNotEndIt) {
+  start(true);
+  ASSERT_EQ(set_video_mode(3), 25);
+  std::string field(80, ' ');
+  headless_mouse({MouseReport::Kind::WheelUp, 0, 40, 12});
+  headless_mouse({MouseReport::Kind::WheelDown, 0, 40, 12});
+  then_keys({'q', key::Enter});
+  set_text_position(5, 1);
+  EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), key::Enter);
+  EXPECT_EQ(field[0], 'q');
+}
+
+TEST_F(EntryEditorTest, F2AndTheKeepMenu) {
+  struct Case { const char* name; std::vector<KeyCode> answer; bool kept; };
+  const Case cases[] = {
+      {"Yes, Keep Changes", {key::Enter}, true},
+      {"Oops, Undo Changes", {key::Down, key::Enter}, false},
+      {"the menu cancelled undoes too", {key::Esc}, false},
+  };
+  for (const Case& c : cases) {
+    start();
+    fill({"Alpha 555-0100", "Beta 555-0101"});
+    open_on_row(1);
+    std::vector<KeyCode> keys = {'X', key::Esc};
+    keys.insert(keys.end(), c.answer.begin(), c.answer.end());
+    int looked = 0;
+    headless_then([&] {  // while editing: the bar's row in bright white on blue
+      ++looked;
+      EXPECT_EQ(headless_attr(3, 1), 0x1F);
+      EXPECT_EQ(headless_attr(3, 80), 0x1F);
+      EXPECT_EQ(video_cursor_shape(), 0x0707);
+    });
+    const std::int16_t color = get_text_color();
+    const std::int32_t background = get_background_color();
+    press(key::F2, keys);
+    EXPECT_EQ(looked, 1);
+    EXPECT_EQ(entry(1), padded(c.kept ? "XBeta 555-0101" : "Beta 555-0101")) << c.name;
+    EXPECT_EQ(entry(0), padded("Alpha 555-0100")) << c.name;
+    EXPECT_EQ(directory_screen().directory_changed, c.kept) << c.name;
+    EXPECT_EQ(get_text_color(), color) << c.name;
+    EXPECT_EQ(get_background_color(), background) << c.name;
+    EXPECT_EQ(video_cursor_shape(), 0x2000) << c.name;
+  }
+}
+
+TEST_F(EntryEditorTest, F1InsideTheEditorResumesAtColumnOneInInsertMode) {
+  fill({"Alpha"});
+  open_on_row(0);
+  bool help_seen = false;
+  then_keys({key::End, key::Ins, 'Z', key::F1});
+  headless_then([&] { help_seen = headless_row(19).find(" 1 of 2") != std::string::npos; });
+  then_keys({key::Esc, 'b', key::Enter, key::Enter});
+  press(key::F2, {});
+  EXPECT_TRUE(help_seen);
+  EXPECT_EQ(entry(0), padded("bAlphaZ"));
+  EXPECT_TRUE(directory_screen().directory_changed);
+}
+
+TEST_F(EntryEditorTest, F3AppendsOnTheFirstBlankRowAndInsertsBeforeAnEntry) {
+  fill({"Alpha", "Gamma"});
+  open_on_row(2);
+  press(key::F3, {'D', 'e', 'l', 't', 'a', key::Enter, key::Enter});
+  ASSERT_EQ(directory().entry_count, 3);
+  EXPECT_EQ(entry(2), padded("Delta"));
+  EXPECT_TRUE(directory_screen().directory_changed);
+
+  directory_screen().bar_row = 1;
+  press(key::F3, {0x7500, 'B', key::Enter, key::Enter});
+  ASSERT_EQ(directory().entry_count, 4);
+  EXPECT_EQ(entry(0), padded("Alpha"));
+  EXPECT_EQ(entry(1), padded("B"));
+  EXPECT_EQ(entry(2), padded("Gamma"));
+}
+
+TEST_F(EntryEditorTest, F3KeepsItsTextForTheNextF3WhateverTheAnswer) {
+  fill({"Alpha"});
+  open_on_row(0);
+  EXPECT_EQ(buffer_text(), std::string(80, ' '));
+  press(key::F3, {'N', 'e', 'w', key::Enter, key::Down, key::Enter});  // undone
+  EXPECT_EQ(directory().entry_count, 1);
+  EXPECT_FALSE(directory_screen().directory_changed);
+  EXPECT_EQ(buffer_text(), padded("New"));
+  press(key::F3, {key::End, '!', key::Esc, key::Enter});
+  ASSERT_EQ(directory().entry_count, 2);
+  EXPECT_EQ(entry(0), padded("New!"));
+  EXPECT_EQ(entry(1), padded("Alpha"));
+}
+
+TEST_F(EntryEditorTest, F3OnAFullDirectorySaysSoAndInsertsNothing) {
+  for (int i = 0; i < kMaxEntries; ++i) ASSERT_TRUE(insert_entry(i, padded("Entry").c_str()));
+  open_on_row(0);
+  bool box_seen = false;
+  headless_then([&] {
+    box_seen = headless_dump().find("< Directory Full >") != std::string::npos;
+    EXPECT_EQ(video_cursor_shape(), 0x2000) << "no editing before the box";
+  });
+  then_key(key::Enter);
+  const int bells = headless_bells();
+  press(key::F3, {});
+  EXPECT_TRUE(box_seen);
+  EXPECT_EQ(headless_bells() - bells, 3);
+  EXPECT_EQ(directory().entry_count, kMaxEntries);
+  EXPECT_EQ(buffer_text(), std::string(80, ' '));
+  EXPECT_FALSE(directory_screen().directory_changed);
+}
+
+}  // namespace

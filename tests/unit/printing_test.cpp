@@ -1,0 +1,154 @@
+// Printing: the ready test on the status bits, the error box and the beep, the bytes of a
+// job, and the file printer's status and output on real paths.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/config_file.h"
+#include "dialer/directory.h"
+#include "dialer/directory_screen.h"
+#include "dialer/printing.h"
+#include "platform/headless.h"
+#include "platform/printer.h"
+#include "platform/video.h"
+#include "tui/input.h"
+#include "scripted_keys.h"
+
+namespace {
+
+constexpr KeyCode kF6 = 0x4000;
+
+std::uint8_t scripted_status = 0x90;
+std::vector<std::string> jobs;
+std::uint8_t status_of_script() { return scripted_status; }
+bool record_job(std::string_view job) {
+  jobs.emplace_back(job);
+  return true;
+}
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_install();
+    input_reset();
+    directory_clear();
+    dialer_config() = config_defaults();
+    load_config();
+    jobs.clear();
+    printing_use_port({status_of_script, record_job});
+  }
+  void TearDown() override {
+    printing_use_platform_printer();
+    directory_clear();
+  }
+  void fill(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) insert_entry(directory().entry_count, padded(line).c_str());
+  }
+};
+
+TEST(PrinterReady, StatusBits) {
+  struct Case { std::uint8_t status; bool ready; };
+  const Case cases[] = {
+      {0x90, true},  {0xD6, true},  // acknowledge and the unused bits 1, 2 are not looked at
+      {0xB0, false}, {0x80, false}, {0x10, false}, {0x18, false}, {0x91, false}, {0x98, false}, {0x00, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printer_ready(c.status), c.ready) << std::hex << int(c.status);
+}
+
+TEST_F(PrintingTest, F6ChecksTheStatusFirst) {
+  fill({"Alpha 555-0100", "Beta 555-0101"});
+  struct Case { std::uint8_t status; bool printed; };
+  for (const Case c : {Case{0x90, true}, Case{0xB0, false}, Case{0x80, false}, Case{0x18, false}}) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.status));
+    jobs.clear();
+    scripted_status = c.status;
+    open_directory_screen();
+    const CellMemory before = video_cells();
+    const int bells = headless_bells();
+    bool box_seen = false;
+    if (!c.printed) {
+      headless_then([&] {
+        box_seen = headless_row(12).find("Please check printer for power or online condition") != std::string::npos &&
+                   headless_row(10).find("< ERROR DETECTED >") != std::string::npos;
+      });
+      then_key('x');  // any key goes on
+    }
+    act_on_input(kF6);
+    EXPECT_EQ(headless_pending_steps(), 0u);
+    EXPECT_EQ(box_seen, !c.printed);
+    EXPECT_EQ(headless_bells() - bells, c.printed ? 0 : 3);
+    EXPECT_EQ(jobs.size(), c.printed ? 1u : 0u) << "no byte goes to a printer that is not ready";
+    EXPECT_EQ(video_cells(), before) << headless_dump();
+  }
+}
+
+TEST_F(PrintingTest, EachEntryGoesOutWithAllItsCharactersAndALineFeed) {
+  fill({"Alpha 555-0100", "", "Gamma   (555) 0102   trailing blanks kept"});
+  directory().entries[1]->text[40] = '\0';  // a zero byte inside an entry is a character too
+  print_lines(directory().entries);
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].size(), 3u * 81);
+  std::string expected;
+  for (const auto& entry : directory().entries) expected += std::string(entry->text.data(), 80) + "\n";
+  EXPECT_EQ(jobs[0], expected);
+}
+
+TEST_F(PrintingTest, AnEmptyDirectorySendsNothing) {
+  scripted_status = 0x90;
+  open_directory_screen();
+  act_on_input(kF6);
+  EXPECT_TRUE(jobs.empty());
+}
+
+class FilePrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    ::unsetenv("TELVANTO_PRINTER");
+    std::filesystem::remove_all(folder);
+  }
+  void use(const std::filesystem::path& path) { ::setenv("TELVANTO_PRINTER", path.c_str(), 1); }
+  std::filesystem::path folder;
+};
+
+TEST_F(FilePrinterTest, StatusOfPaths) {
+  std::ofstream(folder / "existing") << "x";
+  struct Case { const char* name; std::filesystem::path path; bool ready; };
+  const Case cases[] = {
+      {"a file", folder / "existing", true},
+      {"a file not made yet", folder / "new.prn", true},
+      {"a character device without a status", "/dev/null", true},
+      {"a folder", folder, false},
+      {"a file in a missing folder", folder / "missing" / "out.prn", false},
+  };
+  for (const Case& c : cases) {
+    use(c.path);
+    EXPECT_EQ(printer_ready(printer_status()), c.ready) << c.name;
+  }
+}
+
+TEST_F(FilePrinterTest, JobsAreAppendedUnchanged) {
+  const auto path = folder / "out.prn";
+  use(path);
+  const std::string first("one\nt\x00o\n", 8), second = "\xB3three\n";
+  ASSERT_TRUE(printer_print(first));
+  ASSERT_TRUE(printer_print(second));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), first + second);
+  use(folder / "missing" / "out.prn");
+  EXPECT_FALSE(printer_print(first));
+}
+
+}  // namespace
