@@ -31,6 +31,7 @@ struct HeadlessState {
   std::string stdout_text;
   int bells = 0;
   int frames = 0;
+  bool too_small = false;
 };
 
 HeadlessState state;
@@ -71,6 +72,7 @@ bool read_input(int timeout_ms, std::string& bytes) {
   return true;
 }
 
+bool shows_screen() { return !state.too_small; }
 bool utf8() { return state.options.utf8; }
 void bell() { ++state.bells; }
 void write_stdout(std::string_view text) { state.stdout_text += text; }
@@ -87,7 +89,8 @@ LocalTime local_time() {
   return t;  // a test never runs past midnight of its day
 }
 
-const Host kHeadlessHost{can_show, take, release, present, read_input, utf8, bell, write_stdout, now_ms, local_time};
+const Host kHeadlessHost{can_show, take, release, present, read_input, shows_screen,
+                         utf8, bell, write_stdout, now_ms, local_time};
 
 std::size_t cell_offset(int row, int column) {
   return static_cast<std::size_t>(((row - 1) * kScreenColumns + (column - 1)) * 2);
@@ -102,7 +105,6 @@ void headless_install(const HeadlessOptions& options) {
   state.options = options;
   keyboard_clear();
   mouse_driver_reset_state();
-  mouse_driver_set_available(false);
   pump_invalidate_frame();
 }
 
@@ -111,6 +113,7 @@ void headless_mouse(const MouseReport& report) { state.steps.emplace_back(report
 void headless_then(std::function<void()> step) { state.steps.emplace_back(std::move(step)); }
 std::size_t headless_pending_steps() { return state.steps.size(); }
 void headless_allow_idle(bool allow) { state.allow_idle = allow; }
+void headless_set_too_small(bool too_small) { state.too_small = too_small; }
 
 std::uint64_t headless_now_ms() { return state.now; }
 void headless_advance_ms(std::uint64_t ms) { state.now += ms; }

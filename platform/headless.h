@@ -34,6 +34,9 @@ std::size_t headless_pending_steps();
 // advances the virtual clock.
 void headless_allow_idle(bool allow);
 
+// The terminal is too small to show the screen (input then does not act) or big enough again.
+void headless_set_too_small(bool too_small);
+
 // Virtual clock, in milliseconds; advances only while the program waits.
 std::uint64_t headless_now_ms();
 void headless_advance_ms(std::uint64_t ms);

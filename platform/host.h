@@ -29,6 +29,9 @@ struct Host {
   // Wait up to timeout_ms (0: don't wait) for input and append what arrived to bytes.
   // Returns false when the input is gone for good (hang-up).
   bool (*read_input)(int timeout_ms, std::string& bytes);
+  // Whether the terminal is large enough to show the screen now; while it is not, input
+  // does not act.
+  bool (*shows_screen)();
   // Whether the terminal sends and shows UTF-8.
   bool (*utf8)();
   void (*bell)();

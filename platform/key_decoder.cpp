@@ -345,7 +345,7 @@ void interpret_number(const Sequence& seq, std::vector<DecodedInput>& out) {
                                      xterm_modifiers(parameter(seq, 1)));
 }
 
-// Everything that isn't a key or a mouse report (device attributes, focus, paste
+// Everything that isn't a key, a mouse report or focus out (device attributes, focus in, paste
 // markers, private replies) comes out as nothing.
 void interpret_csi(const Sequence& seq, std::vector<DecodedInput>& out) {
   if (seq.prefix == '<' && seq.plain && !seq.intermediate && seq.count == 3 &&
@@ -354,6 +354,12 @@ void interpret_csi(const Sequence& seq, std::vector<DecodedInput>& out) {
     return;
   }
   if (!seq.plain || seq.prefix || seq.intermediate) return;
+  if (seq.final_byte == 'O' && seq.count == 0) {  // focus out (mode 1004); focus in is CSI I
+    MouseReport report;
+    report.kind = MouseReport::Kind::FocusOut;
+    out.push_back({DecodedInput::Kind::Mouse, {}, report});
+    return;
+  }
   if (seq.final_byte == 'M' && seq.count == 3) {  // urxvt's 1015 form
     push_mouse(out, seq.params[0] - 32, false, seq.params[1], seq.params[2]);
   } else if (suffix_modifiers(seq.final_byte)) {

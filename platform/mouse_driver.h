@@ -16,14 +16,23 @@ void mouse_driver_call(MouseRegs& regs);
 
 // What the terminal reported, already decoded.
 struct MouseReport {
-  enum class Kind : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown };
+  // FocusOut: the terminal's window lost the focus (mode 1004); no place with it.
+  enum class Kind : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown, FocusOut };
   Kind kind = Kind::Motion;
   int button = 0;  // 0 left, 1 right, 2 middle; -1 on a Release: every button (the X10 form)
   int column = 1;  // 1-based terminal cell
   int row = 1;
 };
 
+// A press or release that comes with the pointer somewhere new is held back: the motion to
+// get there goes out first, in steps of at most one row or four columns per motion query,
+// and the press counts in the motion query after the last step, as if the user had moved
+// there and then clicked. Reports after a held one wait behind it, in order. A program
+// that asks for buttons only (more than four button queries without a motion query) gets
+// the held reports at once. Losing the focus releases every button.
+// The driver is present while a program owns a terminal that can report the mouse.
 void mouse_driver_report(const MouseReport& report);
-// Whether the host can report the mouse at all (set by the host when it takes the terminal).
-void mouse_driver_set_available(bool available);
+// A key was typed: with both buttons believed held for more than a second, their release
+// was lost, and both are released now.
+void mouse_driver_key_typed();
 void mouse_driver_reset_state();

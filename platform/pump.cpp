@@ -28,13 +28,26 @@ bool shown_valid = false;
 std::uint64_t last_frame_ms = 0;
 int mouse_polls_without_wait = 0;
 std::uint64_t last_read_ms = ~0ull;
+unsigned shown_mode_serial = 0;
+
+// While the terminal cannot show the screen (too small), the user cannot see what a key or
+// a click would do: they are dropped. Releases and focus still count, so no button stays
+// held.
+bool acts_while_hidden(const DecodedInput& input) {
+  return input.kind == DecodedInput::Kind::Mouse && (input.mouse.kind == MouseReport::Kind::Release ||
+                                                     input.mouse.kind == MouseReport::Kind::FocusOut);
+}
 
 void deliver_decoded() {
+  const bool shown = host().shows_screen();
   for (const DecodedInput& input : decoded) {
-    if (input.kind == DecodedInput::Kind::Key)
+    if (!shown && !acts_while_hidden(input)) continue;
+    if (input.kind == DecodedInput::Kind::Key) {
+      mouse_driver_key_typed();
       keyboard_push(input.key);
-    else
+    } else {
       mouse_driver_report(input.mouse);
+    }
   }
   decoded.clear();
 }
@@ -82,6 +95,10 @@ int pump_escape_delay_ms() {
 
 void pump_flush_frame() {
   if (!video_owns_terminal()) return;
+  if (video_mode_serial() != shown_mode_serial) {  // a new mode: the terminal was taken anew
+    shown_mode_serial = video_mode_serial();
+    shown_valid = false;
+  }
   Frame frame = current_frame();
   last_frame_ms = host().now_ms();
   if (shown_valid && same_frame(frame, shown_frame)) return;

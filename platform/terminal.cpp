@@ -25,16 +25,22 @@ namespace {
 // Taking the terminal: alternate screen, autowrap off (so column 80 never scrolls), cursor
 // hidden until the first frame places it.
 constexpr std::string_view kTakeSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Mouse reporting: buttons (1000), motion with a button (1002) and without (1003), SGR form (1006).
-constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+// Mouse reporting: buttons (1000), motion with a button (1002) and without (1003), SGR form
+// (1006); focus reports (1004), since a release made outside the window is never reported.
+constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h";
 // Giving it back: mouse off, autowrap on, cursor shape and visibility, colours, main screen.
 constexpr std::string_view kReleaseSequence =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
+    "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
 // Where the terminal has no alternate screen (the Linux console, the old DEC terminals),
 // leaving clears it instead, as the PC did, so no stale directory stays under the prompt.
 constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::array<std::string_view, 5> kWithoutAlternateScreen = {"linux", "vt100", "vt102", "vt220", "cons25"};
 constexpr int kOutput = STDOUT_FILENO;
+// A terminal that takes xterm's size request (CSI 8 ; rows ; columns t) resizes within a
+// few milliseconds; one that ignores it never answers. A size reached this soon after the
+// request is its answer, and the old size is given back at the end.
+constexpr int kSizeAnswerWaitMs = 100;
+constexpr std::uint64_t kSizeAnswerWindowMs = 1000;
 
 struct Terminal {
   int input = -1;             // where keys come from: standard input, or /dev/tty
@@ -51,6 +57,13 @@ struct Terminal {
   bool has_last = false;
   bool shows_last = false;    // the terminal shows `last` (else the next frame is a full repaint)
   bool shows_notice = false;  // the terminal shows the too-small notice instead
+  std::uint64_t size_asked_ms = 0;  // when the full size was asked for; 0: never
+};
+
+// A size request and the one that gives the old size back, ready for the signal handlers.
+struct SizeSequence {
+  std::array<char, 32> bytes{};
+  std::size_t length = 0;
 };
 
 Terminal terminal;
@@ -59,6 +72,9 @@ Terminal terminal;
 volatile std::sig_atomic_t taken = 0;
 volatile std::sig_atomic_t applied = 0;
 volatile std::sig_atomic_t clear_on_release = 0;
+volatile std::sig_atomic_t size_granted = 0;  // the terminal took the size request
+SizeSequence size_request;
+SizeSequence size_restore;
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
@@ -111,6 +127,7 @@ void apply_modes() {
   if (terminal.has_termios) tcsetattr(terminal.input, TCSADRAIN, &terminal.raw);
   write_all(kOutput, kTakeSequence);
   if (terminal.mouse) write_all(kOutput, kMouseOnSequence);
+  if (size_granted != 0) write_all(kOutput, size_request.bytes.data(), size_request.length);
   applied = 1;
 }
 
@@ -119,6 +136,7 @@ void restore_modes() {
   applied = 0;
   if (clear_on_release != 0) write_all(kOutput, kClearSequence);
   write_all(kOutput, kReleaseSequence);
+  if (size_granted != 0) write_all(kOutput, size_restore.bytes.data(), size_restore.length);
   if (terminal.has_termios) {
     tcsetattr(terminal.input, TCSAFLUSH, &terminal.saved);
     tcflush(terminal.input, TCIFLUSH);  // mouse reports still on their way
@@ -151,10 +169,45 @@ void read_size() {
 
 bool too_small() { return terminal.rows < kScreenRows || terminal.columns < kScreenColumns; }
 
+std::uint64_t monotonic_ms();
+
+SizeSequence size_sequence(int rows, int columns) {
+  SizeSequence seq;
+  const std::string text = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
+  seq.length = std::min(text.size(), seq.bytes.size());
+  text.copy(seq.bytes.data(), seq.length);
+  return seq;
+}
+
+// The size came after the request, soon enough to be its answer.
+void note_size_answer() {
+  if (size_granted != 0 || terminal.size_asked_ms == 0 || too_small()) return;
+  if (monotonic_ms() - terminal.size_asked_ms > kSizeAnswerWindowMs) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  size_granted = 1;
+}
+
+// Asks a terminal that is too small for the size the screen needs, keeping what is wider
+// or taller, and waits briefly for it to take it.
+void ask_for_full_size() {
+  if (!too_small() || terminal.size_asked_ms != 0) return;
+  size_restore = size_sequence(terminal.rows, terminal.columns);
+  size_request = size_sequence(std::max(terminal.rows, kScreenRows), std::max(terminal.columns, kScreenColumns));
+  terminal.size_asked_ms = monotonic_ms();
+  write_all(kOutput, size_request.bytes.data(), size_request.length);
+  for (int waited = 0; waited < kSizeAnswerWaitMs && too_small(); waited += 5) {
+    const timespec pause{0, 5'000'000};
+    nanosleep(&pause, nullptr);
+    read_size();
+  }
+  note_size_answer();
+}
+
 // Never a garbled screen: one line saying what is needed, until the terminal is big enough.
 std::string too_small_notice() {
   return "\x1b[?25l\x1b[0m\x1b[H\x1b[2JThe terminal must be at least 80x25; it is " +
-         std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) + ".";
+         std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) +
+         ". Make the window larger to go on.";
 }
 
 void show(const Frame& frame) {
@@ -178,6 +231,7 @@ void show(const Frame& frame) {
 bool forget_screen_if_signalled() {
   if (!signals_take_repaint() || taken == 0) return false;
   read_size();
+  note_size_answer();
   terminal.shows_last = false;
   terminal.shows_notice = false;
   return true;
@@ -243,6 +297,7 @@ bool take(int) {
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the handlers see the state above
   taken = 1;
   apply_modes();
+  ask_for_full_size();
   return terminal.mouse;
 }
 
@@ -280,17 +335,21 @@ bool read_input(int timeout_ms, std::string& bytes) {
   return (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+bool shows_screen() { return taken == 0 || !too_small(); }
+
 bool utf8() { return caps().utf8; }
 
 void bell() { write_all(kOutput, "\a"); }
 
 void write_stdout(std::string_view text) { write_all(kOutput, text); }
 
-std::uint64_t now_ms() {
+std::uint64_t monotonic_ms() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec / 1'000'000);
 }
+
+std::uint64_t now_ms() { return monotonic_ms(); }
 
 LocalTime local_time() {
   timespec now{};
@@ -310,6 +369,7 @@ const Host& terminal_host() {
       .release = release,
       .present = present,
       .read_input = read_input,
+      .shows_screen = shows_screen,
       .utf8 = utf8,
       .bell = bell,
       .write_stdout = write_stdout,

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "platform/host.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
 
 namespace {
 
@@ -22,6 +20,8 @@ CellMemory cells = [] {
 }();
 std::uint8_t bios_mode = kStartupMode;
 bool owns_terminal = false;
+bool mouse_reportable = false;
+unsigned mode_serial = 0;
 int cursor_row = 1;
 int cursor_column = 1;
 std::uint16_t cursor_shape = 0x0607;
@@ -39,25 +39,29 @@ CellMemory& video_cells() { return cells; }
 std::uint8_t video_bios_mode() { return bios_mode; }
 std::uint16_t video_bios_columns() { return kScreenColumns; }
 bool video_owns_terminal() { return owns_terminal; }
+bool video_mouse_reportable() { return mouse_reportable; }
+unsigned video_mode_serial() { return mode_serial; }
 
 int video_set_mode(int mode) {
   if (mode == -1) {
     if (owns_terminal) {
       host().release();
       owns_terminal = false;
+      mouse_reportable = false;
+      ++mode_serial;
     }
     bios_mode = kStartupMode;
     return kScreenRows;
   }
   if ((mode != 3 && mode != 2) || !host().can_show(mode)) return 0;
-  mouse_driver_set_available(host().take(mode));
+  mouse_reportable = host().take(mode);
   owns_terminal = true;
+  ++mode_serial;
   bios_mode = static_cast<std::uint8_t>(mode);
   blank_cells();
   cursor_row = 1;
   cursor_column = 1;
   cursor_shape = 0x0607;
-  pump_invalidate_frame();
   return kScreenRows;
 }
 

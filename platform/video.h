@@ -26,6 +26,10 @@ int video_set_mode(int mode);
 
 // True while a program owns the terminal (mode 3 or 2 in force).
 bool video_owns_terminal();
+// Whether the terminal taken by the last mode set can report the mouse.
+bool video_mouse_reportable();
+// Counts the mode sets: whoever keeps a picture of the terminal starts anew when it changes.
+unsigned video_mode_serial();
 
 // Hardware cursor: 1-based row and column, and its shape (high byte first scan line,
 // low byte last; bit 0x2000 hides it).

@@ -276,6 +276,7 @@ TEST_F(MouseServicesTest, ResetPressesStateAndMotion) {
   EXPECT_EQ(buttons, 2);
 
   mouse_driver_report({MouseReport::Kind::Motion, 0, 10, 5});
+  mouse_driver_report({MouseReport::Kind::Motion, 0, 11, 6});
   mouse_driver_report({MouseReport::Kind::Press, 1, 11, 6});
   mouse_get_state(buttons, column, row);
   EXPECT_EQ(buttons, 2);  // right down
@@ -337,4 +338,87 @@ TEST_F(MouseServicesTest, GetInputOverTheDriver) {
   EXPECT_EQ(get_input(), 'k');
 }
 
+
+// A press that comes with the pointer somewhere new (terminals that report buttons only, a
+// pointer back in the window elsewhere, a move and a click in one read) reaches get_input
+// as the arrows to get there, one per call, and then as Enter.
+TEST_F(MouseServicesTest, AClickSomewhereNewComesAsTheWayThereThenEnter) {
+  struct Case {
+    const char* what;
+    int from_column, from_row, column, row;
+    std::vector<KeyCode> codes;
+  };
+  const Case cases[] = {
+      {"three rows down", 10, 5, 10, 8, {kDown, kDown, kDown, kEnter}},
+      {"two rows up", 10, 8, 10, 6, {kUp, kUp, kEnter}},
+      {"eight columns right", 10, 5, 18, 5, {kRight, kRight, kEnter}},
+      {"two columns give no arrow, a row does", 10, 5, 12, 6, {kDown, kEnter}},
+      {"in place", 10, 5, 10, 5, {kEnter}},
+  };
+  keyboard_push({'x', 0});
+  ASSERT_EQ(get_input(), 'x');  // the driver test
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mouse_driver_report({MouseReport::Kind::Motion, 0, c.from_column, c.from_row});
+    std::int16_t horizontal = 0, vertical = 0;
+    mouse_get_motion(horizontal, vertical);  // forget the motion to the starting place
+    // Press and release in one read, during the call.
+    const std::string at = std::to_string(c.column) + ";" + std::to_string(c.row);
+    headless_type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+    for (const KeyCode code : c.codes) EXPECT_EQ(get_input(), code);
+    std::int16_t down = 0, count = 0, column = 0, row = 0;
+    mouse_get_presses(0, down, count, column, row);
+    EXPECT_EQ(count, 0) << "the press was counted once";
+    EXPECT_EQ(column, (c.column - 1) * 8);
+    EXPECT_EQ(row, (c.row - 1) * 8);
+  }
+}
+
+// wait_input does not look at motion: the click counts without the way there.
+TEST_F(MouseServicesTest, WaitInputTakesAClickSomewhereNewAtOnce) {
+  keyboard_push({'x', 0});
+  ASSERT_EQ(wait_input(), 'x');  // the driver test
+  mouse_driver_report({MouseReport::Kind::Motion, 0, 10, 5});
+  mouse_driver_report({MouseReport::Kind::Press, 1, 30, 20});
+  mouse_driver_report({MouseReport::Kind::Release, 1, 30, 20});
+  EXPECT_EQ(wait_input(), kEsc);
+}
+
+// A release lost with the focus: focus out releases every button; without it, a key typed
+// while both buttons have seemed held for over a second releases them.
+TEST_F(MouseServicesTest, ButtonsHeldWithoutReleaseAreLetGo) {
+  const auto both_held = [] {
+    std::int16_t buttons = 0, column = 0, row = 0;
+    mouse_get_state(buttons, column, row);
+    return (buttons & 3) == 3;
+  };
+  std::int16_t status = 0, buttons = 0;
+  mouse_reset(status, buttons);
+  headless_allow_idle(true);
+  mouse_driver_report({MouseReport::Kind::Press, 0, 10, 5});
+  mouse_driver_report({MouseReport::Kind::Press, 1, 10, 5});
+  ASSERT_TRUE(both_held());
+  mouse_driver_report({MouseReport::Kind::FocusOut, -1, 0, 0});
+  EXPECT_FALSE(both_held());
+
+  mouse_driver_report({MouseReport::Kind::Press, 0, 10, 5});
+  mouse_driver_report({MouseReport::Kind::Press, 1, 10, 5});
+  headless_advance_ms(900);
+  mouse_driver_key_typed();
+  EXPECT_TRUE(both_held()) << "within the second the chord is held";
+  headless_advance_ms(200);
+  mouse_driver_key_typed();
+  EXPECT_FALSE(both_held());
+}
+
+// While the terminal is too small, keys and clicks never reach the program.
+TEST_F(MouseServicesTest, NothingActsWhileTheTerminalIsTooSmall) {
+  keyboard_push({'x', 0});
+  ASSERT_EQ(get_input(), 'x');  // the driver test
+  headless_set_too_small(true);
+  headless_type("q\x1b[<0;10;5M\x1b[<0;10;5m");
+  headless_then([] { headless_set_too_small(false); });
+  headless_type("k");
+  EXPECT_EQ(get_input(), 'k');
+}
 }  // namespace

@@ -20,10 +20,11 @@ std::string describe(const DecodedInput& input) {
     return text;
   }
   const MouseReport& m = input.mouse;
-  static constexpr const char* kKinds[] = {"press", "release", "motion", "wheelup", "wheeldown"};
+  static constexpr const char* kKinds[] = {"press", "release", "motion", "wheelup", "wheeldown", "focusout"};
   const char* kind = kKinds[static_cast<int>(m.kind)];
   const bool wheel = m.kind == MouseReport::Kind::WheelUp || m.kind == MouseReport::Kind::WheelDown;
-  if (wheel) std::snprintf(text, sizeof text, "%s %d,%d", kind, m.column, m.row);
+  if (m.kind == MouseReport::Kind::FocusOut) std::snprintf(text, sizeof text, "%s", kind);
+  else if (wheel) std::snprintf(text, sizeof text, "%s %d,%d", kind, m.column, m.row);
   else std::snprintf(text, sizeof text, "%s %d %d,%d", kind, m.button, m.column, m.row);
   return text;
 }
@@ -266,7 +267,7 @@ TEST(KeyDecoder, SwallowsRepliesAndUnknownSequences) {
       {"cursor position report in column 1", "\x1b[5;1R", {}},
       {"primary device attributes", "\x1b[?62;22c", {}},
       {"secondary device attributes", "\x1b[>41;350;0c", {}},
-      {"focus in and out", "\x1b[I\x1b[O", {}},
+      {"focus in", "\x1b[I", {}},
       {"mode report", "\x1b[?1;2$y", {}},
       {"unknown CSI", "\x1b[99~\x1b[1;5X\x1b[E", {}},
       {"kitty-style parameters", "\x1b[97:65;5u", {}},
@@ -305,6 +306,7 @@ TEST(KeyDecoder, MouseReports) {
       {"X10 bytes above 127 are raw, not UTF-8", "\x1b[M \xff\xc3", {"press 0 223,163"}},
       {"urxvt form", "\x1b[32;10;5M", {"press 0 10,5"}},
       {"SGR wheel left is not reported", "\x1b[<66;1;1M", {}},
+      {"focus out between reports", "\x1b[<0;2;2M\x1b[O\x1b[I", {"press 0 2,2", "focusout"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
