@@ -14,10 +14,14 @@ struct OptionSpec {
 constexpr std::array kOptions = {
     OptionSpec{"--help", CommandAction::help, false},
     OptionSpec{"--version", CommandAction::version, false},
+    OptionSpec{"--import", CommandAction::import_contacts, true},
+    OptionSpec{"--export", CommandAction::export_contacts, true},
 };
 
 constexpr std::string_view kUsage =
     "Usage: telvanto [FILE]\n"
+    "       telvanto --import FILE\n"
+    "       telvanto --export vcard|csv [FILE]\n"
     "       telvanto --help | --version\n"
     "\n"
     "A personal telephone directory with an automatic modem dialer.\n"
@@ -25,9 +29,13 @@ constexpr std::string_view kUsage =
     "cannot be opened, telvanto.dir in the current directory. Saves always go\n"
     "to telvanto.dir in the current directory.\n"
     "\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "  --          end of options: the next argument is the directory file\n"
+    "  --import FILE    add the contacts of a vCard or CSV file (- for standard\n"
+    "                   input) to telvanto.dir in the current directory\n"
+    "  --export FORMAT  write the directory (telvanto.dir, or FILE) to standard\n"
+    "                   output as vcard or csv\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "  --               end of options: the next argument is the directory file\n"
     "\n"
     "Files in the current directory: telvanto.dir, telvanto.log, tvconfig.dat.\n"
     "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_PRINTER, NO_COLOR,\n"
@@ -101,6 +109,8 @@ int command_line_answer(const CommandLine& command_line) {
                    command_line.error.c_str());
       return 2;
     case CommandAction::run:
+    case CommandAction::import_contacts:
+    case CommandAction::export_contacts:
       break;
   }
   return -1;

@@ -9,6 +9,8 @@ enum class CommandAction {
   run,      // the full-screen dialer
   help,     // usage on standard output
   version,  // version on standard output
+  import_contacts,  // contacts from the file in option_value into telvanto.dir
+  export_contacts,  // the directory in the format in option_value on standard output
   usage_error,
 };
 
@@ -26,5 +28,5 @@ CommandLine parse_command_line(int argc, const char* const* argv);
 void print_usage(std::FILE* out);
 void print_version(std::FILE* out);
 
-// Acts on help, version and usage errors; returns the exit code. -1 for run.
+// Acts on help, version and usage errors; returns the exit code. -1 for the others.
 int command_line_answer(const CommandLine& command_line);

@@ -283,6 +283,17 @@ bool load_directory(const char* argument, LoadReport& report) {
   return false;
 }
 
+DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
+  struct stat info {};
+  if (::lstat(path, &info) != 0 && errno == ENOENT) {
+    directory_clear();
+    format = {.crlf = false, .utf8 = true};
+    report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false};
+    return DirectoryOpen::missing;
+  }
+  return load_file(path, report) ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
+}
+
 SaveReport write_directory_file(const char* path) {
   try {
     const std::string text = directory_text();

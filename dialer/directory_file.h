@@ -16,6 +16,13 @@ struct LoadReport {
 // false (the caller ends the program with exit code 1).
 bool load_directory(const char* argument, LoadReport& report);
 
+enum class DirectoryOpen { loaded, missing, unreadable };
+
+// For the command-line tools: loads `path` as load_directory does, without its fallback
+// and its messages. `missing` when there is no such file: directory() is then empty, and a
+// save writes a new file with LF line ends in UTF-8.
+DirectoryOpen open_directory_file(const char* path, LoadReport& report);
+
 struct SaveReport {
   bool ok;
   std::string reason;   // for the user, e.g. "telvanto.dir is read-only", or the system's error text

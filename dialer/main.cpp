@@ -1,8 +1,17 @@
 #include "dialer/command_line.h"
+#include "dialer/contacts_export.h"
+#include "dialer/contacts_import.h"
 #include "dialer/dialer.h"
 
 int main(int argc, char** argv) {
   const CommandLine command_line = parse_command_line(argc, argv);
   if (const int code = command_line_answer(command_line); code >= 0) return code;
-  return dialer_run(command_line);
+  switch (command_line.action) {
+    case CommandAction::import_contacts:
+      return import_contacts(command_line.option_value.c_str());
+    case CommandAction::export_contacts:
+      return export_directory(command_line.option_value, command_line.directory_file.c_str());
+    default:
+      return dialer_run(command_line);
+  }
 }

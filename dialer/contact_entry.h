@@ -1,0 +1,44 @@
+#pragma once
+// Directory entries made from contacts, and the name and number read back from an entry,
+// laid out so that the dialer dials exactly the number: the name in the first 39 columns
+// without a digit, then the number.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "dialer/contacts.h"
+#include "dialer/directory.h"
+
+inline constexpr int kNameColumns = 39;  // what the call log takes as the name
+
+enum class EntryProblem { none, no_number, number_too_long };
+
+struct ContactEntry {
+  EntryProblem problem = EntryProblem::none;
+  std::array<char, kLineWidth> text{};  // CP437, blank-padded
+};
+
+// "Doe, Jane (mobile)" from column 1 and the number from column 40 (further left when the
+// number is longer than 41 characters). Digits in the name and label are left out, since
+// every digit of an entry is dialed; a name too long is shortened, never the number; a
+// number of more than 79 characters keeps only its digits. Characters CP437 lacks show as
+// the placeholder square.
+ContactEntry contact_entry(std::string_view name, const ContactPhone& phone);
+
+// Every digit of the line, in order, as the dialer dials them.
+std::string line_digits(std::string_view line);
+
+// The name an entry shows: the text before its first digit, without the blanks and the
+// opening bracket or plus sign before the number; for an entry that starts with its number,
+// the words of the line that are not part of a number.
+std::string entry_name(std::string_view line);
+
+// Name and digits, the way entries are told apart: two entries with the same name (case,
+// and the width of blank runs, aside) and the same digits are the same entry.
+std::string entry_identity(std::string_view line);
+
+// CP437 text from UTF-8: control characters and other spaces become blanks, dashes and
+// curly quotes their ASCII forms, anything else CP437 lacks the placeholder 0xFE.
+std::string cp437_from_utf8(std::string_view text);
+// UTF-8 from CP437 text; control characters become blanks.
+std::string utf8_from_cp437(std::string_view text);

@@ -1,0 +1,38 @@
+#include "dialer/contacts.h"
+
+#include <cctype>
+
+#include "dialer/charsets.h"
+#include "dialer/csv_reader.h"
+#include "dialer/vcard_reader.h"
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool begins_with_vcard(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  constexpr std::string_view kBegin = "begin:vcard";
+  if (text.size() - first < kBegin.size()) return false;
+  for (std::size_t i = 0; i < kBegin.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[first + i])) != kBegin[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ContactsRead read_contacts(std::string_view text) {
+  std::string converted;
+  if (utf16_to_utf8(text, converted)) text = converted;
+  if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {.ok = false, .error = "the file is empty", .contacts = {}};
+  // A vCard says in each value which character set it uses; a CSV file says nothing.
+  if (begins_with_vcard(text)) return read_vcards(text);
+  const std::string csv = to_utf8(text);
+  if (looks_like_contacts_csv(csv)) return read_csv_contacts(csv);
+  return {.ok = false,
+          .error = "neither a vCard file nor CSV whose header line names a phone column",
+          .contacts = {}};
+}

@@ -1,0 +1,112 @@
+#include "dialer/contacts_export.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dialer/contact_entry.h"
+#include "dialer/directory.h"
+#include "dialer/directory_file.h"
+
+namespace {
+
+constexpr const char* kDirectoryFile = "telvanto.dir";
+constexpr std::size_t kFoldAt = 75;  // octets per vCard line before it is folded
+
+void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+
+// The entries that are not blank, trimmed, as UTF-8.
+template <typename Each>
+void for_each_entry(Each each) {
+  for (const auto& entry : directory().entries) {
+    std::string_view text(entry->text.data(), kLineWidth);
+    text = text.substr(0, text.find('\0'));
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.find_first_not_of(' ') == std::string_view::npos) continue;
+    each(utf8_from_cp437(entry_name(text)), line_digits(text), utf8_from_cp437(text));
+  }
+}
+
+std::string vcard_text(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\\' || ch == ',' || ch == ';') out += '\\';
+    out += ch;
+  }
+  return out;
+}
+
+// Lines longer than 75 octets go on in lines that begin with a blank, never inside a
+// UTF-8 sequence.
+void append_folded(std::string& out, const std::string& line) {
+  std::size_t start = 0;
+  std::size_t width = kFoldAt;
+  while (line.size() - start > width) {
+    std::size_t cut = start + width;
+    while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out.append(line, start, cut - start);
+    out += "\r\n ";
+    start = cut;
+    width = kFoldAt - 1;
+  }
+  out.append(line, start);
+  out += "\r\n";
+}
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+    return text;
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string directory_as_vcards() {
+  std::string out;
+  for_each_entry([&](const std::string& name, const std::string& digits, const std::string& text) {
+    out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
+    append_folded(out, "FN:" + vcard_text(name));
+    if (!digits.empty()) append_folded(out, "TEL;VALUE=uri:tel:" + digits);
+    append_folded(out, "NOTE:" + vcard_text(text));
+    out += "END:VCARD\r\n";
+  });
+  return out;
+}
+
+std::string directory_as_csv() {
+  std::string out = "Name,Phone,Note\r\n";
+  for_each_entry([&](const std::string& name, const std::string& digits, const std::string& text) {
+    out += csv_field(name) + "," + digits + "," + csv_field(text) + "\r\n";
+  });
+  return out;
+}
+
+int export_directory(std::string_view format, const char* file) {
+  if (format != "vcard" && format != "csv") {
+    say("unknown export format '" + std::string(format) + "': use vcard or csv");
+    return 2;
+  }
+  const char* path = file != nullptr && *file != '\0' ? file : kDirectoryFile;
+  LoadReport report;
+  const DirectoryOpen opened = open_directory_file(path, report);
+  if (opened != DirectoryOpen::loaded) {
+    say(std::string("cannot read ") + path + (opened == DirectoryOpen::missing ? ": no such file" : ""));
+    return 1;
+  }
+  const std::string out = format == "vcard" ? directory_as_vcards() : directory_as_csv();
+  directory_clear();
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    say("cannot write the export to standard output");
+    return 1;
+  }
+  if (report.cut) {
+    say("only the first " + std::to_string(report.entries_loaded) + " lines of " + path +
+        " were exported: the directory holds no more");
+    return 1;
+  }
+  return 0;
+}

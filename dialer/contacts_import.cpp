@@ -1,0 +1,152 @@
+#include "dialer/contacts_import.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "dialer/contact_entry.h"
+#include "dialer/contacts.h"
+#include "dialer/directory.h"
+#include "dialer/directory_file.h"
+
+namespace {
+
+constexpr const char* kDirectoryFile = "telvanto.dir";
+// Far beyond any address book; keeps a wrong file (a disk image, /dev/zero) from eating memory.
+constexpr std::size_t kLargestInput = 64u << 20;
+
+struct Tally {
+  int added = 0;
+  int without_number = 0;     // contacts
+  int already_there = 0;      // numbers
+  int number_too_long = 0;    // numbers
+  int did_not_fit = 0;        // numbers
+};
+
+void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+
+std::optional<std::string> read_input(const char* file, std::string& error) {
+  const bool standard_input = std::strcmp(file, "-") == 0;
+  const int fd = standard_input ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const std::string name = standard_input ? "standard input" : file;
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    error = name + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(info.st_mode)) error = name + " is a folder";
+  else if (!standard_input && !S_ISREG(info.st_mode)) error = name + " is not a regular file";
+  if (!standard_input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string content;
+  std::array<char, 65536> buffer;
+  while (error.empty()) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = name + ": " + std::strerror(errno);
+    else if (content.size() + static_cast<std::size_t>(n) > kLargestInput) error = name + " is larger than 64 MB";
+    else content.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  if (!standard_input) ::close(fd);
+  if (!error.empty()) return std::nullopt;
+  return content;
+}
+
+std::unordered_set<std::string> identities_in_directory() {
+  std::unordered_set<std::string> identities;
+  for (const auto& entry : directory().entries) identities.insert(entry_identity({entry->text.data(), kLineWidth}));
+  return identities;
+}
+
+void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
+  std::unordered_set<std::string> identities = identities_in_directory();
+  for (const Contact& contact : contacts) {
+    bool any_number = false;
+    for (const ContactPhone& phone : contact.phones) {
+      const ContactEntry entry = contact_entry(contact.name, phone);
+      if (entry.problem == EntryProblem::no_number) continue;
+      any_number = true;
+      if (entry.problem == EntryProblem::number_too_long) {
+        ++tally.number_too_long;
+        continue;
+      }
+      const std::string_view text(entry.text.data(), entry.text.size());
+      if (identities.contains(entry_identity(text))) {
+        ++tally.already_there;
+      } else if (insert_entry(directory().entry_count, entry.text.data())) {
+        identities.insert(entry_identity(text));
+        ++tally.added;
+      } else {
+        ++tally.did_not_fit;
+      }
+    }
+    if (!any_number) ++tally.without_number;
+  }
+}
+
+std::string plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string summary(const Tally& tally) {
+  std::string text = "added " + plural(tally.added, "entry", "entries") + " to " + kDirectoryFile;
+  std::string skipped;
+  const auto add = [&](int count, const char* one, const char* many) {
+    if (count == 0) return;
+    skipped += (skipped.empty() ? "" : ", ") + plural(count, one, many);
+  };
+  add(tally.without_number, "contact without a phone number", "contacts without a phone number");
+  add(tally.already_there, "number already in the directory", "numbers already in the directory");
+  add(tally.number_too_long, "number longer than a line", "numbers longer than a line");
+  if (tally.did_not_fit > 0)
+    add(tally.did_not_fit, "number that did not fit (the directory holds 19999 entries)",
+        "numbers that did not fit (the directory holds 19999 entries)");
+  return skipped.empty() ? text : text + "; skipped " + skipped;
+}
+
+}  // namespace
+
+int import_contacts(const char* file) {
+  std::string error;
+  const std::optional<std::string> content = read_input(file, error);
+  if (!content) {
+    say("cannot read " + error);
+    return 1;
+  }
+  const ContactsRead read = read_contacts(*content);
+  if (!read.ok) {
+    say("cannot import " + std::string(std::strcmp(file, "-") == 0 ? "standard input" : file) + ": " + read.error);
+    return 1;
+  }
+  LoadReport report;
+  const DirectoryOpen opened = open_directory_file(kDirectoryFile, report);
+  if (opened == DirectoryOpen::unreadable) {
+    say(std::string("cannot read ") + kDirectoryFile + ": nothing was imported");
+    return 1;
+  }
+  if (report.cut) {
+    say(std::string(kDirectoryFile) + " has more lines than the directory holds (" + std::to_string(kMaxEntries) +
+        " entries); saving it would lose the rest, so nothing was imported");
+    return 1;
+  }
+  Tally tally;
+  add_contacts(read.contacts, tally);
+  if (tally.added > 0) {
+    const SaveReport saved = write_directory_file(kDirectoryFile);
+    if (!saved.ok) {
+      say("nothing was imported: " + saved.reason);
+      return 1;
+    }
+  }
+  say(summary(tally));
+  directory_clear();
+  return tally.did_not_fit > 0 ? 3 : 0;
+}

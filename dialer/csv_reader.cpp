@@ -1,0 +1,256 @@
+#include "dialer/csv_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = std::vector<std::string>;
+
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+// ---- Records ----------------------------------------------------------------------------
+
+char separator_of(std::string_view text) {
+  std::array<std::pair<char, int>, 3> counts = {{{',', 0}, {';', 0}, {'\t', 0}}};
+  bool quoted = false;
+  for (char ch : text) {
+    if (ch == '"') quoted = !quoted;
+    if (!quoted && (ch == '\n' || ch == '\r')) break;
+    for (auto& [separator, count] : counts) count += !quoted && ch == separator;
+  }
+  return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first;
+}
+
+struct RecordReader {
+  std::string_view text;
+  char separator;
+  std::size_t pos = 0;
+  int line = 1;
+  std::string error;
+
+  // The next record; nullopt at the end of the text or on an unterminated quote (error set).
+  std::optional<Record> next() {
+    if (pos >= text.size()) return std::nullopt;
+    Record record(1);
+    const int start_line = line;
+    bool quoted = false;
+    while (pos < text.size()) {
+      const char ch = text[pos++];
+      if (quoted) {
+        if (ch == '"' && pos < text.size() && text[pos] == '"') {
+          record.back() += '"';
+          ++pos;
+        } else if (ch == '"') {
+          quoted = false;
+        } else {
+          if (ch == '\n') ++line;
+          record.back() += ch;
+        }
+      } else if (ch == '"' && record.back().empty()) {
+        quoted = true;
+      } else if (ch == separator) {
+        record.emplace_back();
+      } else if (ch == '\n') {
+        ++line;
+        return record;
+      } else if (ch != '\r' || (pos < text.size() && text[pos] != '\n')) {
+        record.back() += ch;
+      }
+    }
+    if (quoted) {
+      error = "line " + std::to_string(start_line) + ": a quoted field is not closed";
+      return std::nullopt;
+    }
+    return record;
+  }
+};
+
+bool is_blank(const Record& record) {
+  return std::all_of(record.begin(), record.end(), [](const std::string& field) { return trimmed(field).empty(); });
+}
+
+// ---- The header -------------------------------------------------------------------------
+
+std::vector<std::string> words_of(std::string_view header) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : lowercase(header)) {
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '\'') {
+      word += ch;
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  return words;
+}
+
+bool has_word(const std::vector<std::string>& words, std::string_view wanted) {
+  return std::find(words.begin(), words.end(), wanted) != words.end();
+}
+
+constexpr std::array<std::string_view, 7> kPhoneWords = {"phone", "telephone", "tel", "mobile", "cell", "fax", "pager"};
+// Words of a phone column's header that say nothing about the number's kind.
+constexpr std::array<std::string_view, 6> kPlainWords = {"phone", "telephone", "tel", "number", "value", "s"};
+
+struct LabelSynonym {
+  std::string_view word;
+  std::string_view label;
+};
+constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"}, LabelSynonym{"business", "work"},
+                                       LabelSynonym{"assistant's", "assistant"}};
+
+// "Business Phone 2" gives "work", "Mobile Number" "mobile", "Phone" nothing.
+std::string label_from_words(const std::vector<std::string>& words) {
+  std::string label;
+  for (const std::string& word : words) {
+    if (std::find(kPlainWords.begin(), kPlainWords.end(), word) != kPlainWords.end()) continue;
+    std::string_view shown = word;
+    for (const LabelSynonym& synonym : kLabelSynonyms) {
+      if (synonym.word == word) shown = synonym.label;
+    }
+    if (!label.empty()) label += ' ';
+    label += shown;
+  }
+  return label;
+}
+
+struct PhoneColumn {
+  std::size_t value;
+  std::optional<std::size_t> label_column;  // Google's "Phone 1 - Label" / "Phone 1 - Type"
+  std::string label;                        // from the header, when there is no label column
+};
+
+struct Columns {
+  std::optional<std::size_t> name, given, middle, family, organization;
+  std::vector<PhoneColumn> phones;
+};
+
+bool is_phone_header(const std::vector<std::string>& words) {
+  if (has_word(words, "type") || has_word(words, "label")) return false;
+  return std::any_of(kPhoneWords.begin(), kPhoneWords.end(), [&](std::string_view w) { return has_word(words, w); });
+}
+
+std::optional<std::size_t> find_label_column(const Record& header, std::string_view value_header) {
+  // "Phone 1 - Value" has its label in "Phone 1 - Label" (or "- Type" in older exports).
+  const std::string text = lowercase(trimmed(value_header));
+  if (!text.ends_with(" - value")) return std::nullopt;
+  const std::string stem = text.substr(0, text.size() - 5);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string other = lowercase(trimmed(header[i]));
+    if (other == stem + "label" || other == stem + "type") return i;
+  }
+  return std::nullopt;
+}
+
+Columns columns_of(const Record& header) {
+  constexpr std::array<std::string_view, 4> kName = {"name", "full name", "display name", "formatted name"};
+  constexpr std::array<std::string_view, 3> kGiven = {"first name", "given name", "first"};
+  constexpr std::array<std::string_view, 3> kMiddle = {"middle name", "additional name", "middle"};
+  constexpr std::array<std::string_view, 4> kFamily = {"last name", "family name", "surname", "last"};
+  constexpr std::array<std::string_view, 5> kOrganization = {"company", "organization", "organisation",
+                                                              "organization 1 - name", "organization name"};
+  Columns columns;
+  const auto take = [](std::optional<std::size_t>& slot, const auto& names, const std::string& text, std::size_t i) {
+    if (!slot && std::find(names.begin(), names.end(), text) != names.end()) slot = i;
+  };
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string text = lowercase(trimmed(header[i]));
+    take(columns.name, kName, text, i);
+    take(columns.given, kGiven, text, i);
+    take(columns.middle, kMiddle, text, i);
+    take(columns.family, kFamily, text, i);
+    take(columns.organization, kOrganization, text, i);
+    const std::vector<std::string> words = words_of(text);
+    if (!is_phone_header(words)) continue;
+    PhoneColumn column{.value = i, .label_column = find_label_column(header, text), .label = {}};
+    if (!column.label_column) column.label = label_from_words(words);
+    columns.phones.push_back(std::move(column));
+  }
+  return columns;
+}
+
+// ---- Contacts ---------------------------------------------------------------------------
+
+std::string field(const Record& record, std::optional<std::size_t> column) {
+  if (!column || *column >= record.size()) return {};
+  std::string text = record[*column];
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  return trimmed(text);
+}
+
+std::string name_of(const Record& record, const Columns& columns) {
+  std::string given = field(record, columns.given);
+  const std::string middle = field(record, columns.middle);
+  if (!middle.empty()) given = given.empty() ? middle : given + " " + middle;
+  const std::string family = field(record, columns.family);
+  if (!family.empty() && !given.empty()) return family + ", " + given;
+  if (!family.empty() || !given.empty()) return family + given;
+  if (std::string name = field(record, columns.name); !name.empty()) return name;
+  return field(record, columns.organization);
+}
+
+// "* Mobile" (Google marks the primary number with a star) gives "mobile".
+std::string label_from_field(std::string text) {
+  if (text.starts_with("* ")) text.erase(0, 2);
+  return label_from_words(words_of(text));
+}
+
+void add_numbers(std::vector<ContactPhone>& phones, const std::string& label, std::string_view value) {
+  constexpr std::string_view kSplit = " ::: ";
+  for (;;) {
+    const std::size_t at = value.find(kSplit);
+    if (std::string number = trimmed(value.substr(0, at)); !number.empty()) phones.push_back({label, std::move(number)});
+    if (at == std::string_view::npos) return;
+    value.remove_prefix(at + kSplit.size());
+  }
+}
+
+Contact contact_of(const Record& record, const Columns& columns) {
+  Contact contact{.name = name_of(record, columns), .phones = {}};
+  for (const PhoneColumn& column : columns.phones) {
+    const std::string label = column.label_column ? label_from_field(field(record, column.label_column)) : column.label;
+    add_numbers(contact.phones, label, field(record, column.value));
+  }
+  return contact;
+}
+
+}  // namespace
+
+bool looks_like_contacts_csv(std::string_view text) {
+  RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
+  const std::optional<Record> header = reader.next();
+  return header && !columns_of(*header).phones.empty();
+}
+
+ContactsRead read_csv_contacts(std::string_view text) {
+  RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
+  const std::optional<Record> header = reader.next();
+  if (!header) return {.ok = false, .error = reader.error.empty() ? "no header line" : reader.error, .contacts = {}};
+  const Columns columns = columns_of(*header);
+  if (columns.phones.empty()) return {.ok = false, .error = "the header names no phone column", .contacts = {}};
+  ContactsRead result;
+  while (const std::optional<Record> record = reader.next()) {
+    if (!is_blank(*record)) result.contacts.push_back(contact_of(*record, columns));
+  }
+  if (!reader.error.empty()) return {.ok = false, .error = reader.error, .contacts = {}};
+  result.ok = true;
+  return result;
+}

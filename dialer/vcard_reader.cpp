@@ -1,0 +1,331 @@
+#include "dialer/vcard_reader.h"
+
+#include <array>
+#include <cctype>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dialer/charsets.h"
+
+namespace {
+
+std::string lowercase(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && lowercase(text.substr(0, prefix.size())) == prefix;
+}
+
+// ---- Lines ------------------------------------------------------------------------------
+
+struct PhysicalLines {
+  std::string_view text;
+  std::size_t pos = 0;
+  int number = 0;
+
+  bool next(std::string_view& line) {
+    if (pos >= text.size()) return false;
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = end + 1;
+    ++number;
+    return true;
+  }
+  bool next_is_continuation() const { return pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'); }
+};
+
+// ---- Properties -------------------------------------------------------------------------
+
+struct Property {
+  std::string group;  // "item1" of "item1.TEL", lowercase
+  std::string name;   // lowercase
+  std::vector<std::pair<std::string, std::string>> params;  // (lowercase name, value); a 2.1 bare value has name ""
+  std::string value;  // raw: still escaped and encoded
+
+  bool has_param_value(std::string_view wanted) const {
+    for (const auto& [key, value_text] : params) {
+      if (lowercase(value_text) == wanted) return true;
+    }
+    return false;
+  }
+  std::string param(std::string_view key) const {
+    for (const auto& [name_text, value_text] : params) {
+      if (name_text == key) return value_text;
+    }
+    return {};
+  }
+  bool quoted_printable() const {
+    return lowercase(param("encoding")) == "quoted-printable" || has_param_value("quoted-printable");
+  }
+};
+
+// Splits at `separator` outside double quotes.
+std::vector<std::string_view> split_outside_quotes(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    else if (text[i] == separator && !quoted) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+std::string unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return std::string(text);
+}
+
+std::optional<Property> parse_property(std::string_view line) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size() && colon == std::string_view::npos; ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) colon = i;
+  }
+  if (colon == std::string_view::npos) return std::nullopt;
+  Property property;
+  property.value = line.substr(colon + 1);
+  const std::vector<std::string_view> parts = split_outside_quotes(line.substr(0, colon), ';');
+  std::string_view name = parts.front();
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    property.group = lowercase(name.substr(0, dot));
+    name.remove_prefix(dot + 1);
+  }
+  property.name = lowercase(name);
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::size_t equals = parts[i].find('=');
+    if (equals == std::string_view::npos) {
+      property.params.emplace_back("", unquoted(parts[i]));
+    } else {
+      property.params.emplace_back(lowercase(parts[i].substr(0, equals)), unquoted(parts[i].substr(equals + 1)));
+    }
+  }
+  return property;
+}
+
+// ---- Values -----------------------------------------------------------------------------
+
+int hex_value(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+std::string decode_quoted_printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '=' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+      i += 2;
+    } else if (text[i] == '=' && i + 1 == text.size()) {
+      // a soft line break left at the very end
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// Splits a structured value (N, ORG) at the semicolons that are not escaped.
+std::vector<std::string_view> split_components(std::string_view value) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\') ++i;
+    else if (value[i] == ';') {
+      parts.push_back(value.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(value.substr(start));
+  return parts;
+}
+
+// Backslash escapes undone; a line break and an unescaped comma (a list inside a name
+// component) become blanks, since an entry is one line.
+std::string unescape(std::string_view text, bool comma_is_separator) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      out += next == 'n' || next == 'N' ? ' ' : next;
+    } else if (ch == ',' && comma_is_separator) {
+      out += ' ';
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// One text component of the property: decoded, in UTF-8, unescaped.
+std::string text_of(const Property& property, std::string_view raw, bool comma_is_separator = false) {
+  const std::string bytes = property.quoted_printable() ? decode_quoted_printable(raw) : std::string(raw);
+  return unescape(to_utf8(bytes, property.param("charset")), comma_is_separator);
+}
+
+std::string trimmed(std::string text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// ---- Phone labels -----------------------------------------------------------------------
+
+struct LabelWord {
+  std::string_view type;
+  std::string_view label;
+};
+// vCard TEL types and the words an entry shows for them; types not listed (voice, pref,
+// msg, internet, x-...) add nothing.
+constexpr std::array kLabelWords = {
+    LabelWord{"cell", "mobile"}, LabelWord{"mobile", "mobile"}, LabelWord{"iphone", "mobile"},
+    LabelWord{"home", "home"},   LabelWord{"work", "work"},     LabelWord{"main", "main"},
+    LabelWord{"fax", "fax"},     LabelWord{"pager", "pager"},   LabelWord{"car", "car"},
+    LabelWord{"isdn", "isdn"},   LabelWord{"modem", "modem"},   LabelWord{"bbs", "bbs"},
+    LabelWord{"video", "video"}, LabelWord{"textphone", "textphone"}, LabelWord{"text", "text"},
+    LabelWord{"other", "other"},
+};
+
+void add_label_word(std::string& label, std::string_view type) {
+  for (const LabelWord& word : kLabelWords) {
+    if (word.type != type) continue;
+    if (label.find(word.label) != std::string::npos) return;
+    if (!label.empty()) label += ' ';
+    label += word.label;
+    return;
+  }
+}
+
+std::string phone_label(const Property& property) {
+  std::string label;
+  for (const auto& [key, value] : property.params) {
+    if (key != "type" && !key.empty()) continue;
+    for (std::string_view type : split_outside_quotes(value, ',')) add_label_word(label, lowercase(type));
+  }
+  return label;
+}
+
+// An Apple label such as "_$!<Mobile>!$_" or a name of the user's own.
+std::string custom_label(std::string text) {
+  if (text.starts_with("_$!<") && text.ends_with(">!$_")) text = text.substr(4, text.size() - 8);
+  return lowercase(trimmed(text));
+}
+
+// The number of a TEL value: text, or a tel: URI whose parameters (";ext=", ";phone-context=")
+// are left off.
+std::string phone_number(const Property& property) {
+  std::string value = text_of(property, property.value);
+  if (starts_with_nocase(value, "tel:")) {
+    value = value.substr(4);
+    value = value.substr(0, value.find(';'));
+  }
+  return trimmed(value);
+}
+
+// ---- Cards ------------------------------------------------------------------------------
+
+struct Card {
+  std::string family, given, formatted, organization;
+  std::vector<std::pair<std::string, ContactPhone>> phones;  // (group, phone)
+  std::map<std::string, std::string> group_labels;
+
+  Contact contact() const {
+    Contact result;
+    const std::string family_name = trimmed(family);
+    const std::string given_name = trimmed(given);
+    if (!family_name.empty() && !given_name.empty()) result.name = family_name + ", " + given_name;
+    else if (!family_name.empty() || !given_name.empty()) result.name = family_name + given_name;
+    else if (!trimmed(formatted).empty()) result.name = trimmed(formatted);
+    else result.name = trimmed(organization);
+    for (const auto& [group, phone] : phones) {
+      ContactPhone kept = phone;
+      if (const auto it = group_labels.find(group); !group.empty() && it != group_labels.end() && !it->second.empty())
+        kept.label = it->second;
+      result.phones.push_back(std::move(kept));
+    }
+    return result;
+  }
+};
+
+void take_name(Card& card, const Property& property) {
+  const std::vector<std::string_view> parts = split_components(property.value);
+  card.family = text_of(property, parts[0], true);
+  if (parts.size() > 1) card.given = text_of(property, parts[1], true);
+  if (parts.size() > 2) {
+    const std::string additional = trimmed(text_of(property, parts[2], true));
+    if (!additional.empty()) card.given = trimmed(card.given) + " " + additional;
+  }
+}
+
+void take_property(Card& card, const Property& property) {
+  if (property.name == "n") take_name(card, property);
+  else if (property.name == "fn") card.formatted = text_of(property, property.value);
+  else if (property.name == "org") card.organization = text_of(property, split_components(property.value)[0]);
+  else if (property.name == "tel") card.phones.emplace_back(property.group, ContactPhone{phone_label(property), phone_number(property)});
+  else if (property.name == "x-ablabel") card.group_labels[property.group] = custom_label(text_of(property, property.value));
+}
+
+ContactsRead parse_error(int line, std::string message) {
+  return {.ok = false, .error = "line " + std::to_string(line) + ": " + std::move(message), .contacts = {}};
+}
+
+}  // namespace
+
+ContactsRead read_vcards(std::string_view text) {
+  ContactsRead result;
+  PhysicalLines lines{text};
+  std::optional<Card> card;
+  int card_line = 0;
+  int depth = 0;  // cards inside the card (a 2.1 AGENT) are not contacts of their own
+  for (std::string_view physical; lines.next(physical);) {
+    const int line_number = lines.number;
+    std::string line(physical);
+    while (lines.next_is_continuation()) {
+      lines.next(physical);
+      line.append(physical.substr(1));
+    }
+    if (trimmed(line).empty()) continue;
+    std::optional<Property> property = parse_property(line);
+    if (!property) continue;  // not a property: a stray line between cards
+    // A quoted-printable value goes on after a soft line break: a '=' at the line's end.
+    if (property->quoted_printable()) {
+      while (!property->value.empty() && property->value.back() == '=' && lines.next(physical)) {
+        property->value.pop_back();
+        property->value.append(physical);
+      }
+    }
+    const std::string value = lowercase(trimmed(property->value));
+    if (property->name == "begin" && value == "vcard") {
+      if (depth++ == 0) {
+        card.emplace();
+        card_line = line_number;
+      }
+    } else if (property->name == "end" && value == "vcard") {
+      if (depth == 0) return parse_error(line_number, "END:VCARD without BEGIN:VCARD");
+      if (--depth == 0) {
+        result.contacts.push_back(card->contact());
+        card.reset();
+      }
+    } else if (card && depth == 1) {
+      take_property(*card, *property);
+    }
+  }
+  if (card) return parse_error(card_line, "the card that begins here has no END:VCARD");
+  result.ok = true;
+  return result;
+}
