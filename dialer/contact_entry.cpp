@@ -73,6 +73,7 @@ std::string name_before_number(std::string_view text) {
 
 // A word of the line without the digits and the marks of a number around it.
 std::string word_without_number(std::string_view word) {
+  if (std::none_of(word.begin(), word.end(), is_digit)) return std::string(word);
   std::string out = without_digits(word);
   const auto mark = [](char ch) { return is_number_lead(ch) || ch == ')'; };
   while (!out.empty() && mark(out.back())) out.pop_back();
@@ -147,10 +148,9 @@ std::string entry_name(std::string_view line) {
 }
 
 std::string entry_identity(std::string_view line) {
-  const std::string_view text = line_text(line);
-  std::string name = name_before_number(text);
+  std::string name = entry_name(line);
   for (char& ch : name) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return name + '\0' + line_digits(text);
+  return name + '\0' + line_digits(line);
 }

@@ -33,8 +33,9 @@ std::string line_digits(std::string_view line);
 // the words of the line that are not part of a number.
 std::string entry_name(std::string_view line);
 
-// Name and digits, the way entries are told apart: two entries with the same name (case,
-// and the width of blank runs, aside) and the same digits are the same entry.
+// Name (as entry_name gives it) and digits, the way entries are told apart: two entries
+// with the same name (case, and the width of blank runs, aside) and the same digits are
+// the same entry.
 std::string entry_identity(std::string_view line);
 
 // CP437 text from UTF-8: control characters and other spaces become blanks, dashes and

@@ -105,15 +105,18 @@ bool has_word(const std::vector<std::string>& words, std::string_view wanted) {
   return std::find(words.begin(), words.end(), wanted) != words.end();
 }
 
-constexpr std::array<std::string_view, 7> kPhoneWords = {"phone", "telephone", "tel", "mobile", "cell", "fax", "pager"};
+// German and Scandinavian exports write "Telefon" and "Mobil".
+constexpr std::array<std::string_view, 9> kPhoneWords = {"phone", "telephone", "tel",   "telefon", "mobile",
+                                                         "mobil", "cell",      "fax",   "pager"};
 // Words of a phone column's header that say nothing about the number's kind.
-constexpr std::array<std::string_view, 6> kPlainWords = {"phone", "telephone", "tel", "number", "value", "s"};
+constexpr std::array<std::string_view, 7> kPlainWords = {"phone", "telephone", "tel", "telefon", "number", "value", "s"};
 
 struct LabelSynonym {
   std::string_view word;
   std::string_view label;
 };
-constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"}, LabelSynonym{"business", "work"},
+constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"}, LabelSynonym{"mobil", "mobile"},
+                                       LabelSynonym{"business", "work"},
                                        LabelSynonym{"assistant's", "assistant"}};
 
 // "Business Phone 2" gives "work", "Mobile Number" "mobile", "Phone" nothing.

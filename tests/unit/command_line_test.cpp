@@ -47,6 +47,28 @@ TEST(CommandLine, ArgumentsAndOptions) {
   }
 }
 
+TEST(CommandLine, ImportAndExportTakeTheirValue) {
+  const struct {
+    std::vector<const char*> args;
+    CommandAction action;
+    std::string value, file;
+  } cases[] = {
+      {{"--import", "phone.vcf"}, CommandAction::import_contacts, "phone.vcf", ""},
+      {{"--import=-"}, CommandAction::import_contacts, "-", ""},
+      {{"--import", "-"}, CommandAction::import_contacts, "-", ""},
+      {{"--export", "vcard"}, CommandAction::export_contacts, "vcard", ""},
+      {{"--export=csv", "friends.dir"}, CommandAction::export_contacts, "csv", "friends.dir"},
+      {{"friends.dir", "--export", "csv"}, CommandAction::export_contacts, "csv", "friends.dir"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, c.action) << c.args[0];
+    EXPECT_EQ(line.option_value, c.value) << c.args[0];
+    EXPECT_EQ(line.directory_file, c.file) << c.args[0];
+  }
+  EXPECT_EQ(parse({"--export"}).error, "option '--export' needs a value");
+}
+
 TEST(CommandLine, AValueGivenToAFlagIsAUsageError) {
   const CommandLine line = parse({"--help=yes"});
   EXPECT_EQ(line.action, CommandAction::usage_error);

@@ -1,0 +1,221 @@
+// Import into telvanto.dir and export out of it, in a fresh folder each: the file's own
+// line ends and encoding kept, duplicates left out, the list limit, failures that change
+// nothing, and the round trip from an export back into an empty folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "dialer/contact_entry.h"
+#include "dialer/contacts.h"
+#include "dialer/contacts_export.h"
+#include "dialer/contacts_import.h"
+#include "dialer/directory.h"
+#include "dialer/directory_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+std::string read_file(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// An imported entry's line; `name` in UTF-8, whose every character takes one column.
+std::string line(std::string name, std::string_view number) {
+  const auto continuation_bytes = std::count_if(name.begin(), name.end(), [](char ch) { return (ch & 0xC0) == 0x80; });
+  name.resize(kNameColumns + static_cast<std::size_t>(continuation_bytes), ' ');
+  return name + std::string(number);
+}
+
+constexpr const char* kTwoCards =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;Jane;;;\r\nTEL;TYPE=CELL:(555) 010-4477\r\nTEL;TYPE=HOME:555 010 4400\r\n"
+    "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n";
+
+class ContactsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_clear();
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+    previous_ = cwd;
+    char pattern[] = "/tmp/telvanto-contacts-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(::chdir(previous_.c_str()), 0);
+    fs::remove_all(folder_);
+    directory_clear();
+  }
+
+  // The exit code; what it said on standard error goes to said_.
+  int import(const char* file) {
+    testing::internal::CaptureStderr();
+    const int code = import_contacts(file);
+    said_ = testing::internal::GetCapturedStderr();
+    return code;
+  }
+
+  std::string previous_, folder_, said_;
+};
+
+TEST_F(ContactsFileTest, ImportCreatesTelvantoDirInUtf8WithLfLineEnds) {
+  write_file("phone.vcf", std::string(kTwoCards) + "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nTEL:555 0177\r\nEND:VCARD\r\n");
+  EXPECT_EQ(import("phone.vcf"), 0);
+  EXPECT_EQ(said_, "telvanto: added 3 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+  EXPECT_EQ(read_file("telvanto.dir"), line("Doe, Jane (mobile)", "(555) 010-4477") + "\n" +
+                                           line("Doe, Jane (home)", "555 010 4400") + "\n" +
+                                           line("J\xC3\xBCrgen", "555 0177") + "\n");
+}
+
+TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOut) {
+  // CP437 bytes (0x81 is u-umlaut) and CR LF: the file is written back the same way.
+  const std::string old = "M\x81ller, Hans   555-0101\r\nDOE,  JANE      555 010 4477\r\n";
+  write_file("telvanto.dir", old);
+  write_file("phone.vcf", kTwoCards);
+  EXPECT_EQ(import("phone.vcf"), 0);
+  EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (mobile)", "(555) 010-4477") + "\r\n" +
+                                           line("Doe, Jane (home)", "555 010 4400") + "\r\n");
+  // "Doe, Jane (mobile)" is another name than "DOE, JANE": only the same name and digits count.
+  EXPECT_EQ(said_, "telvanto: added 2 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+
+  EXPECT_EQ(import("phone.vcf"), 0);
+  EXPECT_EQ(said_, "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
+                   "2 numbers already in the directory\n");
+}
+
+TEST_F(ContactsFileTest, DashReadsStandardInput) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const std::string csv = "Name,Mobile Phone\r\nAnn Lee,555 0101\r\n";
+  ASSERT_EQ(::write(pipe_ends[1], csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  ::close(pipe_ends[1]);
+  const int saved_stdin = ::dup(STDIN_FILENO);
+  ::dup2(pipe_ends[0], STDIN_FILENO);
+  ::close(pipe_ends[0]);
+  const int code = import("-");
+  ::dup2(saved_stdin, STDIN_FILENO);
+  ::close(saved_stdin);
+  EXPECT_EQ(code, 0) << said_;
+  EXPECT_EQ(read_file("telvanto.dir"), line("Ann Lee (mobile)", "555 0101") + "\n");
+}
+
+TEST_F(ContactsFileTest, FailuresChangeNothingAndSayWhy) {
+  write_file("telvanto.dir", "Ann 555-0101\n");
+  write_file("broken.vcf", "BEGIN:VCARD\nFN:A\nTEL:1\n");
+  write_file("notes.txt", "shopping list\nmilk\n");
+  ASSERT_EQ(::mkdir("folder.vcf", 0755), 0);
+  const struct {
+    const char* file;
+    std::string said;
+  } cases[] = {
+      {"broken.vcf", "telvanto: cannot import broken.vcf: line 1: the card that begins here has no END:VCARD\n"},
+      {"notes.txt", "telvanto: cannot import notes.txt: neither a vCard file nor CSV whose header line names a phone column\n"},
+      {"missing.vcf", "telvanto: cannot read missing.vcf: No such file or directory\n"},
+      {"folder.vcf", "telvanto: cannot read folder.vcf is a folder\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(import(c.file), 1) << c.file;
+    EXPECT_EQ(said_, c.said);
+    EXPECT_EQ(read_file("telvanto.dir"), "Ann 555-0101\n");
+  }
+  // A telvanto.dir that cannot be read is never replaced by the import.
+  fs::remove("telvanto.dir");
+  ASSERT_EQ(::mkdir("telvanto.dir", 0755), 0);
+  write_file("phone.vcf", kTwoCards);
+  EXPECT_EQ(import("phone.vcf"), 1);
+  EXPECT_EQ(said_, "telvanto: cannot read telvanto.dir: nothing was imported\n");
+  EXPECT_TRUE(fs::is_directory("telvanto.dir"));
+}
+
+TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntry) {
+  std::string old;
+  for (int k = 0; k < kMaxEntries - 1; ++k) old += "Person " + std::string(1, static_cast<char>('A' + k % 26)) + " " + std::to_string(k) + "\n";
+  write_file("telvanto.dir", old);
+  write_file("phone.vcf", kTwoCards);
+  EXPECT_EQ(import("phone.vcf"), 3);
+  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
+                   "1 number that did not fit (the directory holds 19999 entries)\n");
+  EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (mobile)", "(555) 010-4477") + "\n");
+
+  // A file already longer than the list: saving would drop its last lines, so nothing is done.
+  write_file("telvanto.dir", old + "x 1\ny 2\nz 3\n");
+  EXPECT_EQ(import("phone.vcf"), 1);
+  EXPECT_EQ(read_file("telvanto.dir"), old + "x 1\ny 2\nz 3\n");
+}
+
+TEST_F(ContactsFileTest, ExportWritesVCardsAndCsv) {
+  write_file("telvanto.dir", "Abernathy, Clara   (212) 555-0134   work\n\nM\x81ller; \"Hans\"\\   555 0101\n");
+  LoadReport report;
+  ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+  EXPECT_EQ(directory_as_vcards(),
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Abernathy\\, Clara\r\nTEL;VALUE=uri:tel:2125550134\r\n"
+            "NOTE:Abernathy\\, Clara   (212) 555-0134   work\r\nEND:VCARD\r\n"
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:M\xC3\xBCller\\; \"Hans\"\\\\\r\nTEL;VALUE=uri:tel:5550101\r\n"
+            "NOTE:M\xC3\xBCller\\; \"Hans\"\\\\   555 0101\r\nEND:VCARD\r\n");
+  EXPECT_EQ(directory_as_csv(),
+            "Name,Phone,Note\r\n\"Abernathy, Clara\",2125550134,\"Abernathy, Clara   (212) 555-0134   work\"\r\n"
+            "\"M\xC3\xBCller; \"\"Hans\"\"\\\",5550101,\"M\xC3\xBCller; \"\"Hans\"\"\\   555 0101\"\r\n");
+}
+
+TEST_F(ContactsFileTest, LongVCardLinesAreFoldedBetweenCharacters) {
+  write_file("telvanto.dir", "\xC3\xA9" + std::string(30, 'e') + std::string(20, ' ') + std::string(8, '5') + "\n");
+  LoadReport report;
+  ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+  const std::string cards = directory_as_vcards();
+  std::istringstream lines(cards);
+  for (std::string text; std::getline(lines, text);) {
+    EXPECT_LE(text.size(), 76u) << text;  // 75 octets and the CR
+    EXPECT_NE(static_cast<unsigned char>(text[text.front() == ' ' ? 1 : 0]) & 0xC0, 0x80u) << "split inside a character";
+  }
+  const ContactsRead read = read_contacts(cards);
+  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].name, "\xC3\xA9" + std::string(30, 'e'));
+}
+
+TEST_F(ContactsFileTest, ExportThenImportIntoAnEmptyFolderGivesTheSameNamesAndNumbers) {
+  const std::string entries =
+      "Abernathy, Clara          (212) 555-0134   work\n"
+      "Ashford Veterinary Clinic (503) 555-0188   after hours 555-0189\n"
+      "Barnes, Oliver & Ruth     (773) 555-0150\n"
+      "555-0123 Pizza Roma\n"
+      "Lee; \"Ann\", the \\ one  555 0199\n"
+      "M\xC3\xBCller, J\xC3\xBCrgen          +49 30 555 0100\n";
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    write_file("telvanto.dir", entries);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(export_directory(format, nullptr), 0);
+    write_file("export", testing::internal::GetCapturedStdout());
+    LoadReport report;
+    ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+    std::vector<std::string> before;
+    for (const auto& entry : directory().entries) before.push_back(entry_identity({entry->text.data(), kLineWidth}));
+
+    fs::create_directory("empty");
+    ASSERT_EQ(::chdir("empty"), 0);
+    EXPECT_EQ(import("../export"), 0) << said_;
+    ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+    std::vector<std::string> after;
+    for (const auto& entry : directory().entries) after.push_back(entry_identity({entry->text.data(), kLineWidth}));
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(::chdir(".."), 0);
+    fs::remove_all("empty");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Reading contacts: vCard 2.1, 3.0 and 4.0 and the CSV exports of phone and mail address
+// books, told apart by content; and the files that cannot be read, with the reason.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialer/contacts.h"
+
+namespace {
+
+struct Expected {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> phones;  // (label, number)
+};
+
+std::vector<Expected> as_expected(const std::vector<Contact>& contacts) {
+  std::vector<Expected> out;
+  for (const Contact& contact : contacts) {
+    Expected e{contact.name, {}};
+    for (const ContactPhone& phone : contact.phones) e.phones.emplace_back(phone.label, phone.number);
+    out.push_back(e);
+  }
+  return out;
+}
+
+bool operator==(const Expected& a, const Expected& b) { return a.name == b.name && a.phones == b.phones; }
+
+void PrintTo(const Expected& e, std::ostream* os) {
+  *os << '"' << e.name << '"';
+  for (const auto& [label, number] : e.phones) *os << " [" << label << ": " << number << "]";
+}
+
+std::string utf16le_with_bom(std::string_view ascii) {
+  std::string out = "\xFF\xFE";
+  for (char ch : ascii) {
+    out += ch;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST(ReadContacts, VCards) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Expected> contacts;
+  };
+  const Case cases[] = {
+      {"2.1: quoted-printable UTF-8 name with a soft line break, bare types",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+       "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BC=\r\nrgen;;;\r\n"
+       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen M=C3=BCller\r\n"
+       "TEL;CELL;PREF:+49 170 1234567\r\nTEL;WORK;VOICE:030 555 0100\r\nTEL;HOME;FAX:030 555 0101\r\n"
+       "END:VCARD\r\n",
+       {{"Müller, Jürgen", {{"mobile", "+49 170 1234567"}, {"work", "030 555 0100"}, {"home fax", "030 555 0101"}}}}},
+      {"2.1: ISO-8859-1 name, a base64 photo folded over several lines",
+       "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:Gr\xFC" "n;Eva\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\n SkZJRgAB\n AQEASABI\n\n"
+       "TEL;HOME:555 0123\nEND:VCARD\n",
+       {{"Grün, Eva", {{"home", "555 0123"}}}}},
+      {"3.0: folded line, escaped comma, list types, lowercase names",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:O'Brien\\, Jr.;Pat\r\n rick;;;\r\nFN:Patrick O'Brien\r\n"
+       "tel;type=CELL,VOICE:(555) 010-4477\r\nTEL;TYPE=WORK;TYPE=FAX:555-010-4478\r\nEND:VCARD\r\n",
+       {{"O'Brien, Jr., Patrick", {{"mobile", "(555) 010-4477"}, {"work fax", "555-010-4478"}}}}},
+      {"4.0: tel: URIs with quoted types and an extension, FN when N is empty",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nN:;;;;\r\nFN:Acme Plumbing\r\n"
+       "TEL;VALUE=uri;TYPE=\"work,voice\":tel:+1-555-010-9999;ext=12\r\nTEL;VALUE=uri:TEL:+15550100\r\nEND:VCARD\r\n",
+       {{"Acme Plumbing", {{"work", "+1-555-010-9999"}, {"", "+15550100"}}}}},
+      {"several cards: one without a number, one with only a company, a nested agent card",
+       "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nEMAIL:ann@example.org\nEND:VCARD\n"
+       "BEGIN:VCARD\nVERSION:3.0\nORG:City Library;Renewals\nTEL:555-0100\n"
+       "AGENT:\nBEGIN:VCARD\nFN:Agent\nTEL:555-9999\nEND:VCARD\nEND:VCARD\n",
+       {{"Ann Lee", {}}, {"City Library", {{"", "555-0100"}}}}},
+      {"grouped labels of the user's own and the standard ones",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bauer;Kim;;;\r\nitem1.TEL:555 0111\r\nitem1.X-ABLABEL:Boat\r\n"
+       "item2.TEL:555 0112\r\nitem2.X-ABLABEL:_$!<Mobile>!$_\r\nEND:VCARD\r\n",
+       {{"Bauer, Kim", {{"boat", "555 0111"}, {"mobile", "555 0112"}}}}},
+      {"UTF-16 with a byte order mark",
+       utf16le_with_bom("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ray Kowalski\r\nTEL;TYPE=CELL:555 0177\r\nEND:VCARD\r\n"),
+       {{"Ray Kowalski", {{"mobile", "555 0177"}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = read_contacts(c.text);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(as_expected(read.contacts), c.contacts);
+  }
+}
+
+TEST(ReadContacts, CsvExports) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Expected> contacts;
+  };
+  const Case cases[] = {
+      {"phone address book: label columns beside value columns, several numbers in one field",
+       "Name,Given Name,Family Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value\r\n"
+       "Jane Doe,Jane,Doe,* Mobile,+1 555-010-4477 ::: +1 555-010-4479,Work,555-010-4478\r\n"
+       "Pizza Roma,,,Main,555-0150,,\r\n",
+       {{"Doe, Jane", {{"mobile", "+1 555-010-4477"}, {"mobile", "+1 555-010-4479"}, {"work", "555-010-4478"}}},
+        {"Pizza Roma", {{"main", "555-0150"}}}}},
+      {"mail program: quoted fields with commas, doubled quotes and a line break",
+       "\"First Name\",\"Middle Name\",\"Last Name\",\"Company\",\"Business Phone\",\"Mobile Phone\",\"Home Fax\",\"Notes\"\r\n"
+       "\"Ann \"\"Nan\"\"\",\"\",\"Lee\",\"Lee, Lee & Co\",\"555-0101\",\"\",\"555-0102\",\"met at the fair,\r\nspring\"\r\n"
+       "\"\",\"\",\"\",\"Brookside Dental\",\"555-0123\",\"\",\"\",\"\"\r\n",
+       {{"Lee, Ann \"Nan\"", {{"work", "555-0101"}, {"home fax", "555-0102"}}},
+        {"Brookside Dental", {{"work", "555-0123"}}}}},
+      {"mail program: display name, numbered columns, a record without numbers",
+       "First Name,Last Name,Display Name,Nickname,Primary Email,Work Phone,Home Phone,Fax Number,Mobile Number\n"
+       ",,Corrigan Plumbing,,,555-0139,,,\nOliver,Barnes,Oliver Barnes,,o@example.org,,,,\n",
+       {{"Corrigan Plumbing", {{"work", "555-0139"}}}, {"Barnes, Oliver", {}}}},
+      {"semicolons, a byte order mark, Windows-1252 bytes, a blank record",
+       "\xEF\xBB\xBFNachname;Vorname;Name;Telefon\r\n;;M\xFCller Hans;0301234\r\n;;;\r\n",
+       {{"Müller Hans", {{"", "0301234"}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = read_contacts(c.text);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(as_expected(read.contacts), c.contacts);
+  }
+}
+
+TEST(ReadContacts, FilesThatCannotBeReadSayWhy) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"", "the file is empty"},
+      {" \r\n\r\n", "the file is empty"},
+      {"BEGIN:VCARD\nFN:A\nTEL:1\nEND:VCARD\nBEGIN:VCARD\nFN:B\nTEL:2\n", "line 5: the card that begins here has no END:VCARD"},
+      {"BEGIN:VCARD\nEND:VCARD\nEND:VCARD\n", "line 3: END:VCARD without BEGIN:VCARD"},
+      {"Name,Phone\nAnn,\"555\n", "line 2: a quoted field is not closed"},
+      {"Name,Email\nAnn,ann@example.org\n", "neither a vCard file nor CSV whose header line names a phone column"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "neither a vCard file nor CSV whose header line names a phone column"},
+  };
+  for (const auto& c : cases) {
+    const ContactsRead read = read_contacts(c.text);
+    EXPECT_FALSE(read.ok) << c.text;
+    EXPECT_EQ(read.error, c.error) << c.text;
+    EXPECT_TRUE(read.contacts.empty());
+  }
+}
+
+}  // namespace
