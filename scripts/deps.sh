@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it says what to install and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev)
 [ "${TELVANTO_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
 
 missing=()

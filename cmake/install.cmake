@@ -1,0 +1,29 @@
+# What `cmake --install` puts under the prefix, and the Debian package CPack makes of it.
+include(GNUInstallDirs)
+
+install(TARGETS telvanto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(TARGET tvconfig)
+  install(TARGETS tvconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/man/tvconfig.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${CMAKE_SOURCE_DIR}/sample/telvanto.dir ${CMAKE_SOURCE_DIR}/sample/tvconfig.dat
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanto)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME telvanto)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal telephone directory with an automatic modem dialer")
+set(CPACK_PACKAGE_DESCRIPTION
+    "telvanto shows a plain-text telephone directory as a full-screen list in the terminal\n\
+and dials the highlighted entry through a Hayes-command modem on a serial port, with\n\
+a call timer and a call log. tvconfig sets its colours, box style and modem settings.")
+set(CPACK_PACKAGE_CONTACT "telvanto maintainers <maintainers@telvanto.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Printing to the default queue needs a print service; a file or device needs nothing.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+include(CPack)
