@@ -1,3 +1,7 @@
+#include "config/command_line.h"
 #include "config/program.h"
 
-int main() { return config_program_run(); }
+int main(int argc, char** argv) {
+  if (const int code = config_command_line_answer(argc, argv); code >= 0) return code;
+  return config_program_run();
+}

@@ -1,4 +1,4 @@
-// The dialer's --help and --version: text on standard output, exit code 0, the terminal
+// --help and --version of both programs: text on standard output, exit code 0, the terminal
 // and the working folder left exactly as they were; "--" makes an option a file name.
 #include <gtest/gtest.h>
 
@@ -22,11 +22,18 @@ std::map<std::string, std::string> folder_content(const TempFolder& folder) {
 
 TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
   struct Case {
+    const char* program;
     const char* option;
     std::string_view first_line;
   };
-  for (const Case c : {Case{"--help", "Usage: telvanto [FILE]"}, Case{"--version", "telvanto " TELVANTO_VERSION}}) {
-    SCOPED_TRACE(c.option);
+  const Case cases[] = {
+      {TELVANTO_BINARY, "--help", "Usage: telvanto [FILE]"},
+      {TELVANTO_BINARY, "--version", "telvanto " TELVANTO_VERSION},
+      {TVCONFIG_BINARY, "--help", "Usage: tvconfig"},
+      {TVCONFIG_BINARY, "--version", "tvconfig " TELVANTO_VERSION},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.option);
     for (const bool to_file : {false, true}) {
       SCOPED_TRACE(to_file ? "standard output is a file" : "standard output is the terminal");
       TempFolder folder;
@@ -34,6 +41,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
       write_config(folder / "tvconfig.dat", distinct_theme());
       const auto before = folder_content(folder);
       SessionOptions options = telvanto_options(folder, {c.option});
+      options.argv.front() = c.program;
       const auto out = std::filesystem::temp_directory_path() / ("telvanto-cl-" + std::to_string(getpid()));
       if (to_file) options.stdout_file = out;
       TerminalSession s(std::move(options));

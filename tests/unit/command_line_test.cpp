@@ -1,9 +1,11 @@
-// The dialer's command line: the directory file argument, the options, usage errors.
+// The command lines: the dialer's directory file argument, options and usage errors;
+// tvconfig's two options among arguments it ignores.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "config/command_line.h"
 #include "dialer/command_line.h"
 
 namespace {
@@ -91,6 +93,33 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   EXPECT_NE(help.find("--version"), std::string::npos) << help;
 
   EXPECT_EQ(command_line_answer(parse({"friends.dir"})), -1) << "the dialer runs";
+}
+
+TEST(ConfigCommandLine, OnlyHelpAndVersionAnswerBeforeTheProgramRuns) {
+  struct Case {
+    std::vector<const char*> args;
+    int code;
+    std::string printed_start;
+  };
+  const Case cases[] = {
+      {{}, -1, ""},
+      {{"anything", "else"}, -1, ""},
+      {{"--helpme"}, -1, ""},
+      {{"--", "--help"}, -1, ""},
+      {{"--help"}, 0, "Usage: tvconfig\n"},
+      {{"extra", "--version", "--help"}, 0, std::string("tvconfig ") + TELVANTO_VERSION + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "tvconfig");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(config_command_line_answer(static_cast<int>(args.size()), args.data()), c.code);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(printed.starts_with(c.printed_start)) << printed;
+    if (c.code < 0) {
+      EXPECT_EQ(printed, "");
+    }
+  }
 }
 
 }  // namespace
