@@ -10,6 +10,7 @@
 #include "dialer/messages.h"
 #include "dialer/printing.h"
 #include "dialer/save.h"
+#include "dialer/setup_program.h"
 #include "tui/box.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"
@@ -124,6 +125,7 @@ void dispatch(KeyCode input) {
       if (on_entry()) delete_under_bar();
       break;
     case key::F6: print_directory(); break;
+    case key::F7: start_configuration_program(); break;
     case key::F8:
       sort_directory(1, directory().entry_count);
       screen.directory_changed = true;

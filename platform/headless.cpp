@@ -32,6 +32,7 @@ struct HeadlessState {
   int bells = 0;
   int frames = 0;
   bool too_small = false;
+  int lends = 0;
 };
 
 HeadlessState state;
@@ -39,6 +40,7 @@ HeadlessState state;
 bool can_show(int mode) { return mode == 3 ? state.options.colour : mode == 2 && state.options.mono; }
 bool take(int) { return state.options.mouse; }
 void release() {}
+void lend() { ++state.lends; }
 void present(const Frame&) { ++state.frames; }
 
 [[noreturn]] void abort_stuck() {
@@ -89,7 +91,7 @@ LocalTime local_time() {
   return t;  // a test never runs past midnight of its day
 }
 
-const Host kHeadlessHost{can_show, take, release, present, read_input, shows_screen,
+const Host kHeadlessHost{can_show, take, release, lend, present, read_input, shows_screen,
                          utf8, bell, write_stdout, now_ms, local_time};
 
 std::size_t cell_offset(int row, int column) {
@@ -125,6 +127,7 @@ void headless_set_local_time(int year, int month, int day, int hour, int minute,
 const std::string& headless_stdout() { return state.stdout_text; }
 int headless_bells() { return state.bells; }
 int headless_frames() { return state.frames; }
+int headless_lends() { return state.lends; }
 
 std::string headless_row(int row) {
   std::string text;

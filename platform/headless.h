@@ -46,6 +46,8 @@ void headless_set_local_time(int year, int month, int day, int hour, int minute,
 const std::string& headless_stdout();
 int headless_bells();
 int headless_frames();
+// How often the terminal was lent to a child program.
+int headless_lends();
 
 // The screen as text: row 1-25, the 80 CP437 characters of that row.
 std::string headless_row(int row);

@@ -24,6 +24,9 @@ struct Host {
   bool (*take)(int mode);
   // Give the terminal back exactly as it was at start-up; idempotent.
   void (*release)();
+  // The same for a child program that takes it next: keys typed ahead stay for the child.
+  // take() gets it back afterwards.
+  void (*lend)();
   // Push a frame; the host keeps what it showed last and writes only the difference.
   void (*present)(const Frame& frame);
   // Wait up to timeout_ms (0: don't wait) for input and append what arrived to bytes.

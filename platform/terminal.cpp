@@ -75,6 +75,9 @@ volatile std::sig_atomic_t clear_on_release = 0;
 volatile std::sig_atomic_t size_granted = 0;  // the terminal took the size request
 SizeSequence size_request;
 SizeSequence size_restore;
+// Unread input is dropped on release (mouse reports on their way would reach the shell),
+// but not when the terminal is lent to a child program, which reads it next.
+volatile std::sig_atomic_t keep_input = 0;
 
 std::string_view environment(const char* name) {
   const char* value = std::getenv(name);
@@ -137,7 +140,9 @@ void restore_modes() {
   if (clear_on_release != 0) write_all(kOutput, kClearSequence);
   write_all(kOutput, kReleaseSequence);
   if (size_granted != 0) write_all(kOutput, size_restore.bytes.data(), size_restore.length);
-  if (terminal.has_termios) {
+  if (terminal.has_termios && keep_input != 0) {
+    tcsetattr(terminal.input, TCSADRAIN, &terminal.saved);
+  } else if (terminal.has_termios) {
     tcsetattr(terminal.input, TCSAFLUSH, &terminal.saved);
     tcflush(terminal.input, TCIFLUSH);  // mouse reports still on their way
   }
@@ -314,6 +319,12 @@ void release() {
   terminal.shows_last = false;
 }
 
+void lend() {
+  keep_input = 1;
+  release();
+  keep_input = 0;
+}
+
 void present(const Frame& frame) {
   if (taken == 0) return;
   forget_screen_if_signalled();
@@ -367,6 +378,7 @@ const Host& terminal_host() {
       .can_show = can_show,
       .take = take,
       .release = release,
+      .lend = lend,
       .present = present,
       .read_input = read_input,
       .shows_screen = shows_screen,

@@ -65,6 +65,16 @@ int video_set_mode(int mode) {
   return kScreenRows;
 }
 
+void video_lend_terminal() {
+  if (owns_terminal) host().lend();
+}
+
+void video_take_terminal_back() {
+  if (!owns_terminal) return;
+  mouse_reportable = host().take(bios_mode);
+  ++mode_serial;
+}
+
 void video_set_cursor(int row, int column) {
   cursor_row = std::clamp(row, 1, kScreenRows);
   cursor_column = std::clamp(column, 1, kScreenColumns);

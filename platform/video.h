@@ -31,6 +31,11 @@ bool video_mouse_reportable();
 // Counts the mode sets: whoever keeps a picture of the terminal starts anew when it changes.
 unsigned video_mode_serial();
 
+// A child program has the terminal from the lend until the take back; the mode and the cells
+// stay, and the terminal is taken anew afterwards. Both do nothing outside video mode.
+void video_lend_terminal();
+void video_take_terminal_back();
+
 // Hardware cursor: 1-based row and column, and its shape (high byte first scan line,
 // low byte last; bit 0x2000 hides it).
 void video_set_cursor(int row, int column);

@@ -1,0 +1,40 @@
+#include "dialer/setup_program.h"
+
+#include "config/config_file.h"
+#include "dialer/directory_screen.h"
+#include "dialer/messages.h"
+#include "platform/child.h"
+#include "platform/console.h"
+#include "tui/input.h"
+#include "tui/menus.h"
+#include "tui/screen.h"
+
+namespace {
+
+constexpr const char* kConfigurationProgram = "tvconfig";
+
+void report_spawn_error() {
+  console_write("\a\a\a");
+  RegionHandle box = message_box(10, 18, spawn_error_box);
+  wait_input();
+  close_box(std::move(box));
+}
+
+// load_config sets the video mode again, which clears the screen, and reads the new record.
+void take_over_new_settings() {
+  load_config();
+}
+
+}  // namespace
+
+void start_configuration_program() {
+  if (child_run(kConfigurationProgram) < 0)
+    report_spawn_error();
+  else
+    take_over_new_settings();
+  draw_frame();
+  const ConfigRecord& config = dialer_config();
+  set_background_color(config.screen_background);
+  set_text_color(config.screen_foreground);
+  set_cursor_shape(0x2000);
+}
