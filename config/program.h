@@ -39,3 +39,7 @@ void choose_colors(ConfigProgram& program);
 void choose_shadow(ConfigProgram& program);
 void choose_modem(ConfigProgram& program);
 void choose_quit(ConfigProgram& program);
+
+// The Modem menu's editors of the dial prefix and the init string.
+void edit_dial_prefix(ConfigProgram& program);
+void edit_init_string(ConfigProgram& program);

@@ -122,6 +122,8 @@ void choose_modem(ConfigProgram& program) {
       if (choice == 1) set_dial_command(record, "ATDP");
       if (choice == 2) set_dial_command(record, "ATDT");
       break;
+    case 4: edit_dial_prefix(program); break;
+    case 5: edit_init_string(program); break;
     default: break;
   }
   close_box(std::move(modem_box));

@@ -196,6 +196,51 @@ TEST_F(ConfigProgramTest, PhoneTypeStoresTheDialCommand) {
   }
 }
 
+// The Modem menu's editors: Esc keeps what was typed in the buffer but not in the record,
+// Enter stores it, any other key that ends the editor edits again from the field's start.
+TEST_F(ConfigProgramTest, DialPrefixEditor) {
+  write_bytes("tvconfig.dat", encoded(stored_record()));
+  ConfigProgram program;
+  type(pick("M", 4) + Keys{"\x1b[F", "8", kEsc});
+  config_program_start(program);
+  config_program_pass(program);
+  EXPECT_EQ(config_text(program.record.dial_prefix), "9," + std::string(18, ' '));
+  EXPECT_EQ(std::string(program.prefix_buffer.data()), "9,8" + std::string(17, ' '));
+
+  bool looked = false;
+  type(pick("M", 4));
+  headless_then([&] {
+    EXPECT_EQ(headless_row(5).substr(31, 20), "9,8" + std::string(17, ' ')) << "the typed text is back";
+    EXPECT_EQ(headless_row(3).substr(29, 24), "\xC9\xCD\xCD< Dialing Prefix >\xCD\xCD\xBB");
+    looked = true;
+  });
+  type({"\t", "7", kEnter});
+  config_program_pass(program);
+  EXPECT_TRUE(looked);
+  EXPECT_EQ(config_text(program.record.dial_prefix), "79,8" + std::string(16, ' '))
+      << "Tab ends the editor, which starts again on the first character";
+  EXPECT_EQ(program.record.dial_prefix[20], '\0');
+}
+
+TEST_F(ConfigProgramTest, InitStringEditorPutsTheDefaultBack) {
+  write_bytes("tvconfig.dat", encoded(stored_record()));
+  const std::string kDefault = "ATE0Q0M1X4V1L1" + std::string(26, ' ');
+  ConfigProgram program;
+  type(pick("M", 5) + Keys{"\x1b" "d", kEsc});
+  config_program_start(program);
+  config_program_pass(program);
+  EXPECT_EQ(std::string(program.init_buffer.data()), kDefault);
+  EXPECT_EQ(config_text(program.record.init_string), "ATZ" + std::string(37, ' ')) << "Esc leaves the record";
+
+  type(pick("M", 5) + Keys{"X", "\x1b" "d", kEnter});
+  config_program_pass(program);
+  EXPECT_EQ(config_text(program.record.init_string), kDefault) << "Alt-D replaces the whole field";
+  type(kSaveAndQuit);
+  while (!program.quit) config_program_pass(program);
+  const Bytes saved = read_bytes("tvconfig.dat");
+  EXPECT_EQ(std::string(saved.begin() + 60, saved.end()), kDefault + '\0' + static_cast<char>(0xA5));
+}
+
 TEST_F(ConfigProgramTest, ColourChoicesGoToTheThemeAtOnce) {
   ConfigProgram program;
   type(pick("C", 6) + then_pick(13) + pick("C", 7) + then_pick(10) + pick("C", 1) + then_pick(2));
