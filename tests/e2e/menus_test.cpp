@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "tests/e2e/dialer_session.h"
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
 #include "tests/e2e/telvanto_screen.h"
@@ -14,52 +15,6 @@ namespace {
 
 const Box kChangedMenu = {10, 28, {"< Directory Has Changed >", "Save to disk", "Forget it", "< Choose One >"}, 1};
 const Box kDeleteMenu = {10, 28, {"Delete This Entry?", "Yes please delete", "No do not delete", "Choose One"}, 1};
-
-Box with_choice(Box box, int choice) {
-  box.choice = choice;
-  return box;
-}
-
-// The dialer on a directory file of its own, waiting at its first screen.
-class Dialer {
- public:
-  explicit Dialer(std::vector<std::string> entries, TestConfig theme = distinct_theme())
-      : entries_(std::move(entries)), theme_(theme) {
-    write_file(folder_ / "phones.txt", directory_text(entries_));
-    write_config(folder_ / "tvconfig.dat", theme_);
-    session_ = std::make_unique<TerminalSession>(telvanto_options(folder_, {"phones.txt"}));
-  }
-  TerminalSession& s() { return *session_; }
-  const TempFolder& folder() const { return folder_; }
-  const TestConfig& theme() const { return theme_; }
-  const std::vector<std::string>& entries() const { return entries_; }
-  testing::AssertionResult view_is(const std::vector<std::string>& entries, int window_top, int bar_row) {
-    return wait_for_list_view(*session_, entries, window_top, bar_row, list_colours(theme_),
-                              highlight_colours(theme_));
-  }
-  testing::AssertionResult shows(const Box& box, const Snapshot& under) {
-    session_->wait_for([&] { return static_cast<bool>(box_is(*session_, box, theme_, under)); });
-    return box_is(*session_, box, theme_, under);
-  }
-  testing::AssertionResult back_to(const Snapshot& before) {
-    session_->wait_for([&] { return static_cast<bool>(screen_is(*session_, before)); });
-    return screen_is(*session_, before);
-  }
-  // The mouse driver's idea of the pointer is unknown until the first report: move the
-  // pointer once, then Home, so later motion is measured from a known row.
-  testing::AssertionResult place_pointer(int row, int column) {
-    session_->send(std::string(key::kDown) + std::string(key::kDown));
-    if (auto r = view_is(entries_, 0, 2); !r) return r;
-    session_->send(mouse::move_to(row, column) + std::string(key::kHome));
-    return view_is(entries_, 0, 0);
-  }
-
- private:
-  TempFolder folder_;
-  std::vector<std::string> entries_;
-  TestConfig theme_;
-  std::unique_ptr<TerminalSession> session_;
-};
 
 TEST(Menus, ExitMenuOpensAtRow10Column28AndOnlyItsFirstChoiceExits) {
   Dialer d(people(30));
