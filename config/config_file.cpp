@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -64,12 +65,25 @@ bool config_colour_mode() { return colour_mode; }
 
 ConfigRecord& dialer_config() { return record; }
 
+// Only a regular file is read, and the open never blocks: a FIFO or a device named
+// tvconfig.dat counts as a file that cannot be opened.
 bool read_config_file(ConfigRecord& r) {
-  std::FILE* file = std::fopen(kConfigFileName, "rb");
-  if (file == nullptr) return false;
+  const int fd = ::open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   std::array<std::uint8_t, kConfigFileSize> bytes{};
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  std::size_t read = 0;
+  while (read < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + read, bytes.size() - read);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    read += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
   config_decode(std::span(bytes.data(), read), r);
   return true;
 }

@@ -23,13 +23,25 @@ void announce_cut_directory(const LoadReport& report) {
                "Saving writes only these entries: the rest would be lost."});
 }
 
-// Returns false when the user chose to save and the save failed: then the program stays.
+void announce_long_lines(const LoadReport& report) {
+  if (report.long_lines == 0) return;
+  const bool one = report.long_lines == 1;
+  show_notice("< Lines Too Long >",
+              {std::to_string(report.long_lines) + (one ? " line of " : " lines of ") + report.path +
+                   (one ? " was" : " were") + " longer than 80 characters;",
+               one ? "it now continues as the next entries." : "each now continues as the next entries.",
+               "Saving writes each part as a line of its own."});
+}
+
+// Whether the program may end. Only "Forget it" lets the changes go; a cancelled question
+// (Esc, the right button, F1) is no answer, and a failed save keeps them too: the user is
+// back at the directory screen with the changes.
 bool save_before_exit() {
   DirectoryScreen& screen = directory_screen();
   if (!screen.directory_changed) return true;
   close_box(popup_menu(10, 28, changed_menu, &screen.menu_choice));
-  if (screen.menu_choice != 1) return true;
-  return save_directory();
+  if (screen.menu_choice == 2) return true;
+  return screen.menu_choice == 1 && save_directory();
 }
 
 }  // namespace
@@ -41,6 +53,7 @@ int dialer_run(const CommandLine& command_line) {
   load_config();
   open_directory_screen();
   announce_cut_directory(report);
+  announce_long_lines(report);
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {

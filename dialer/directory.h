@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 inline constexpr int kLineWidth = 80;        // characters of an entry
@@ -13,6 +14,10 @@ inline constexpr int kMaxEntries = 19999;    // entry_count limit (one of the 20
 // as a character of the entry.
 struct DirectoryLine {
   std::array<char, kLineWidth + 1> text;
+  // The bytes the file held for this entry, where writing the text back would give other
+  // bytes (a UTF-8 file's characters that CP437 lacks show as a placeholder); empty
+  // otherwise. A save writes them again for as long as the text is what they show.
+  std::string original;
 };
 
 struct DirectoryList {

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "dialer/directory.h"
 #include "platform/console.h"
@@ -24,8 +26,16 @@ constexpr char kEndMark = 0x1A;  // DOS end of file
 struct FileFormat {
   bool crlf = false;
   bool utf8 = false;
+  bool bom = false;  // a UTF-8 byte order mark at the start: kept, never shown
 };
 FileFormat format;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// What CP437 shows for a character it lacks: the small square.
+constexpr char kPlaceholder = '\xFE';
+// Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
+// so the list is full long before this much is read; of the rest only the lines are counted.
+constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
 
 struct FileDescriptor {
   int fd = -1;
@@ -39,25 +49,32 @@ struct FileDescriptor {
 
 // ---- Encodings --------------------------------------------------------------------------
 
-// Valid UTF-8 with at least one non-ASCII character, every one of which CP437 can show.
-bool is_cp437_in_utf8(std::string_view text) {
-  bool non_ascii = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const long c = utf8_next(text, pos);
-    if (c < 0) return false;
-    if (c < 0x80) continue;
-    if (unicode_to_cp437(static_cast<char32_t>(c)) < 0) return false;
-    non_ascii = true;
-  }
-  return non_ascii;
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string utf8_to_cp437(std::string_view text) {
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (utf8_next(text, pos) < 0 || pos == start) return false;
+  }
+  return true;
+}
+
+// UTF-8 to CP437, one byte per character; a character CP437 lacks becomes the placeholder.
+// `starts`, when given, receives the offset in text of each character.
+std::string utf8_to_cp437(std::string_view text, std::vector<std::size_t>* starts = nullptr) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
+    if (starts != nullptr) starts->push_back(pos);
     const long c = utf8_next(text, pos);
-    out += static_cast<char>(c < 0x80 ? c : unicode_to_cp437(static_cast<char32_t>(c)));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      const int byte = unicode_to_cp437(static_cast<char32_t>(c));
+      out += byte < 0 ? kPlaceholder : static_cast<char>(byte);
+    }
   }
   return out;
 }
@@ -75,26 +92,52 @@ std::string cp437_to_utf8(std::string_view text) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
-std::optional<std::string> read_whole_file(const char* path) {
-  FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+struct FileContent {
+  std::string kept;         // the file, or as much of it as the list can ever take
+  long lines_not_kept = 0;  // lines that begin after what was kept
+  bool whole = true;
+};
+
+// Only a regular file is a directory file: a FIFO would block the open or the read, a
+// device such as /dev/zero never ends. The open itself never blocks.
+std::optional<FileContent> read_regular_file(const char* path) {
+  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat info {};
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-  std::string content;
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  FileContent content;
   std::array<char, 65536> buffer;
+  bool rest_ends_line = true;
   try {
+    content.kept.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMostBytesKept));
     for (;;) {
       const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
-      if (n == 0) return content;
+      if (n == 0) break;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::nullopt;
-      content.append(buffer.data(), static_cast<std::size_t>(n));
+      std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+      const std::size_t room = kMostBytesKept - content.kept.size();
+      content.kept.append(chunk.substr(0, room));
+      if (chunk.size() <= room) continue;
+      chunk.remove_prefix(room);
+      if (content.whole && !content.kept.empty() && content.kept.back() != '\n') rest_ends_line = false;
+      content.whole = false;
+      for (char c : chunk) {
+        if (rest_ends_line) ++content.lines_not_kept;
+        rest_ends_line = c == '\n';
+      }
     }
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
+  return content;
 }
 
-std::string_view before_end_mark(std::string_view text) { return text.substr(0, text.find(kEndMark)); }
+// Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
+// a character of its line.
+std::string_view before_end_mark(std::string_view text) {
+  while (!text.empty() && text.back() == kEndMark) text.remove_suffix(1);
+  return text;
+}
 
 // Lines end at LF; a CR right before the LF belongs to the line end, any other CR is text.
 struct LineCursor {
@@ -111,47 +154,92 @@ struct LineCursor {
   }
 };
 
-FileFormat detect_format(std::string_view raw) {
+// A file that is valid UTF-8 with a byte order mark or a character beyond ASCII is UTF-8;
+// anything else is CP437 bytes.
+FileFormat detect_format(std::string_view& raw) {
+  FileFormat found;
   const std::size_t lf = raw.find('\n');
-  return {.crlf = lf != std::string_view::npos && lf > 0 && raw[lf - 1] == '\r', .utf8 = is_cp437_in_utf8(raw)};
+  found.crlf = lf != std::string_view::npos && lf > 0 && raw[lf - 1] == '\r';
+  const bool bom = raw.starts_with(kBom);
+  const std::string_view body = bom ? raw.substr(kBom.size()) : raw;
+  if ((bom || !is_ascii(body)) && is_valid_utf8(body)) {
+    found.utf8 = true;
+    found.bom = bom;
+    raw = body;
+  }
+  return found;
 }
 
-long count_lines(std::string_view text) {
-  long lines = 0;
-  LineCursor cursor{text};
-  for (std::string_view line; cursor.next(line);) ++lines;
-  return lines;
-}
-
-bool add_entry(std::string_view chunk) {
+bool add_entry(std::string_view chunk, std::string_view original) {
   std::array<char, kLineWidth> padded;
   padded.fill(' ');
   chunk.copy(padded.data(), chunk.size());
-  return insert_entry(directory().entry_count, padded.data());
-}
-
-// A line longer than an entry goes on in the next entries, 80 characters each.
-// Returns false when an entry could not be added (list full, memory out).
-bool add_line(std::string_view line) {
-  do {
-    if (!add_entry(line.substr(0, kLineWidth))) return false;
-    line.remove_prefix(std::min<std::size_t>(line.size(), kLineWidth));
-  } while (!line.empty());
+  if (!insert_entry(directory().entry_count, padded.data())) return false;
+  if (!original.empty() && cp437_to_utf8(chunk) != original)
+    directory().entries.back()->original = std::string(original);
   return true;
 }
 
+struct LoadCounts {
+  long lines = 0;
+  long long_lines = 0;
+  bool cut = false;
+};
+
+// A line longer than an entry goes on in the next entries, 80 characters each. `text` is
+// what the entries show; in a UTF-8 file `raw` holds the line's bytes, so that each entry
+// keeps the bytes it came from. Returns false when an entry could not be added.
+bool add_line(std::string_view text, std::string_view raw, const std::vector<std::size_t>& starts) {
+  std::size_t first = 0;
+  do {
+    const std::size_t count = std::min<std::size_t>(text.size() - first, kLineWidth);
+    std::string_view original;
+    if (!raw.empty()) {
+      const std::size_t from = starts[first];
+      const std::size_t to = first + count < starts.size() ? starts[first + count] : raw.size();
+      original = raw.substr(from, to - from);
+    }
+    if (!add_entry(text.substr(first, count), original)) return false;
+    first += count;
+  } while (first < text.size());
+  return true;
+}
+
+LoadCounts add_lines(std::string_view raw) {
+  LoadCounts counts;
+  LineCursor cursor{raw};
+  std::vector<std::size_t> starts;
+  std::string decoded;
+  for (std::string_view line; cursor.next(line);) {
+    ++counts.lines;
+    if (counts.cut) continue;
+    std::string_view text = line;
+    std::string_view bytes;
+    starts.clear();
+    if (format.utf8 && !is_ascii(line)) {
+      decoded = utf8_to_cp437(line, &starts);
+      text = decoded;
+      bytes = line;
+    }
+    if (text.size() > static_cast<std::size_t>(kLineWidth)) ++counts.long_lines;
+    counts.cut = !add_line(text, bytes, starts);
+  }
+  return counts;
+}
+
 bool load_file(const char* path, LoadReport& report) {
-  const std::optional<std::string> content = read_whole_file(path);
+  const std::optional<FileContent> content = read_regular_file(path);
   if (!content) return false;
-  const std::string_view raw = before_end_mark(*content);
   try {
+    std::string_view raw = content->whole ? before_end_mark(content->kept) : std::string_view(content->kept);
     format = detect_format(raw);
-    const std::string text = format.utf8 ? utf8_to_cp437(raw) : std::string(raw);
     directory_clear();
-    bool cut = false;
-    LineCursor cursor{text};
-    for (std::string_view line; !cut && cursor.next(line);) cut = !add_line(line);
-    report = {.path = path, .lines_in_file = count_lines(text), .entries_loaded = directory().entry_count, .cut = cut};
+    const LoadCounts counts = add_lines(raw);
+    report = {.path = path,
+              .lines_in_file = counts.lines + content->lines_not_kept,
+              .entries_loaded = directory().entry_count,
+              .cut = counts.cut || !content->whole,
+              .long_lines = counts.long_lines};
     return true;
   } catch (const std::bad_alloc&) {
     directory_clear();
@@ -167,14 +255,32 @@ std::string_view trimmed(const DirectoryLine& line) {
   return text;
 }
 
-// The file's text in CP437. An entry that ends in CR keeps it by ending with CR LF even in
-// an LF file: the reader takes the CR before the LF as part of the line end.
-std::string directory_text() {
+std::string_view without_trailing_blanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The entry still shows what its bytes in the file show.
+bool shows_original(const DirectoryLine& line) {
+  std::string shown = utf8_to_cp437(line.original);
+  if (shown.size() > static_cast<std::size_t>(kLineWidth)) return false;
+  shown.resize(kLineWidth, ' ');
+  return std::string_view(line.text.data(), kLineWidth) == shown;
+}
+
+// The file's bytes: in CP437, or in UTF-8 where an entry the user did not change is written
+// as it was read and a changed one as what it shows. An entry that ends in CR keeps it by
+// ending with CR LF even in an LF file: the reader takes the CR before the LF as part of the
+// line end.
+std::string directory_bytes(bool utf8) {
   std::string out;
   out.reserve(static_cast<std::size_t>(directory().entry_count) * 40);
+  if (utf8 && format.bom) out += kBom;
   for (const auto& entry : directory().entries) {
     const std::string_view text = trimmed(*entry);
-    out += text;
+    if (!utf8) out += text;
+    else if (!entry->original.empty() && shows_original(*entry)) out += without_trailing_blanks(entry->original);
+    else out += cp437_to_utf8(text);
     out += format.crlf || (!text.empty() && text.back() == '\r') ? "\r\n" : "\n";
   }
   return out;
@@ -247,6 +353,34 @@ void sync_folder(const std::string& folder) {
   if (dir.fd >= 0) ::fsync(dir.fd);
 }
 
+bool reads_back(int fd, std::string_view content) {
+  std::string back(content.size() + 1, '\0');
+  std::size_t got = 0;
+  while (got < back.size()) {
+    const ssize_t n = ::pread(fd, back.data() + got, back.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return std::string_view(back.data(), got) == content;
+}
+
+// A file with other hard links, or in a folder where no new file can be made, is written
+// where it is: a new file renamed over it would leave the other links on the old content,
+// or could not be made at all. Written, flushed and read back; any failure is reported.
+SaveReport write_in_place(const std::string& name, const std::string& target, std::string_view content) {
+  FileDescriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.fd < 0) return failed("cannot write " + name + ": " + error_text());
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(name + " is not a regular file");
+  if (!write_all(file.fd, content) || ::ftruncate(file.fd, static_cast<off_t>(content.size())) != 0 ||
+      ::fsync(file.fd) != 0)
+    return failed("cannot write " + name + ": " + error_text());
+  if (!reads_back(file.fd, content)) return failed(name + " does not read back as it was written");
+  return {.ok = true, .reason = {}};
+}
+
 SaveReport replace_file(const std::string& name, const std::string& target, std::string_view content) {
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -254,10 +388,13 @@ SaveReport replace_file(const std::string& name, const std::string& target, std:
   if (exists && S_ISDIR(old.st_mode)) return failed(name + " is a folder");
   // Mode bits rather than access(): as root access() allows everything.
   if (exists && (old.st_mode & 0222) == 0) return failed(name + " is read-only");
+  const bool in_place_possible = exists && S_ISREG(old.st_mode);
+  if (in_place_possible && old.st_nlink > 1) return write_in_place(name, target, content);
 
   const std::string folder = parent_folder(target);
   const std::size_t slash = target.rfind('/');
   TempFile temp(folder + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX");
+  if (temp.fd < 0 && in_place_possible) return write_in_place(name, target, content);
   if (temp.fd < 0) return failed("cannot create a file beside " + name + ": " + error_text());
   if (!write_all(temp.fd, content) || ::fsync(temp.fd) != 0) return failed("cannot write " + name + ": " + error_text());
   if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
@@ -287,8 +424,8 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
   struct stat info {};
   if (::lstat(path, &info) != 0 && errno == ENOENT) {
     directory_clear();
-    format = {.crlf = false, .utf8 = true};
-    report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false};
+    format = {.crlf = false, .utf8 = true, .bom = false};
+    report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0};
     return DirectoryOpen::missing;
   }
   return load_file(path, report) ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
@@ -296,11 +433,12 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
 
 SaveReport write_directory_file(const char* path) {
   try {
-    const std::string text = directory_text();
+    std::string bytes = directory_bytes(format.utf8);
     // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
     // file is written in UTF-8, so it loads back as the same entries.
-    const bool utf8 = format.utf8 || is_cp437_in_utf8(text);
-    const SaveReport report = replace_file(path, resolve_links(path), utf8 ? cp437_to_utf8(text) : text);
+    const bool utf8 = format.utf8 || (!is_ascii(bytes) && is_valid_utf8(bytes));
+    if (utf8 && !format.utf8) bytes = cp437_to_utf8(bytes);
+    const SaveReport report = replace_file(path, resolve_links(path), bytes);
     if (report.ok) format.utf8 = utf8;
     return report;
   } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@ struct LoadReport {
   long lines_in_file;
   int entries_loaded;
   bool cut;             // lines were left out: the list was full (or memory ran out)
+  long long_lines;      // lines longer than an entry, each continued in the next entries
 };
 
 // Opens the argument's file, or telvanto.dir when there is none or it cannot be opened or

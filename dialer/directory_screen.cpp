@@ -58,8 +58,10 @@ void letter_jump(KeyCode input) {
   const DirectoryList& list = directory();
   for (int i = 0; i < list.entry_count; ++i) {
     if (static_cast<unsigned char>(list.entries[static_cast<std::size_t>(i)]->text[0]) == input) {
-      screen.window_top = static_cast<std::int16_t>(i);
-      screen.bar_row = 0;
+      // Near the end the window cannot start at the entry (the last entry stands no lower
+      // than list row 11): the bar goes down to where the entry is shown.
+      screen.window_top = static_cast<std::int16_t>(std::min(i, std::max(0, list.entry_count - 12)));
+      screen.bar_row = static_cast<std::int16_t>(i - screen.window_top);
       return;
     }
   }

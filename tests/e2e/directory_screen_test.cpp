@@ -163,7 +163,9 @@ TEST(DirectoryScreen, LetterJumpsToTheFirstEntryWithThatLetter) {
                          {down, 32, 1},
                          {"Q" + down, 32, 2},  // no match: nothing moved before the Down
                          {"q" + down, 32, 3},
-                         {"X", 48, 0},         // clamped to entry_count - 12
+                         {"X", 48, 1},         // window clamped to entry_count - 12, bar on entry 49
+                         {"Y", 24, 0},
+                         {"A", 0, 0},
                      });
 }
 

@@ -52,11 +52,14 @@ TEST(Menus, AChangedDirectoryIsOfferedForSavingOnExit) {
     const char* name;
     std::string answer;
     bool saved;
+    bool cancelled = false;  // no answer: back to the directory screen, changes kept
   };
   const std::vector<Case> cases = {
       {"Save to disk", std::string(key::kEnter), true},
       {"Forget it", std::string(key::kDown) + std::string(key::kEnter), false},
-      {"Esc", std::string(key::kEsc), false},
+      {"Esc", std::string(key::kEsc), false, true},
+      {"right button", mouse::click(mouse::kRight, 11, 40), false, true},
+      {"F1, then a key for the help", std::string(key::kF1), false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -96,6 +99,19 @@ TEST(Menus, AChangedDirectoryIsOfferedForSavingOnExit) {
     EXPECT_EQ(s.bg(15, 40), d.theme().screen_background);
 
     s.send(c.answer);
+    if (c.answer == key::kF1) {
+      ASSERT_TRUE(s.wait_for_text("< Menu Help >")) << s.screen_dump();
+      s.send(key::kEnter);
+    }
+    if (c.cancelled) {
+      EXPECT_TRUE(d.back_to(before)) << "the directory screen, sorted as before";
+      EXPECT_FALSE(s.exited());
+      s.send(key::kF10);
+      ASSERT_TRUE(d.shows(kExitMenu, before));
+      s.send(key::kEnter);
+      ASSERT_TRUE(wait_for_box(s, kChangedMenu)) << "the change is still there\n" << s.screen_dump();
+      s.send(std::string(key::kDown) + std::string(key::kEnter));
+    }
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_TRUE(terminal_restored(s));
     EXPECT_EQ(std::filesystem::exists(d.folder() / "telvanto.dir"), c.saved);

@@ -113,13 +113,20 @@ TEST_F(DirectoryFileTest, LoadsAndSavesBackTheSameBytes) {
       {"trailing blanks trimmed, blank entry", "Ann   555   \n   \n\n", {"Ann   555", "", ""}, "Ann   555\n\n\n"},
       {"UTF-8 shown in CP437", "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n", {"Zo\x89 555", "Jos\x82 \xC4"},
        "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n"},
-      {"UTF-8 with a character CP437 lacks stays bytes", "Euro \xE2\x82\xAC\n\xC3\xA9\n",
-       {"Euro \xE2\x82\xAC", "\xC3\xA9"}, "Euro \xE2\x82\xAC\n\xC3\xA9\n"},
+      {"UTF-8 with characters CP437 lacks: placeholders, bytes kept", "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n",
+       {"Euro \xFE", "\x82", "\xFE\xA2" "d\xFE"}, "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n"},
+      {"byte order mark kept, never shown", "\xEF\xBB\xBF" "Anna 555\nM\xC3\xBCller 123\n", {"Anna 555", "M\x81ller 123"},
+       "\xEF\xBB\xBF" "Anna 555\nM\xC3\xBCller 123\n"},
+      {"byte order mark on plain ASCII", "\xEF\xBB\xBF" "Ann\r\n", {"Ann"}, "\xEF\xBB\xBF" "Ann\r\n"},
+      {"long line of a placeholder keeps its bytes in both parts", std::string(79, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\n",
+       {std::string(79, 'x') + "\xFE", "\xFE"}, std::string(79, 'x') + "\xE2\x82\xAC\n\xE2\x82\xAC\n"},
       {"CP437 bytes", "Zo\x89\n\xC9\xCD\xBB\xFF\n", {"Zo\x89", "\xC9\xCD\xBB\xFF"}, "Zo\x89\n\xC9\xCD\xBB\xFF\n"},
       {"zero bytes", std::string("a\0b\n\0\n", 6), {std::string("a\0b", 3), std::string(1, '\0')},
        std::string("a\0b\n\0\n", 6)},
-      {"end mark ends the file", "Ann\nBob\n\x1A" "Carl\n", {"Ann", "Bob"}, "Ann\nBob\n"},
-      {"end mark inside a line", "Ann\x1A" "Bob\n", {"Ann"}, "Ann\n"},
+      {"end marks at the very end are dropped", "Ann\nBob\n\x1A\x1A", {"Ann", "Bob"}, "Ann\nBob\n"},
+      {"0x1A with text after it is a character", "Ann\nBob\n\x1A" "Carl\n", {"Ann", "Bob", "\x1A" "Carl"},
+       "Ann\nBob\n\x1A" "Carl\n"},
+      {"0x1A inside a line", "Ann\x1A" "Bob\n\x1A", {"Ann\x1A" "Bob"}, "Ann\x1A" "Bob\n"},
       {"lone CR is a character", "a\rb\nx\r \n", {"a\rb", "x\r"}, "a\rb\nx\r\r\n"},
       {"tabs and control bytes", "a\tb\t\n\x01\x7F\x1B[0m\n", {"a\tb\t", "\x01\x7F\x1B[0m"},
        "a\tb\t\n\x01\x7F\x1B[0m\n"},
@@ -157,6 +164,17 @@ TEST_F(DirectoryFileTest, TheEncodingFollowsTheFile) {
   write_file("telvanto.dir", "Jos\x82\n");
   load(nullptr);
   EXPECT_FALSE(directory_file_is_utf8());
+}
+
+// In a UTF-8 file, an entry the user changed is written as UTF-8 of what it shows (the
+// placeholder as the small square); the others keep their bytes.
+TEST_F(DirectoryFileTest, AChangedEntryIsWrittenAsItShows) {
+  write_file("telvanto.dir", "\xEF\xBB\xBF\xC5\x81ukasz 1\n\xCE\xB2" "eta 2\nZo\xC3\xAB 3\n");
+  load(nullptr);
+  ASSERT_EQ(entries(), (Lines{"\xFEukasz 1", "\xFE" "eta 2", "Zo\x89 3"}));
+  directory().entries[0]->text[7] = '9';
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_EQ(read_file("telvanto.dir"), "\xEF\xBB\xBF\xE2\x96\xA0ukasz 9\n\xCE\xB2" "eta 2\nZo\xC3\xAB 3\n");
 }
 
 // Entries typed into a CP437 or ASCII file whose bytes happen to read as UTF-8 (here
@@ -258,10 +276,9 @@ TEST_F(DirectoryFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
          ::chmod("telvanto.dir", 0444);
        },
        "telvanto.dir is read-only"},
-      {"folder not writable", "ro/telvanto.dir",
+      {"folder not writable and no file to write in place", "ro/telvanto.dir",
        [] {
          fs::create_directory("ro");
-         write_file("ro/telvanto.dir", "old\n");
          ::chmod("ro", 0555);
        },
        "cannot create a file beside ro/telvanto.dir: "},
@@ -270,7 +287,7 @@ TEST_F(DirectoryFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
   load("in.dir");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.what) == "folder not writable" && ::geteuid() == 0) continue;  // root writes anyway
+    if (std::string(c.what).starts_with("folder not writable") && ::geteuid() == 0) continue;  // root writes anyway
     c.prepare();
     const auto before = folder_contents();
     const std::string old = fs::is_regular_file(c.path) ? read_file(c.path) : "";
@@ -320,6 +337,54 @@ TEST_F(DirectoryFileTest, SavingIntoARemovedFolderFails) {
   const SaveReport report = write_directory_file("telvanto.dir");
   EXPECT_FALSE(report.ok);
   EXPECT_NE(report.reason.find("No such file or directory"), std::string::npos) << report.reason;
+}
+
+// Where a new file cannot take the old one's place (other hard links would keep the old
+// content; the folder takes no new file), the save writes the file where it is.
+TEST_F(DirectoryFileTest, HardLinksAndAReadOnlyFolderAreSavedInPlace) {
+  write_file("in.dir", "Ann 1\nBob 2\n");
+  load("in.dir");
+  write_file("telvanto.dir", std::string(500, 'o') + "\n");
+  fs::create_hard_link("telvanto.dir", "other-link");
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_EQ(read_file("telvanto.dir"), "Ann 1\nBob 2\n");
+  EXPECT_EQ(read_file("other-link"), "Ann 1\nBob 2\n") << "the link shares the saved file";
+  EXPECT_EQ(fs::hard_link_count("telvanto.dir"), 2u);
+  EXPECT_EQ(folder_contents(), (std::vector<std::string>{"in.dir", "other-link", "telvanto.dir"}));
+
+  if (::geteuid() == 0) return;  // root makes files in any folder
+  fs::create_directory("ro");
+  write_file("ro/telvanto.dir", "old\n");
+  ::chmod("ro", 0555);
+  const SaveReport report = write_directory_file("ro/telvanto.dir");
+  ::chmod("ro", 0755);
+  EXPECT_TRUE(report.ok) << report.reason;
+  EXPECT_EQ(read_file("ro/telvanto.dir"), "Ann 1\nBob 2\n");
+}
+
+// A FIFO or a device is not a directory file: loading neither blocks nor reads forever,
+// and the next file in line is taken.
+TEST_F(DirectoryFileTest, AFifoOrADeviceIsAFileThatCannotBeOpened) {
+  ASSERT_EQ(::mkfifo("pipe.dir", 0600), 0);
+  write_file("telvanto.dir", "Ann\n");
+  for (const char* path : {"pipe.dir", "/dev/zero"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(load(path).path, "telvanto.dir");
+    EXPECT_EQ(entries(), (Lines{"Ann"}));
+  }
+  fs::remove("telvanto.dir");
+  ASSERT_EQ(::mkfifo("telvanto.dir", 0600), 0);
+  LoadReport report{};
+  EXPECT_FALSE(load_directory(nullptr, report));
+  EXPECT_EQ(headless_stdout(), "Can't open file\nCheck to make sure telvanto.dir is present.\n");
+}
+
+TEST_F(DirectoryFileTest, LongLinesAreCounted) {
+  write_file("telvanto.dir", letters(0, 81) + "\n" + letters(0, 80) + "\n" + letters(0, 200) + "\nx\n");
+  const LoadReport report = load(nullptr);
+  EXPECT_EQ(report.long_lines, 2);
+  EXPECT_EQ(report.lines_in_file, 4);
+  EXPECT_EQ(directory().entry_count, 2 + 1 + 3 + 1);
 }
 
 TEST_F(DirectoryFileTest, SaveKeepsPermissionsAndSymbolicLinks) {

@@ -179,7 +179,7 @@ TEST_F(DirectoryScreenTest, LetterJump) {
       {"B", 22, 0},   // the blank-led Bob is skipped
       {"b", 22, 0},   // lowercase jumps like uppercase
       {"A", 2, 0},    // "alice" never matches: only the exact uppercase byte does
-      {"Z", 32, 0},   // among the last 12: the clamp keeps the bar on the window's row 0
+      {"Z", 32, 11},  // among the last 12: the window is clamped, the bar stands on Zed
   };
   for (const Case& c : cases) {
     open_directory_screen();
