@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev)
 [ "${TELVANTO_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
+[ "${TELVANTO_WITH_SCREENSHOTS:-0}" = 1 ] && packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -16,7 +17,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" >/dev/null
 else
   echo "Missing packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
