@@ -24,10 +24,10 @@ constexpr std::string_view kEnter = "\r";
 
 // Variables that would change what the program draws or how it waits, or which device it
 // talks to; the benchmarks run every program the same way whatever the calling shell has set.
-constexpr std::array<std::string_view, 13> kDroppedVariables = {
+constexpr std::array<std::string_view, 14> kDroppedVariables = {
     "TERM=",          "COLORTERM=",     "NO_COLOR=",      "ESCDELAY=",      "TMUX=",
     "STY=",           "LANG=",          "LC_ALL=",        "LC_CTYPE=",      "TELVANTO_COM1=",
-    "TELVANTO_COM2=", "TELVANTO_COM3=", "TELVANTO_COM4=",
+    "TELVANTO_COM2=", "TELVANTO_COM3=", "TELVANTO_COM4=", "TELVANTO_PRINTER=",
 };
 constexpr std::array<std::string_view, 4> kSerialPorts = {"TELVANTO_COM1", "TELVANTO_COM2", "TELVANTO_COM3",
                                                           "TELVANTO_COM4"};
@@ -50,6 +50,8 @@ std::vector<std::string> child_environment(const PtyOptions& options) {
                                    : (options.folder / "no-modem").string();
     env.push_back(std::string(kSerialPorts[i]) + "=" + device);
   }
+  // Printing goes to a file in the folder, never to the machine's print queue.
+  env.push_back("TELVANTO_PRINTER=" + printer_file(options.folder).string());
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");

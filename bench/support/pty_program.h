@@ -23,6 +23,9 @@ struct PtyOptions {
   std::vector<std::string> serial_ports = {};
 };
 
+// Where the program's printing goes: this file in its folder.
+inline std::filesystem::path printer_file(const std::filesystem::path& folder) { return folder / "printer.out"; }
+
 // How reading went: the bytes that came, and when the read that returned the last of them did.
 struct ReadResult {
   std::size_t bytes = 0;
