@@ -8,7 +8,9 @@
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/rescue.h"
 #include "dialer/save.h"
+#include "platform/exit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 
@@ -50,6 +52,7 @@ int dialer_run(const CommandLine& command_line) {
   LoadReport report;
   const std::string& file = command_line.directory_file;
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
+  platform_set_rescue(rescue_unsaved_directory);
   load_config();
   open_directory_screen();
   announce_cut_directory(report);
@@ -62,6 +65,7 @@ int dialer_run(const CommandLine& command_line) {
     screen.running = true;
   }
 
+  platform_set_rescue(nullptr);  // the user has decided what to keep
   directory_clear();
   set_video_mode(-1);
   clear_screen(0);

@@ -2,9 +2,36 @@
 
 #include <cstdlib>
 
+#include "platform/console.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
-void platform_exit(int code) {
+namespace {
+
+RescueHook rescue = nullptr;
+
+// The terminal is still held, so the line is kept until it has been given back.
+std::string run_rescue_once() {
+  const RescueHook hook = rescue;
+  rescue = nullptr;
+  return hook != nullptr ? hook() : std::string{};
+}
+
+void give_terminal_back(const std::string& line) {
   video_set_mode(-1);
+  if (!line.empty()) console_write(line);
+}
+
+}  // namespace
+
+void platform_set_rescue(RescueHook hook) { rescue = hook; }
+
+void platform_exit(int code) {
+  give_terminal_back(run_rescue_once());
   std::exit(code);
+}
+
+void platform_end_by_signal(int sig) {
+  give_terminal_back(run_rescue_once());
+  signals_end_now(sig);
 }

@@ -11,6 +11,7 @@
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 namespace {
@@ -52,7 +53,14 @@ void deliver_decoded() {
   decoded.clear();
 }
 
+// A signal sent to end the program was noted by its handler; here, outside the handler,
+// the program can still put unsaved work somewhere safe before it ends.
+void end_if_signalled() {
+  if (const int sig = signals_take_pending_end(); sig != 0) platform_end_by_signal(sig);
+}
+
 void read_host(int timeout_ms) {
+  end_if_signalled();
   arrived.clear();
   const bool alive = host().read_input(timeout_ms, arrived);
   const std::uint64_t now = host().now_ms();
@@ -61,6 +69,7 @@ void read_host(int timeout_ms) {
   key_decoder_expire(decoder, now, pump_escape_delay_ms(), decoded);
   if (!arrived.empty()) key_decoder_feed(decoder, arrived, now, decoded);
   deliver_decoded();
+  end_if_signalled();  // the poll was cut short by the signal
   if (!alive) platform_exit(1);  // the terminal hung up: nobody is left to answer
 }
 
@@ -111,6 +120,7 @@ void pump_invalidate_frame() { shown_valid = false; }
 
 void pump_input() {
   if (!video_owns_terminal()) return;
+  end_if_signalled();
   decoder.utf8 = host().utf8();
   // The input layer asks several times per pass; within the millisecond of the last read
   // the terminal has nothing new worth a system call.

@@ -1,6 +1,7 @@
 #include "platform/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -11,11 +12,18 @@
 
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process and that is sent rather than caused
+// by the instruction running; the real-time signals are added at install.
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
+                                       SIGIO,   SIGPWR,  SIGSTKFLT};
+// Signals that mean the program itself went wrong: they never wait for a poll.
+constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 SignalHooks hooks{};
 volatile std::sig_atomic_t repaint_pending = 0;
+volatile std::sig_atomic_t defer_endings = 0;
+volatile std::sig_atomic_t pending_end = 0;
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
 
@@ -28,7 +36,7 @@ void restore() {
 
 // Ends the program the way the signal would have without us: the handler that was there
 // before (a sanitizer's, say) or the default action, so the exit status tells the signal.
-void on_ending_signal(int sig, siginfo_t* info, void*) {
+void on_crash_signal(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
   restore();
   sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
@@ -38,6 +46,21 @@ void on_ending_signal(int sig, siginfo_t* info, void*) {
                      (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
   if (!fault) raise(sig);
   errno = saved_errno;
+}
+
+// The kernel sends SIGXFSZ for a write past RLIMIT_FSIZE as if the process had sent it to
+// itself; a kill from outside carries the sender's pid.
+bool from_file_size_limit(int sig, const siginfo_t* info) {
+  return sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid();
+}
+
+void on_ending_signal(int sig, siginfo_t* info, void* context) {
+  if (from_file_size_limit(sig, info)) return;  // the write fails with EFBIG instead
+  if (defer_endings != 0 && pending_end == 0) {
+    pending_end = sig;
+    return;
+  }
+  on_crash_signal(sig, info, context);
 }
 
 void install_handler(int sig, void (*handler)(int), int flags) {
@@ -85,10 +108,10 @@ bool ignored(int sig) {
 
 // A signal that was ignored when we started (nohup's SIGHUP, a background job's SIGINT)
 // stays ignored.
-void install_ending_handler(int sig, int flags) {
+void install_ending_handler(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
   if (ignored(sig)) return;
   struct sigaction action {};
-  action.sa_sigaction = on_ending_signal;
+  action.sa_sigaction = handler;
   action.sa_flags = SA_SIGINFO | flags;
   sigemptyset(&action.sa_mask);
   sigaction(sig, &action, &previous[static_cast<std::size_t>(sig)]);
@@ -112,9 +135,10 @@ void signals_install(const SignalHooks& chosen) {
   hooks = chosen;
   std::atexit(restore);
   previous_terminate = std::set_terminate(on_terminate);
-  for (const int sig : kEndingSignals) install_ending_handler(sig, 0);
+  for (const int sig : kEndingSignals) install_ending_handler(sig, on_ending_signal, 0);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending_handler(sig, on_ending_signal, 0);
   install_crash_stack();
-  for (const int sig : kCrashSignals) install_ending_handler(sig, SA_ONSTACK);
+  for (const int sig : kCrashSignals) install_ending_handler(sig, on_crash_signal, SA_ONSTACK);
   if (!ignored(SIGTSTP)) install_handler(SIGTSTP, on_stop, 0);
   // No SA_RESTART: a waiting poll returns at once with EINTR, and the repaint happens.
   install_handler(SIGCONT, on_continue, 0);
@@ -125,4 +149,19 @@ bool signals_take_repaint() {
   if (repaint_pending == 0) return false;
   repaint_pending = 0;
   return true;
+}
+
+void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }
+
+int signals_take_pending_end() { return pending_end; }
+
+void signals_end_now(int sig) {
+  restore();
+  sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  _exit(128 + sig);  // what was there before let the program live: end it anyway
 }

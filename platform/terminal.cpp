@@ -301,6 +301,7 @@ bool take(int) {
   signals_install({restore_modes, resume_modes});
   std::atomic_signal_fence(std::memory_order_seq_cst);  // the handlers see the state above
   taken = 1;
+  signals_defer_endings(true);
   apply_modes();
   ask_for_full_size();
   return terminal.mouse;
@@ -308,6 +309,7 @@ bool take(int) {
 
 void release() {
   if (taken == 0) return;
+  signals_defer_endings(false);
   restore_modes();
   taken = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);

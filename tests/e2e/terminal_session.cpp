@@ -314,6 +314,12 @@ void TerminalSession::send_signal(int sig) {
   if (pid_ > 0 && !status_) kill(pid_, sig);
 }
 
+void TerminalSession::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  hung_up_ = true;
+}
+
 void TerminalSession::feed(const char* bytes, std::size_t length) {
   raw_.append(bytes, length);
   vterm_input_write(vt_, bytes, length);

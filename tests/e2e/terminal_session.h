@@ -91,6 +91,8 @@ class TerminalSession {
   void send(std::string_view bytes);
   void resize(int rows, int columns);  // TIOCSWINSZ; the kernel signals SIGWINCH
   void send_signal(int sig);
+  // Closes the terminal's master side, as when a terminal window is closed.
+  void hang_up();
 
   // Reads what the program wrote for up to timeout (0: only what is ready now).
   void pump(std::chrono::milliseconds timeout = std::chrono::milliseconds{0});
