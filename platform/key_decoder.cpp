@@ -430,11 +430,25 @@ std::optional<PcKey> alt_key(char byte) {
   return PcKey{0, kAsciiKeys[static_cast<unsigned char>(byte)].scan};
 }
 
+constexpr std::size_t kLongestSequence = 32;
+
+// A sequence with more than kLongestSequence bytes before its final byte is no key: it is
+// swallowed whole. Checked here, on the whole sequence, so the result is the same whether
+// it came in one read or in several (an unfinished one that grows that long is held only
+// as a private sequence, see shrink_pending).
+std::size_t decode_sequence(std::string_view text, std::vector<DecodedInput>& out,
+                            std::size_t (*decode)(std::string_view, std::vector<DecodedInput>&)) {
+  const std::size_t before = out.size();
+  const std::size_t length = decode(text, out);
+  if (length > kLongestSequence + 1) out.resize(before);
+  return length;
+}
+
 std::size_t decode_escape(std::string_view text, std::vector<DecodedInput>& out) {
   if (text.size() < 2) return 0;
   switch (text[1]) {
-    case '[': return decode_csi(text, out);
-    case 'O': return decode_ss3(text, out);
+    case '[': return decode_sequence(text, out, decode_csi);
+    case 'O': return decode_sequence(text, out, decode_ss3);
     case 'P':
     case ']': return skip_string(text);
     default: break;
@@ -470,19 +484,23 @@ std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInpu
   return 1;
 }
 
-constexpr std::size_t kLongestSequence = 32;
-
 // What to keep of an unfinished sequence. A string's contents are thrown away anyway,
-// so only its introducer and last byte are kept (the last may start its ST); a
-// sequence grown absurdly long is kept as a private one, swallowed when it ends.
-std::string shrink_pending(std::string_view rest) {
+// so only its introducer and last byte are kept (the last may start its ST). A control
+// sequence grown past kLongestSequence is swallowed when it ends: only its introducer is
+// kept, with one byte that leaves the scan where it was (digits only, so far, decide
+// whether rxvt's '$' ends it), and the decoder notes that it is to be swallowed.
+std::string shrink_pending(std::string_view rest, bool& overlong) {
   if (rest.size() > 2 && rest[0] == kEsc && (rest[1] == ']' || rest[1] == 'P')) {
     std::string kept(rest.substr(0, 2));
     kept += rest.back();
     return kept;
   }
-  if (rest.size() > kLongestSequence) return "\x1b[?";
-  return std::string(rest);
+  if (rest.size() <= kLongestSequence) return std::string(rest);
+  overlong = true;
+  const bool digits_only = rest.find_first_not_of("0123456789", 2) == std::string_view::npos;
+  std::string kept(rest.substr(0, 2));
+  kept += digits_only ? '1' : '?';
+  return kept;
 }
 
 }  // namespace
@@ -493,13 +511,16 @@ void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t
   const std::string text = decoder.pending + std::string(bytes);
   std::size_t pos = 0;
   while (pos < text.size()) {
+    const std::size_t before = out.size();
     const std::size_t length = decode_one(std::string_view(text).substr(pos), decoder.utf8, out);
     if (length == 0) break;
+    if (pos == 0 && decoder.overlong) out.resize(before);  // the end of the over-long one
+    decoder.overlong = false;
     pos += length;
   }
   // What is left began arriving when the held bytes did, unless it starts after them.
   if (pos >= held) decoder.pending_since = now_ms;
-  decoder.pending = shrink_pending(std::string_view(text).substr(pos));
+  decoder.pending = shrink_pending(std::string_view(text).substr(pos), decoder.overlong);
 }
 
 void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
@@ -514,6 +535,7 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
     if (const std::optional<PcKey> key = alt_key(held[1])) push_key(out, *key);
   }
   decoder.pending.clear();
+  decoder.overlong = false;
 }
 
 int key_decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms) {

@@ -20,6 +20,7 @@ struct KeyDecoder {
   std::string pending;             // an incomplete sequence (or UTF-8 character) kept between reads
   std::uint64_t pending_since = 0;  // when its first byte arrived
   bool utf8 = true;                // the terminal sends UTF-8 (else ISO 8859-1 bytes)
+  bool overlong = false;           // `pending` stands for a sequence too long to be a key
 };
 
 // Decodes bytes (which may end in the middle of a sequence) and appends what is complete.

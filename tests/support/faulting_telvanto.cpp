@@ -1,7 +1,8 @@
 // The dialer with a fault planted, for the end-to-end tests of the crash signals: once a
-// file named "fault-now" appears in the working folder, a second thread writes through a
-// null pointer (TELVANTO_TEST_FAULT=segv) or calls abort() (=abort), as a bug would.
-#include <atomic>
+// file named "fault-now" appears in the working folder, a second thread writes to memory
+// it may not touch (TELVANTO_TEST_FAULT=segv) or calls abort() (=abort), as a bug would.
+#include <sys/mman.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,10 @@ namespace {
 
 [[noreturn]] void fault(std::string_view kind) {
   if (kind == "abort") std::abort();
-  static int* volatile nowhere = nullptr;
-  *nowhere = 1;
+  // A page without access rather than a null pointer, which the sanitizers would report
+  // before it became a signal.
+  void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
   std::abort();
 }
 

@@ -276,11 +276,15 @@ TEST(KeyDecoder, SwallowsRepliesAndUnknownSequences) {
       {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", {}},
       {"DCS", "\x1bP1$r0m\x1b\\", {}},
       {"absurdly long CSI", "\x1b[" + std::string(60, '1') + "~", {}},
+      {"absurdly long CSI ending like an arrow", "\x1b[" + std::string(40, '1') + ";5A", {}},
+      {"absurdly long SS3 ending like keypad Enter", "\x1bO" + std::string(33, '7') + "M", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     expect_decodes(c.bytes + "x", keys({0x2D78}));
   }
+  // Over-long, then what would have ended it as rxvt's Shift suffix: the same however cut.
+  expect_decodes("\x1bO" + std::string(31, '1') + "$$2[", keys({0x0524, 0x0332, 0x1A5B}));
 }
 
 TEST(KeyDecoder, BrokenSequenceLetsTheNextKeyThrough) {

@@ -1,0 +1,26 @@
+// Any bytes as tvconfig.dat: the reader never crashes, and a whole record encodes back to
+// exactly the bytes it was read from.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "config/config_file.h"
+#include "config/config_record.h"
+#include "tests/fuzz/scratch_folder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_write_file("tvconfig.dat", std::string_view(reinterpret_cast<const char*>(data), size));
+  ConfigRecord record = config_defaults();
+  if (!read_config_file(record)) std::abort();
+  for (const auto field : {std::span<const char>(record.dial_command), std::span<const char>(record.dial_prefix),
+                           std::span<const char>(record.init_string)}) {
+    if (config_text(field).size() > field.size()) std::abort();
+  }
+  if (size >= kConfigFileSize) {
+    const auto bytes = config_encode(record);
+    if (!std::equal(bytes.begin(), bytes.end(), data)) std::abort();
+  }
+  return 0;
+}

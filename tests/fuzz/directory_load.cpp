@@ -1,0 +1,23 @@
+// Any bytes as a directory file: the loader never crashes, and what it loads fits the list.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "dialer/directory.h"
+#include "dialer/directory_file.h"
+#include "tests/fuzz/scratch_folder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz_write_file("input.dir", std::string_view(reinterpret_cast<const char*>(data), size));
+  LoadReport report;
+  if (!load_directory("input.dir", report)) std::abort();  // the file is there: it must load
+  const DirectoryList& list = directory();
+  if (list.entry_count < 0 || list.entry_count > kMaxEntries) std::abort();
+  if (static_cast<std::size_t>(list.entry_count) != list.entries.size()) std::abort();
+  if (report.entries_loaded != list.entry_count) std::abort();
+  for (const auto& entry : list.entries) {
+    if (entry->text[kLineWidth] != '\0') std::abort();
+  }
+  return 0;
+}
