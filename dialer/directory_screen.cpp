@@ -6,11 +6,13 @@
 #include "config/config_file.h"
 #include "dialer/directory.h"
 #include "dialer/entry_editor.h"
+#include "dialer/find.h"
 #include "dialer/help.h"
 #include "dialer/messages.h"
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "platform/console.h"
 #include "tui/box.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"
@@ -27,7 +29,7 @@ constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
 namespace key {
-constexpr KeyCode Enter = 0x000D, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
+constexpr KeyCode CtrlF = 0x0006, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
                   F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, Home = 0x4700, Up = 0x4800,
                   PgUp = 0x4900, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
 }
@@ -52,16 +54,29 @@ std::int16_t ask(StringList menu) {
   return screen.menu_choice;
 }
 
+// At the end of a long list the last entry stands on list row 11.
+void clamp_window() {
+  const int limit = directory().entry_count - 12;
+  if (screen.window_top > limit) screen.window_top = static_cast<std::int16_t>(limit);
+  if (screen.window_top < 0) screen.window_top = 0;
+}
+
+// The window starts at the entry with the bar on it; near the end, where the window cannot
+// start there (the last entry stands no lower than list row 11), the bar goes down to where
+// the entry is shown. Used by the letter jump and the find.
+void put_bar_on(int index) {
+  screen.window_top = static_cast<std::int16_t>(index);
+  clamp_window();
+  screen.bar_row = static_cast<std::int16_t>(index - screen.window_top);
+}
+
 void letter_jump(KeyCode input) {
   if (input >= 'a' && input <= 'z') input = static_cast<KeyCode>(input - 'a' + 'A');
   if (input < 'A' || input > 'Z') return;
   const DirectoryList& list = directory();
   for (int i = 0; i < list.entry_count; ++i) {
     if (static_cast<unsigned char>(list.entries[static_cast<std::size_t>(i)]->text[0]) == input) {
-      // Near the end the window cannot start at the entry (the last entry stands no lower
-      // than list row 11): the bar goes down to where the entry is shown.
-      screen.window_top = static_cast<std::int16_t>(std::min(i, std::max(0, list.entry_count - 12)));
-      screen.bar_row = static_cast<std::int16_t>(i - screen.window_top);
+      put_bar_on(i);
       return;
     }
   }
@@ -110,6 +125,15 @@ void save_now() {
   if (save_directory()) screen.directory_changed = false;
 }
 
+// "/" and Ctrl-F: the next entry after the bar's that holds the text; the beep when none does.
+void find_from_bar() {
+  const std::optional<std::string> text = ask_find_text();
+  if (!text || text->empty()) return;
+  const int found = find_entry(*text, entry_index());
+  if (found < 0) console_write("\a\a\a");
+  else put_bar_on(found);
+}
+
 void offer_exit() {
   if (ask(exit_menu) == 1) screen.running = false;
 }
@@ -117,6 +141,8 @@ void offer_exit() {
 void dispatch(KeyCode input) {
   switch (input) {
     case key::F1: show_help(); break;
+    case key::Slash:
+    case key::CtrlF: find_from_bar(); break;
     case key::F2:
       if (on_entry()) edit_under_bar();
       break;
@@ -145,13 +171,6 @@ void dispatch(KeyCode input) {
     case key::PgDn: screen.window_top = static_cast<std::int16_t>(screen.window_top + 22); break;
     default: break;  // Esc, the right button, Left, Right and unknown keys do nothing here
   }
-}
-
-// At the end of a long list the last entry stands on list row 11.
-void clamp_window() {
-  const int limit = directory().entry_count - 12;
-  if (screen.window_top > limit) screen.window_top = static_cast<std::int16_t>(limit);
-  if (screen.window_top < 0) screen.window_top = 0;
 }
 
 bool both_buttons_down() {
