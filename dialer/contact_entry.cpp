@@ -9,11 +9,12 @@ namespace {
 
 constexpr char kPlaceholder = static_cast<char>(0xFE);
 
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+template <typename Char>
+bool is_digit(Char ch) { return ch >= '0' && ch <= '9'; }
 
 struct Substitute {
   char32_t from_first, from_last;
-  char to;
+  char32_t to;
 };
 // Characters CP437 lacks that have a plain stand-in a reader takes for the same.
 constexpr std::array kSubstitutes = {
@@ -22,20 +23,33 @@ constexpr std::array kSubstitutes = {
     Substitute{0x201C, 0x201F, '"'},
 };
 
-char cp437_of(char32_t c) {
+// Control characters as blanks, the stand-ins above as theirs.
+char32_t plain(char32_t c) {
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return ' ';
-  if (c < 0x80) return static_cast<char>(c);
   for (const Substitute& s : kSubstitutes) {
     if (c >= s.from_first && c <= s.from_last) return s.to;
   }
-  const int byte = unicode_to_cp437(c);
-  return byte < 0 ? kPlaceholder : static_cast<char>(byte);
+  return c;
+}
+
+// -1 where CP437 has no such character.
+int cp437_byte(char32_t c) { return c < 0x80 ? static_cast<int>(c) : unicode_to_cp437(c); }
+
+std::u32string code_points(std::string_view utf8) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const long c = utf8_next(utf8, pos);
+    if (c == -2) break;
+    out += c < 0 ? U'\uFFFD' : plain(static_cast<char32_t>(c));
+  }
+  return out;
 }
 
 // Blanks at the ends gone, runs of blanks as one.
-std::string squeezed(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
+template <typename Char>
+std::basic_string<Char> squeezed(std::basic_string_view<Char> text) {
+  std::basic_string<Char> out;
+  for (Char ch : text) {
     if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
     out += ch;
   }
@@ -43,52 +57,77 @@ std::string squeezed(std::string_view text) {
   return out;
 }
 
-std::string without_digits(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
+template <typename Char>
+std::basic_string<Char> without_digits(std::basic_string_view<Char> text) {
+  std::basic_string<Char> out;
+  for (Char ch : text) {
     if (!is_digit(ch)) out += ch;
   }
   return out;
 }
 
+// A name or label as it goes on the line: no digits, blanks squeezed.
+std::u32string cleaned(std::string_view utf8) {
+  const std::u32string text = code_points(utf8);
+  return squeezed<char32_t>(without_digits<char32_t>(text));
+}
+
 // The name text that fits `width` columns: the label kept when the name can be shortened.
-std::string fitted_name(const std::string& name, const std::string& label, std::size_t width) {
-  const std::string suffix = label.empty() ? "" : (name.empty() ? "(" : " (") + label + ")";
+std::u32string fitted_name(const std::u32string& name, const std::u32string& label, std::size_t width) {
+  const std::u32string suffix = label.empty() ? U"" : (name.empty() ? U"(" : U" (") + label + U")";
   if (name.size() + suffix.size() <= width) return name + suffix;
-  if (suffix.size() + 1 < width) return squeezed(name.substr(0, width - suffix.size())) + suffix;
-  return squeezed((name + suffix).substr(0, width));
+  if (suffix.size() + 1 < width) return squeezed<char32_t>(name.substr(0, width - suffix.size())) + suffix;
+  return squeezed<char32_t>((name + suffix).substr(0, width));
 }
 
 std::string_view line_text(std::string_view line) { return line.substr(0, line.find('\0')); }
 
 // What may stand between a name and its number ("Doe, Jane  (555)", "Doe, Jane +1 555").
-bool is_number_lead(char ch) { return ch == ' ' || ch == '(' || ch == '+' || ch == '-' || ch == '.' || ch == '/'; }
+template <typename Char>
+bool is_number_lead(Char ch) { return ch == ' ' || ch == '(' || ch == '+' || ch == '-' || ch == '.' || ch == '/'; }
 
-std::string name_before_number(std::string_view text) {
-  const std::size_t first_digit = static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit) - text.begin());
-  text = text.substr(0, first_digit);
+template <typename Char>
+std::basic_string<Char> name_before_number(std::basic_string_view<Char> text) {
+  text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit<Char>) - text.begin()));
   while (!text.empty() && is_number_lead(text.back())) text.remove_suffix(1);
-  return squeezed(text);
+  return squeezed<Char>(text);
 }
 
 // A word of the line without the digits and the marks of a number around it.
-std::string word_without_number(std::string_view word) {
-  if (std::none_of(word.begin(), word.end(), is_digit)) return std::string(word);
-  std::string out = without_digits(word);
-  const auto mark = [](char ch) { return is_number_lead(ch) || ch == ')'; };
+template <typename Char>
+std::basic_string<Char> word_without_number(std::basic_string_view<Char> word) {
+  if (std::none_of(word.begin(), word.end(), is_digit<Char>)) return std::basic_string<Char>(word);
+  std::basic_string<Char> out = without_digits<Char>(word);
+  const auto mark = [](Char ch) { return is_number_lead(ch) || ch == ')'; };
   while (!out.empty() && mark(out.back())) out.pop_back();
   const std::size_t first = static_cast<std::size_t>(std::find_if_not(out.begin(), out.end(), mark) - out.begin());
   return out.substr(first);
+}
+
+template <typename Char>
+std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
+  if (std::basic_string<Char> name = name_before_number(text); !name.empty()) return name;
+  // "555-0123 Pizza Roma": the words, without the number's digits and marks around them.
+  std::basic_string<Char> words;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = std::min(text.find(Char{' '}, pos), text.size());
+    const std::basic_string<Char> word = word_without_number(text.substr(pos, end - pos));
+    if (!word.empty()) {
+      if (!words.empty()) words += Char{' '};
+      words += word;
+    }
+    pos = end + 1;
+  }
+  return words;
 }
 
 }  // namespace
 
 std::string cp437_from_utf8(std::string_view text) {
   std::string out;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const long c = utf8_next(text, pos);
-    if (c == -2) break;
-    out += c < 0 ? kPlaceholder : cp437_of(static_cast<char32_t>(c));
+  for (char32_t c : code_points(text)) {
+    const int byte = cp437_byte(c);
+    out += byte < 0 ? kPlaceholder : static_cast<char>(byte);
   }
   return out;
 }
@@ -106,22 +145,34 @@ std::string utf8_from_cp437(std::string_view text) {
 
 ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
   ContactEntry entry;
-  std::string number = squeezed(cp437_from_utf8(phone.number));
-  if (line_digits(number).empty()) {
+  std::u32string number = squeezed<char32_t>(code_points(phone.number));
+  std::u32string digits;
+  for (char32_t c : number) {
+    if (is_digit(c)) digits += c;
+  }
+  if (digits.empty()) {
     entry.problem = EntryProblem::no_number;
     return entry;
   }
-  if (number.size() > kLineWidth - 1) number = line_digits(number);
+  if (number.size() > kLineWidth - 1) number = digits;
   if (number.size() > kLineWidth - 1) {
     entry.problem = EntryProblem::number_too_long;
     return entry;
   }
   const std::size_t number_column = std::min<std::size_t>(kNameColumns, kLineWidth - number.size());
-  const std::string shown = fitted_name(squeezed(without_digits(cp437_from_utf8(name))),
-                                        squeezed(without_digits(cp437_from_utf8(phone.label))), number_column - 1);
-  entry.text.fill(' ');
-  std::copy(shown.begin(), shown.end(), entry.text.begin());
-  std::copy(number.begin(), number.end(), entry.text.begin() + static_cast<std::ptrdiff_t>(number_column));
+  std::u32string line = fitted_name(cleaned(name), cleaned(phone.label), number_column - 1);
+  line.resize(number_column, U' ');
+  line += number;
+  line.resize(kLineWidth, U' ');
+  bool lacking = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    const int byte = cp437_byte(line[k]);
+    lacking = lacking || byte < 0;
+    entry.text[k] = byte < 0 ? kPlaceholder : static_cast<char>(byte);
+  }
+  if (lacking) {
+    for (char32_t c : line) utf8_append(entry.original, c);
+  }
   return entry;
 }
 
@@ -133,18 +184,18 @@ std::string line_digits(std::string_view line) {
   return digits;
 }
 
-std::string entry_name(std::string_view line) {
-  const std::string_view text = line_text(line);
-  if (std::string name = name_before_number(text); !name.empty()) return name;
-  // "555-0123 Pizza Roma": the words, without the number's digits and marks around them.
-  std::string words;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t end = std::min(text.find(' ', pos), text.size());
-    const std::string word = word_without_number(text.substr(pos, end - pos));
-    if (!word.empty()) words += (words.empty() ? "" : " ") + word;
-    pos = end + 1;
+std::string entry_name(std::string_view line) { return name_of(line_text(line)); }
+
+std::string entry_name_in_utf8(std::string_view utf8_line) {
+  std::u32string text;
+  for (std::size_t pos = 0; pos < utf8_line.size();) {
+    const long c = utf8_next(utf8_line, pos);
+    if (c == -2) break;
+    text += c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
   }
-  return words;
+  std::string out;
+  for (char32_t c : name_of<char32_t>(text)) utf8_append(out, c);
+  return out;
 }
 
 std::string entry_identity(std::string_view line) {

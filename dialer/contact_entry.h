@@ -16,13 +16,16 @@ enum class EntryProblem { none, no_number, number_too_long };
 struct ContactEntry {
   EntryProblem problem = EntryProblem::none;
   std::array<char, kLineWidth> text{};  // CP437, blank-padded
+  // The line in UTF-8 where it holds characters CP437 lacks (shown as the placeholder),
+  // so that a UTF-8 directory file keeps them; empty otherwise.
+  std::string original;
 };
 
 // "Doe, Jane (mobile)" from column 1 and the number from column 40 (further left when the
 // number is longer than 41 characters). Digits in the name and label are left out, since
 // every digit of an entry is dialed; a name too long is shortened, never the number; a
 // number of more than 79 characters keeps only its digits. Characters CP437 lacks show as
-// the placeholder square.
+// the placeholder square and are kept in `original`.
 ContactEntry contact_entry(std::string_view name, const ContactPhone& phone);
 
 // Every digit of the line, in order, as the dialer dials them.
@@ -32,6 +35,8 @@ std::string line_digits(std::string_view line);
 // opening bracket or plus sign before the number; for an entry that starts with its number,
 // the words of the line that are not part of a number.
 std::string entry_name(std::string_view line);
+// The same for an entry's line in UTF-8, as a UTF-8 file holds it.
+std::string entry_name_in_utf8(std::string_view utf8_line);
 
 // Name (as entry_name gives it) and digits, the way entries are told apart: two entries
 // with the same name (case, and the width of blank runs, aside) and the same digits are

@@ -57,6 +57,15 @@ TEST(ContactEntry, NameFirstThenTheNumberWholeAndNoOtherDigit) {
   }
 }
 
+TEST(ContactEntry, CharactersCp437LacksAreKeptInUtf8) {
+  const ContactEntry entry = contact_entry("Wróbel, Łukasz", {"", "555 0101"});
+  std::string expected = at_column(42, "Wróbel, Łukasz", "555 0101");  // two bytes more for ó and Ł
+  expected.resize(kLineWidth + 2, ' ');
+  EXPECT_EQ(entry.original, expected);
+  EXPECT_EQ(trimmed(entry), at_column_40("Wr\xA2" "bel, \xFEukasz", "555 0101"));
+  EXPECT_EQ(contact_entry("Wróbel, Jan", {"", "555 0101"}).original, "") << "CP437 holds every character";
+}
+
 TEST(ContactEntry, NumbersThatMakeNoEntry) {
   EXPECT_EQ(contact_entry("Ann", {"", "none"}).problem, EntryProblem::no_number);
   EXPECT_EQ(contact_entry("Ann", {"home", ""}).problem, EntryProblem::no_number);

@@ -73,12 +73,14 @@ class ContactsFileTest : public ::testing::Test {
 };
 
 TEST_F(ContactsFileTest, ImportCreatesTelvantoDirInUtf8WithLfLineEnds) {
-  write_file("phone.vcf", std::string(kTwoCards) + "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nTEL:555 0177\r\nEND:VCARD\r\n");
+  write_file("phone.vcf", std::string(kTwoCards) + "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nTEL:555 0177\r\nEND:VCARD\r\n" +
+                             "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
   EXPECT_EQ(import("phone.vcf"), 0);
-  EXPECT_EQ(said_, "telvanto: added 3 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+  EXPECT_EQ(said_, "telvanto: added 4 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+  // The L-stroke, which CP437 lacks, is kept.
   EXPECT_EQ(read_file("telvanto.dir"), line("Doe, Jane (mobile)", "(555) 010-4477") + "\n" +
                                            line("Doe, Jane (home)", "555 010 4400") + "\n" +
-                                           line("J\xC3\xBCrgen", "555 0177") + "\n");
+                                           line("J\xC3\xBCrgen", "555 0177") + "\n" + line("\xC5\x81ukasz", "555 0178") + "\n");
 }
 
 TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOut) {
@@ -91,6 +93,10 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
                                            line("Doe, Jane (home)", "555 010 4400") + "\r\n");
   // "Doe, Jane (mobile)" is another name than "DOE, JANE": only the same name and digits count.
   EXPECT_EQ(said_, "telvanto: added 2 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+  // A CP437 file cannot hold an L-stroke: it gets the placeholder the screen shows.
+  write_file("more.vcf", "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
+  EXPECT_EQ(import("more.vcf"), 0);
+  EXPECT_TRUE(read_file("telvanto.dir").ends_with("\r\n" + line("\xFEukasz", "555 0178") + "\r\n"));
 
   EXPECT_EQ(import("phone.vcf"), 0);
   EXPECT_EQ(said_, "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
@@ -169,6 +175,13 @@ TEST_F(ContactsFileTest, ExportWritesVCardsAndCsv) {
   EXPECT_EQ(directory_as_csv(),
             "Name,Phone,Note\r\n\"Abernathy, Clara\",2125550134,\"Abernathy, Clara   (212) 555-0134   work\"\r\n"
             "\"M\xC3\xBCller; \"\"Hans\"\"\\\",5550101,\"M\xC3\xBCller; \"\"Hans\"\"\\   555 0101\"\r\n");
+}
+
+TEST_F(ContactsFileTest, ExportKeepsCharactersCp437Lacks) {
+  write_file("telvanto.dir", "\xC5\x81ukasz Wr\xC3\xB3" "bel   555 0101\n");
+  LoadReport report;
+  ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+  EXPECT_EQ(directory_as_csv(), "Name,Phone,Note\r\n\xC5\x81ukasz Wr\xC3\xB3" "bel,5550101,\xC5\x81ukasz Wr\xC3\xB3" "bel   555 0101\r\n");
 }
 
 TEST_F(ContactsFileTest, LongVCardLinesAreFoldedBetweenCharacters) {
