@@ -29,20 +29,6 @@ void copy_field(const std::array<char, M>& field, std::array<char, N>& buffer) {
   buffer[N - 1] = '\0';
 }
 
-// Without tvconfig.dat the screen shows the theme's initial colours and light grey on black
-// with blank editing buffers; the record starts with the same values, so what is saved is
-// what was shown.
-ConfigRecord missing_file_record() {
-  ConfigRecord r = config_defaults();
-  r.screen_foreground = 7;
-  r.screen_background = 0;
-  r.dial_prefix.fill(' ');
-  r.dial_prefix.back() = '\0';
-  r.init_string.fill(' ');
-  r.init_string.back() = '\0';
-  return r;
-}
-
 void leave_program(ConfigProgram& program) {
   clear_screen(0);
   set_video_mode(-1);
@@ -87,16 +73,15 @@ void config_program_apply(ConfigProgram& program) {
   copy_field(r.init_string, program.init_buffer);
 }
 
+// Without tvconfig.dat the record holds what the dialer uses when it finds no file, and
+// the screen shows it: saved untouched, it keeps the dialer's look (a highlight bar that
+// stands out from the list) and a working init string.
 void config_program_start(ConfigProgram& program) {
   program = ConfigProgram{};
-  program.record = missing_file_record();
-  copy_field(program.record.dial_prefix, program.prefix_buffer);
-  copy_field(program.record.init_string, program.init_buffer);
+  program.record = config_defaults();
   choose_video_mode();
-  if (read_config_file(program.record))
-    config_program_apply(program);
-  else
-    console_write("can't find configuration file");
+  if (!read_config_file(program.record)) console_write("can't find configuration file");
+  config_program_apply(program);
   draw_background_screen();
 }
 

@@ -272,18 +272,18 @@ TEST_F(ConfigProgramTest, TheIntroductionBoxShowsEachChoice) {
 }
 
 TEST_F(ConfigProgramTest, ScreenBackgroundRebuildsTheWholeScreen) {
-  run_and_look(pick("C", 10) + then_pick(2), [] {
+  run_and_look(pick("C", 10) + then_pick(5), [] {  // Red, where the screen was blue
     for (int row : {3, 4, 5, 23, 24})
       for (int column = 1; column <= 80; ++column) ASSERT_EQ(headless_char(row, column), kShade) << row << "," << column;
     // Nothing of the old screen is put back: every shade cell is the new background or a shadow.
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         if (headless_char(row, column) != kShade) continue;
-        ASSERT_TRUE(headless_attr(row, column) == 0x17 || headless_attr(row, column) == 0x08) << row << "," << column;
+        ASSERT_TRUE(headless_attr(row, column) == 0x47 || headless_attr(row, column) == 0x08) << row << "," << column;
       }
     }
     EXPECT_EQ(headless_row(25).substr(0, 32), "Telvanto configuration program." + std::string(1, static_cast<char>(kShade)));
-    EXPECT_EQ(headless_attr(25, 1), 0x17);
+    EXPECT_EQ(headless_attr(25, 1), 0x47);
     EXPECT_EQ(headless_attr(1, 10), text_attribute(kInitialTheme.hot_letter_color, kInitialTheme.highlight_background))
         << "the bar still on Colors";
     EXPECT_EQ(headless_attr(1, 3), text_attribute(kInitialTheme.hot_letter_color, kInitialTheme.menu_background));
@@ -299,7 +299,7 @@ TEST_F(ConfigProgramTest, ScreenForegroundAppliesTheWholeRecord) {
   EXPECT_TRUE(program.fresh_screen);
   EXPECT_EQ(theme_current().border_color, 13);
   EXPECT_EQ(get_text_color(), 10);
-  EXPECT_EQ(headless_attr(24, 1), 0x0A);
+  EXPECT_EQ(headless_attr(24, 1), text_attribute(10, config_defaults().screen_background));
 }
 
 TEST_F(ConfigProgramTest, CancelledMenusChangeNothing) {
@@ -362,18 +362,16 @@ TEST_F(ConfigProgramTest, StartUpShowsEveryStoredSettingInEitherMode) {
   }
 }
 
-TEST_F(ConfigProgramTest, WithoutAFileTheScreenShowsTheInitialLook) {
+TEST_F(ConfigProgramTest, WithoutAFileTheScreenShowsTheDialersDefaults) {
   ConfigProgram program;
   config_program_start(program);
+  EXPECT_TRUE(program.record == config_defaults());
   EXPECT_EQ(theme_current().border_color, kInitialTheme.border_color);
   EXPECT_EQ(theme_current().menu_background, kInitialTheme.menu_background);
   EXPECT_EQ(headless_char(1, 1), kShade) << "the message is drawn over";
-  EXPECT_EQ(headless_attr(12, 40), 0x07);
+  EXPECT_EQ(headless_attr(12, 40), text_attribute(config_defaults().screen_foreground, config_defaults().screen_background));
   EXPECT_EQ(std::string(program.prefix_buffer.data()), std::string(20, ' '));
-  EXPECT_EQ(std::string(program.init_buffer.data()), std::string(40, ' '));
-  EXPECT_EQ(program.record.screen_foreground, 7) << "the record matches what the screen shows";
-  EXPECT_EQ(program.record.screen_background, 0);
-  EXPECT_EQ(config_text(program.record.init_string), std::string(40, ' '));
+  EXPECT_EQ(std::string(program.init_buffer.data()), "ATE0Q0M1X4V1L1" + std::string(26, ' '));
 }
 
 TEST_F(ConfigProgramTest, QuitWithoutSavingLeavesTheFileAsItWas) {
