@@ -72,12 +72,19 @@ std::u32string cleaned(std::string_view utf8) {
   return squeezed<char32_t>(without_digits<char32_t>(text));
 }
 
+// A name cut short ends in a letter, not in the blank or comma before the cut-off part.
+std::u32string cut(const std::u32string& text, std::size_t width) {
+  std::u32string out = text.substr(0, width);
+  while (!out.empty() && (out.back() == U' ' || out.back() == U',' || out.back() == U';')) out.pop_back();
+  return out;
+}
+
 // The name text that fits `width` columns: the label kept when the name can be shortened.
 std::u32string fitted_name(const std::u32string& name, const std::u32string& label, std::size_t width) {
   const std::u32string suffix = label.empty() ? U"" : (name.empty() ? U"(" : U" (") + label + U")";
   if (name.size() + suffix.size() <= width) return name + suffix;
-  if (suffix.size() + 1 < width) return squeezed<char32_t>(name.substr(0, width - suffix.size())) + suffix;
-  return squeezed<char32_t>((name + suffix).substr(0, width));
+  if (suffix.size() + 1 < width) return cut(name, width - suffix.size()) + suffix;
+  return cut(name + suffix, width);
 }
 
 std::string_view line_text(std::string_view line) { return line.substr(0, line.find('\0')); }
