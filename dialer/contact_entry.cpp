@@ -93,10 +93,21 @@ std::string_view line_text(std::string_view line) { return line.substr(0, line.f
 template <typename Char>
 bool is_number_lead(Char ch) { return ch == ' ' || ch == '(' || ch == '+' || ch == '-' || ch == '.' || ch == '/'; }
 
+// The text before the first digit, without the marks that open the number: "(" and "+"
+// right before it, or a word of such marks ("Doe, Jane -- 555"). A mark that ends a word of
+// the name ("Dental Inc.") stays.
 template <typename Char>
 std::basic_string<Char> name_before_number(std::basic_string_view<Char> text) {
   text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit<Char>) - text.begin()));
-  while (!text.empty() && is_number_lead(text.back())) text.remove_suffix(1);
+  const auto trim_blanks = [&] {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  };
+  while (!text.empty() && (text.back() == '(' || text.back() == '+')) text.remove_suffix(1);
+  trim_blanks();
+  const std::size_t blank = text.rfind(Char{' '});
+  const std::basic_string_view<Char> last_word = blank == std::basic_string_view<Char>::npos ? text : text.substr(blank + 1);
+  if (std::all_of(last_word.begin(), last_word.end(), is_number_lead<Char>)) text.remove_suffix(last_word.size());
+  trim_blanks();
   return squeezed<Char>(text);
 }
 

@@ -84,6 +84,9 @@ TEST(ContactEntry, NameAndIdentityOfEntriesOfAnyLayout) {
       {"Doe, Jane (mobile)                     +1 555 0104", "Doe, Jane (mobile)", identity("doe, jane (mobile)", "15550104")},
       {"555-0123 Pizza Roma (late)", "Pizza Roma (late)", identity("pizza roma (late)", "5550123")},
       {"   ", "", identity("", "")},
+      {"Brookside Dental Inc.  +1 (614) 555-0123", "Brookside Dental Inc.", identity("brookside dental inc.", "16145550123")},
+      {"Doe, Jane -- 555 0104", "Doe, Jane", identity("doe, jane", "5550104")},
+      {"Doe, Jane(555)0104", "Doe, Jane", identity("doe, jane", "5550104")},
       {"Notes without a number", "Notes without a number", identity("notes without a number", "")},
   };
   for (const auto& c : cases) {
