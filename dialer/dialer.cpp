@@ -18,6 +18,13 @@ namespace {
 
 void announce_cut_directory(const LoadReport& report) {
   if (!report.cut) return;
+  if (report.memory_ran_out) {
+    show_notice("< Out Of Memory >",
+                {"Memory ran out while " + report.path + " was loaded:",
+                 "only its first " + std::to_string(report.entries_loaded) + " entries are here.",
+                 "Saving writes only these entries: the rest would be lost."});
+    return;
+  }
   show_notice("< Directory Too Long >",
               {"Only the first " + std::to_string(report.entries_loaded) + " entries of " + report.path +
                    " were loaded",

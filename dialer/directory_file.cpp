@@ -96,6 +96,7 @@ struct FileContent {
   std::string kept;         // the file, or as much of it as the list can ever take
   long lines_not_kept = 0;  // lines that begin after what was kept
   bool whole = true;
+  bool memory_ran_out = false;  // `kept` is what was read before memory ran out
 };
 
 // Only a regular file is a directory file: a FIFO would block the open or the read, a
@@ -109,6 +110,10 @@ std::optional<FileContent> read_regular_file(const char* path) {
   bool rest_ends_line = true;
   try {
     content.kept.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMostBytesKept));
+  } catch (const std::bad_alloc&) {
+    // Not all at once, then: it grows as it is read, and keeps what fits.
+  }
+  try {
     for (;;) {
       const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
       if (n == 0) break;
@@ -127,7 +132,8 @@ std::optional<FileContent> read_regular_file(const char* path) {
       }
     }
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    content.whole = false;  // what was kept stays: it is loaded, and the user told
+    content.memory_ran_out = true;
   }
   return content;
 }
@@ -184,6 +190,7 @@ struct LoadCounts {
   long lines = 0;
   long long_lines = 0;
   bool cut = false;
+  bool memory_ran_out = false;
 };
 
 // A line longer than an entry goes on in the next entries, 80 characters each. `text` is
@@ -210,19 +217,26 @@ LoadCounts add_lines(std::string_view raw) {
   LineCursor cursor{raw};
   std::vector<std::size_t> starts;
   std::string decoded;
-  for (std::string_view line; cursor.next(line);) {
-    ++counts.lines;
-    if (counts.cut) continue;
-    std::string_view text = line;
-    std::string_view bytes;
-    starts.clear();
-    if (format.utf8 && !is_ascii(line)) {
-      decoded = utf8_to_cp437(line, &starts);
-      text = decoded;
-      bytes = line;
+  try {
+    for (std::string_view line; cursor.next(line);) {
+      ++counts.lines;
+      if (counts.cut) continue;
+      std::string_view text = line;
+      std::string_view bytes;
+      starts.clear();
+      if (format.utf8 && !is_ascii(line)) {
+        decoded = utf8_to_cp437(line, &starts);
+        text = decoded;
+        bytes = line;
+      }
+      if (text.size() > static_cast<std::size_t>(kLineWidth)) ++counts.long_lines;
+      counts.cut = !add_line(text, bytes, starts);
+      // The list refuses an entry when it is full or when memory is out.
+      if (counts.cut && directory().entry_count < kMaxEntries) counts.memory_ran_out = true;
     }
-    if (text.size() > static_cast<std::size_t>(kLineWidth)) ++counts.long_lines;
-    counts.cut = !add_line(text, bytes, starts);
+  } catch (const std::bad_alloc&) {
+    counts.cut = true;
+    counts.memory_ran_out = true;
   }
   return counts;
 }
@@ -239,11 +253,18 @@ bool load_file(const char* path, LoadReport& report) {
               .lines_in_file = counts.lines + content->lines_not_kept,
               .entries_loaded = directory().entry_count,
               .cut = counts.cut || !content->whole,
-              .long_lines = counts.long_lines};
+              .long_lines = counts.long_lines,
+              .memory_ran_out = counts.memory_ran_out || content->memory_ran_out};
     return true;
   } catch (const std::bad_alloc&) {
-    directory_clear();
-    return false;
+    // Still the file that was asked for: what it gave is the directory, and the user is told.
+    report = {.path = path,
+              .lines_in_file = 0,
+              .entries_loaded = directory().entry_count,
+              .cut = true,
+              .long_lines = 0,
+              .memory_ran_out = true};
+    return true;
   }
 }
 
@@ -428,7 +449,8 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
     report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0};
     return DirectoryOpen::missing;
   }
-  return load_file(path, report) ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
+  // A file cut short by memory running out is not read: a tool would save or export it cut.
+  return load_file(path, report) && !report.memory_ran_out ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
 }
 
 SaveReport write_directory_file(const char* path) {

@@ -9,10 +9,13 @@ struct LoadReport {
   int entries_loaded;
   bool cut;             // lines were left out: the list was full (or memory ran out)
   long long_lines;      // lines longer than an entry, each continued in the next entries
+  bool memory_ran_out = false;  // the file was cut because memory ran out while loading it
 };
 
 // Opens the argument's file, or telvanto.dir when there is none or it cannot be opened or
-// read; on success fills directory() and the report. On failure writes "Can't open file\n"
+// read; on success fills directory() and the report. Memory running out while a file is
+// loaded does not make it unreadable: what was loaded is the directory, and the report
+// says so (the program never shows another file instead). On failure writes "Can't open file\n"
 // and "Check to make sure telvanto.dir is present.\n" through console_write and returns
 // false (the caller ends the program with exit code 1).
 bool load_directory(const char* argument, LoadReport& report);
@@ -20,7 +23,7 @@ bool load_directory(const char* argument, LoadReport& report);
 enum class DirectoryOpen { loaded, missing, unreadable };
 
 // For the command-line tools: loads `path` as load_directory does, without its fallback
-// and its messages. `missing` when there is no such file: directory() is then empty, and a
+// and its messages; a file that memory ran out on is `unreadable`. `missing` when there is no such file: directory() is then empty, and a
 // save writes a new file with LF line ends in UTF-8.
 DirectoryOpen open_directory_file(const char* path, LoadReport& report);
 

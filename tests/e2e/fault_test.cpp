@@ -1,0 +1,223 @@
+// Faults injected under the running dialer: a disk that fills up during F9 (the file size
+// limit), a read-only directory file, kill -9 in the middle of a save, directories far
+// larger than the list holds. The old telvanto.dir is never damaged and the user is told.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/keys.h"
+#include "tests/e2e/telvanto_screen.h"
+#include "tests/e2e/terminal_session.h"
+
+namespace {
+
+constexpr const char* kPrlimit = "/usr/bin/prlimit";
+
+// `count` entries in descending order, so F8 changes every place; "Person 00000" first
+// once sorted.
+std::vector<std::string> descending_people(int count) {
+  std::vector<std::string> lines;
+  for (int k = count - 1; k >= 0; --k) {
+    std::array<char, 48> line{};
+    std::snprintf(line.data(), line.size(), "Person %05d        555-%04d", k, k % 10000);
+    lines.emplace_back(line.data());
+  }
+  return lines;
+}
+
+std::vector<std::string> ascending(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Files in the folder other than these: what a failed or cut-off save left behind.
+std::vector<std::string> other_files(const TempFolder& folder, std::initializer_list<std::string_view> expected) {
+  std::vector<std::string> others;
+  for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = file.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
+  }
+  return others;
+}
+
+SessionOptions limited(const TempFolder& folder, std::string limit, std::vector<std::string> args = {}) {
+  SessionOptions options = telvanto_options(folder, std::move(args));
+  options.argv.insert(options.argv.begin(), {kPrlimit, std::move(limit)});
+  return options;
+}
+
+// F8 changed the directory; F9 fails with `reason`; the old file stays; the change is
+// still unsaved, so the exit asks about it.
+void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& folder, const std::string& original,
+                                         std::string_view reason) {
+  s.send(key::kF8);
+  ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
+  s.send(key::kF9);
+  ASSERT_TRUE(s.wait_for_text("The directory was not saved:")) << s.screen_dump();
+  EXPECT_TRUE(s.contains(reason)) << s.screen_dump();
+  EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
+  EXPECT_EQ(other_files(folder, {"telvanto.dir", "tvconfig.dat"}), std::vector<std::string>{});
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("The directory was not saved:")) << s.screen_dump();
+  s.send(key::kF10);
+  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
+  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+  EXPECT_TRUE(exited_with(s, 0));
+  EXPECT_TRUE(terminal_restored(s));
+  EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
+}
+
+// The disk fills up: the file size limit stops the new file halfway. SIGXFSZ must not end
+// the program; the save fails and says why.
+TEST(Faults, ADiskFullDuringTheSaveKeepsTheOldFileAndTheChange) {
+  TempFolder folder;
+  const std::string original = directory_text(descending_people(100));
+  write_file(folder / "telvanto.dir", original);
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  TerminalSession s(limited(folder, "--fsize=1024"));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  expect_failed_save_keeps_everything(s, folder, original, "File too large");
+}
+
+TEST(Faults, AReadOnlyDirectoryFileIsNotReplaced) {
+  TempFolder folder;
+  const std::string original = directory_text(descending_people(30));
+  write_file(folder / "telvanto.dir", original);
+  ASSERT_EQ(chmod((folder / "telvanto.dir").c_str(), 0444), 0);
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  TerminalSession s(telvanto_options(folder));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  expect_failed_save_keeps_everything(s, folder, original, "telvanto.dir is read-only");
+}
+
+// The save has begun: a file beside telvanto.dir has appeared (the new one, written and
+// then renamed over it), or telvanto.dir itself is changing size.
+bool save_under_way(const TempFolder& folder, std::uintmax_t old_size) {
+  std::error_code error;
+  if (std::filesystem::file_size(folder / "telvanto.dir", error) != old_size) return true;
+  for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+    if (file.path().filename().string().starts_with(".telvanto.dir")) return true;
+  }
+  return false;
+}
+
+// kill -9 at random moments of the save of a full directory, timed from the moment the
+// save shows in the folder: afterwards telvanto.dir is exactly the old file or exactly the
+// new one, never a mix or a part.
+TEST(Faults, KilledDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
+  const std::vector<std::string> lines = descending_people(19999);
+  const std::string original = directory_text(lines);
+  const std::string saved = directory_text(ascending(lines));
+  ASSERT_EQ(saved.size(), original.size());  // only the order changes
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delay_us(0, 2000);
+  int old_seen = 0, new_seen = 0, leftovers = 0, during_write = 0;
+  for (int round = 0; round < 12; ++round) {
+    const int delay = delay_us(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(delay) + " us into the save");
+    TempFolder folder;
+    write_file(folder / "telvanto.dir", original);
+    write_config(folder / "tvconfig.dat", distinct_theme());
+    TerminalSession s(telvanto_options(folder));
+    ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+    s.send(key::kF8);
+    ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
+    s.send(key::kF9);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{2};
+    while (!save_under_way(folder, original.size()) && std::chrono::steady_clock::now() < give_up) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds{delay});
+    during_write += save_under_way(folder, original.size());
+    s.send_signal(SIGKILL);
+    ASSERT_TRUE(s.wait_exit().has_value());
+    const std::string after = read_file(folder / "telvanto.dir");
+    EXPECT_TRUE(after == original || after == saved) << after.size() << " bytes, neither file";
+    old_seen += after == original;
+    new_seen += after == saved;
+    leftovers += static_cast<int>(other_files(folder, {"telvanto.dir", "tvconfig.dat"}).size());
+  }
+  std::printf("kill -9 during a save: %d of 12 still writing when killed; afterwards %d times the old file, "
+              "%d times the new one, %d temporary files left\n",
+              during_write, old_seen, new_seen, leftovers);
+}
+
+// Far more than the list holds: a 25,000-line file and a 10 MB file of one line. The
+// program starts, says what it loaded, answers keys, and never writes the file it read.
+TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
+  struct Big {
+    const char* what;
+    std::string text;
+    std::string first_entry;
+  };
+  const std::string one_line(10 * 1024 * 1024, 'x');
+  const Big cases[] = {
+      {"25,000 lines", directory_text(ascending(descending_people(25000))), "Person 00000"},
+      {"10 MB in one line", one_line, std::string(80, 'x')},
+  };
+  for (const Big& big : cases) {
+    SCOPED_TRACE(big.what);
+    TempFolder folder;
+    write_file(folder / "big.txt", big.text);
+    write_config(folder / "tvconfig.dat", distinct_theme());
+    TerminalSession s(telvanto_options(folder, {"big.txt"}));
+    ASSERT_TRUE(s.wait_for_text("Only the first 19999 entries of big.txt were loaded", std::chrono::seconds{30}))
+        << s.screen_dump();
+    // Every notice closes with a key; then the list shows the file's first entry.
+    for (int notice = 0; notice < 3 && s.contains("Press"); ++notice) {
+      s.send(key::kEnter);
+      s.wait_for([&] { return !s.contains("Press") || !s.contains("Only the first"); });
+    }
+    ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+    EXPECT_TRUE(s.wait_for_text(big.first_entry)) << s.screen_dump();
+    EXPECT_TRUE(quit_through_exit_menu(s));
+    EXPECT_TRUE(terminal_restored(s));
+    EXPECT_EQ(read_file(folder / "big.txt"), big.text);
+    EXPECT_FALSE(std::filesystem::exists(folder / "telvanto.dir"));
+  }
+}
+
+// Memory runs out while the file named on the command line loads (a lower and lower
+// address space limit): the program may fail to start at all, or show what it loaded and
+// say so, but it never shows telvanto.dir instead.
+TEST(Faults, MemoryRunningOutWhileLoadingNeverShowsAnotherDirectory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
+#endif
+  TempFolder folder;
+  std::vector<std::string> lines;
+  for (int k = 0; k < 19999; ++k) {
+    std::array<char, 96> line{};
+    std::snprintf(line.data(), line.size(), "Person %05d %s 555-%04d", k, std::string(48, '.').c_str(), k % 10000);
+    lines.emplace_back(line.data());
+  }
+  write_file(folder / "big.txt", directory_text(lines));
+  write_file(folder / "telvanto.dir", "Fallback Person     555-9999\n");
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  int told = 0;
+  for (int mb = 16; mb <= 40; ++mb) {
+    SCOPED_TRACE("address space " + std::to_string(mb) + " MB");
+    TerminalSession s(limited(folder, "--as=" + std::to_string(mb * 1024 * 1024), {"big.txt"}));
+    if (!s.wait_for([&] { return s.contains("F10=Exit"); })) {
+      ASSERT_TRUE(s.wait_exit().has_value()) << "neither started nor ended\n" << s.screen_dump();
+      continue;  // too little memory to start at all
+    }
+    EXPECT_TRUE(s.wait_for_text("Person 00000") || s.contains("only its first 0 entries")) << s.screen_dump();
+    EXPECT_FALSE(s.contains("Fallback")) << s.screen_dump();
+    if (s.contains("Memory ran out while big.txt was loaded:")) ++told;
+  }
+  EXPECT_GT(told, 0) << "no limit made memory run out while loading: the limits need to be lower";
+  EXPECT_EQ(read_file(folder / "telvanto.dir"), "Fallback Person     555-9999\n");
+}
+
+}  // namespace
