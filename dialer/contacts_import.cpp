@@ -138,6 +138,13 @@ int import_contacts(const char* file) {
         " entries); saving it would lose the rest, so nothing was imported");
     return 1;
   }
+  if (report.long_lines > 0) {
+    say(std::string(kDirectoryFile) + " has " + std::to_string(report.long_lines) +
+        (report.long_lines == 1 ? " line" : " lines") +
+        " longer than 80 characters; saving would split each into several entries, so nothing was"
+        " imported (telvanto shows them: save the directory there first)");
+    return 1;
+  }
   Tally tally;
   add_contacts(read.contacts, tally);
   if (tally.added > 0) {

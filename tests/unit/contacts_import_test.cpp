@@ -147,7 +147,7 @@ TEST_F(ContactsFileTest, FailuresChangeNothingAndSayWhy) {
   EXPECT_TRUE(fs::is_directory("telvanto.dir"));
 }
 
-TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntry) {
+TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntryNorSplitByTheSave) {
   std::string old;
   for (int k = 0; k < kMaxEntries - 1; ++k) old += "Person " + std::string(1, static_cast<char>('A' + k % 26)) + " " + std::to_string(k) + "\n";
   write_file("telvanto.dir", old);
@@ -156,6 +156,13 @@ TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntry) {
   EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
                    "1 number that did not fit (the directory holds 19999 entries)\n");
   EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (mobile)", "(555) 010-4477") + "\n");
+
+  // A line longer than an entry would be split by the save: nothing is done either.
+  write_file("telvanto.dir", "Ann 555-0101\n" + std::string(81, 'x') + "\n");
+  EXPECT_EQ(import("phone.vcf"), 1);
+  EXPECT_EQ(said_, "telvanto: telvanto.dir has 1 line longer than 80 characters; saving would split each into "
+                   "several entries, so nothing was imported (telvanto shows them: save the directory there first)\n");
+  EXPECT_EQ(read_file("telvanto.dir"), "Ann 555-0101\n" + std::string(81, 'x') + "\n");
 
   // A file already longer than the list: saving would drop its last lines, so nothing is done.
   write_file("telvanto.dir", old + "x 1\ny 2\nz 3\n");
