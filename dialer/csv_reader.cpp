@@ -136,7 +136,7 @@ std::string label_from_words(const std::vector<std::string>& words) {
 
 struct PhoneColumn {
   std::size_t value;
-  std::optional<std::size_t> label_column;  // Google's "Phone 1 - Label" / "Phone 1 - Type"
+  std::optional<std::size_t> label_column;  // "Phone 1 - Label" (or "- Type") beside "Phone 1 - Value"
   std::string label;                        // from the header, when there is no label column
 };
 
@@ -210,7 +210,7 @@ std::string name_of(const Record& record, const Columns& columns) {
   return field(record, columns.organization);
 }
 
-// "* Mobile" (Google marks the primary number with a star) gives "mobile".
+// "* Mobile" (a phone export marks the primary number with a star) gives "mobile".
 std::string label_from_field(std::string text) {
   if (text.starts_with("* ")) text.erase(0, 2);
   return label_from_words(words_of(text));

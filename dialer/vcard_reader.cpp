@@ -220,7 +220,7 @@ std::string phone_label(const Property& property) {
   return label;
 }
 
-// An Apple label such as "_$!<Mobile>!$_" or a name of the user's own.
+// A grouped label: a standard kind written as "_$!<Mobile>!$_", or a name of the user's own.
 std::string custom_label(std::string text) {
   if (text.starts_with("_$!<") && text.ends_with(">!$_")) text = text.substr(4, text.size() - 8);
   return lowercase(trimmed(text));
