@@ -152,6 +152,9 @@ TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
   EXPECT_EQ(s.screen_text().find("can't find"), std::string::npos);
   EXPECT_TRUE(quit_through_exit_menu(s));
   EXPECT_TRUE(terminal_restored(s));
+  const std::string main_screen = s.screen_text();
+  EXPECT_EQ(main_screen.find_first_not_of(" \n"), std::string::npos)
+      << "nothing stray on the main screen after both programs\n" << s.screen_dump();
   const auto bytes = encode_config(changed);
   EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
 }
