@@ -97,4 +97,31 @@ TEST_F(Find, NoMatchBeepsAndEscClosesWithNothingMoved) {
   EXPECT_TRUE(screen_is(s, before));
 }
 
+TEST(FindInUtf8, AUtf8DirectoryIsSearchedAsTheScreenShowsIt) {
+  TempFolder folder;
+  const TestConfig theme = distinct_theme();
+  write_config(folder / "tvconfig.dat", theme);
+  // CP437 has u-umlaut (shown as itself) but no L-stroke (shown as the placeholder).
+  write_file(folder / "telvanto.dir", "Abernook, Ann   555-0100\n\xC5\x81ukasz M\xC3\xBCller   555-0101\n");
+  TerminalSession s(telvanto_options(folder));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  s.send("/");
+  ASSERT_TRUE(s.wait_for_text("< Find >")) << s.screen_dump();
+  s.send("M\xC3\x9C" "LLER");  // typed in UTF-8, capital U-umlaut: not the same letter as u-umlaut
+  ASSERT_TRUE(s.wait_for_text("M\xC3\x9CLLER")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("< Find >"));
+  const Colours bar = highlight_colours(theme);
+  EXPECT_TRUE(s.wait_for([&] { return cells_have(s, screen_row(0), 1, 80, bar); })) << "no match: the bar stays";
+  EXPECT_EQ(s.row_cp437(screen_row(1)).substr(0, 24), "\xFEukasz M\x81ller   555-0101");
+
+  s.send("/");
+  ASSERT_TRUE(s.wait_for_text("< Find >")) << s.screen_dump();
+  s.send("\x1b[H\x1b[1;5F\xC3\xBCLLER");  // Home, Ctrl-End, a new text with the small u-umlaut
+  ASSERT_TRUE(s.wait_for_text("\xC3\xBCLLER")) << s.screen_dump();
+  s.send(key::kEnter);
+  EXPECT_TRUE(s.wait_for([&] { return cells_have(s, screen_row(1), 1, 80, bar); })) << s.screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 }  // namespace
