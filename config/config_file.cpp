@@ -89,6 +89,10 @@ bool read_config_file(ConfigRecord& r) {
 }
 
 bool write_config_file(const ConfigRecord& r) {
+  // A tvconfig.dat made read-only stays as it is, as telvanto.dir does (the mode bits
+  // rather than access(): as root access() allows everything).
+  struct stat old {};
+  if (::stat(kConfigFileName, &old) == 0 && (old.st_mode & 0222) == 0) return false;
   const auto bytes = config_encode(r);
   const int fd = ::open(kTemporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode());
   if (fd < 0) return false;

@@ -71,8 +71,12 @@ std::uint8_t printer_file_status(std::string_view path_text) {
 
 bool printer_file_print(std::string_view path_text, std::string_view job) {
   const std::string path(path_text);
-  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666));
+  // Opened without waiting: a FIFO whose reader went away since the status check would
+  // block the open for ever. The writes then wait as usual for a slow reader or device.
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (!fd.valid()) return false;
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
   while (!job.empty()) {
     const ssize_t written = ::write(fd.get(), job.data(), job.size());
     if (written < 0 && errno == EINTR) continue;

@@ -48,14 +48,16 @@ void on_crash_signal(int sig, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
-// The kernel sends SIGXFSZ for a write past RLIMIT_FSIZE as if the process had sent it to
-// itself; a kill from outside carries the sender's pid.
-bool from_file_size_limit(int sig, const siginfo_t* info) {
-  return sig == SIGXFSZ && info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid();
+// A write past RLIMIT_FSIZE (SIGXFSZ) or into a pipe or socket whose reader has gone
+// (SIGPIPE, a printer's pipe say): the kernel signals it as if the process had sent the
+// signal to itself, while a kill from outside carries the sender's pid.
+bool from_own_write(int sig, const siginfo_t* info) {
+  return (sig == SIGXFSZ || sig == SIGPIPE) && info != nullptr && info->si_code == SI_USER &&
+         info->si_pid == ::getpid();
 }
 
 void on_ending_signal(int sig, siginfo_t* info, void* context) {
-  if (from_file_size_limit(sig, info)) return;  // the write fails with EFBIG instead
+  if (from_own_write(sig, info)) return;  // the write fails instead (EFBIG, EPIPE)
   if (defer_endings != 0 && pending_end == 0) {
     pending_end = sig;
     return;

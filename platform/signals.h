@@ -10,8 +10,9 @@
 // so that unsaved work can be put somewhere safe first, then ends by it (signals_end_now).
 // A second such signal before that ends the program at once. Crash signals never wait.
 //
-// SIGXFSZ raised by the kernel because a write passed the file size limit never ends the
-// program: that write fails with EFBIG and its caller reports the failure.
+// SIGXFSZ raised by the kernel because a write passed the file size limit, and SIGPIPE
+// because a pipe's reader went away, never end the program: that write fails (EFBIG,
+// EPIPE) and its caller reports the failure.
 
 struct SignalHooks {
   // Both run inside signal handlers, so they make async-signal-safe calls only.

@@ -309,7 +309,8 @@ bool take(int) {
 
 void release() {
   if (taken == 0) return;
-  signals_defer_endings(false);
+  // Lent to a child program, the terminal comes back to a program that polls it again.
+  if (keep_input == 0) signals_defer_endings(false);
   restore_modes();
   taken = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
@@ -130,17 +131,31 @@ TEST(Ending, ACrashGivesTheTerminalBackAndWritesNothing) {
   }
 }
 
-// The terminal window closed while a menu waits for a choice.
-TEST(Ending, TheTerminalClosedUnderAMenuEndsAndKeepsUnsavedChanges) {
-  ChangedDialer dialer;
-  TerminalSession& s = *dialer.session;
-  s.send(key::kF10);
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  s.hang_up();
-  const auto status = s.wait_exit();
-  ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
-  EXPECT_EQ(read_file(dialer.rescue_file()), directory_text(people(6)));
-  EXPECT_EQ(read_file(dialer.folder / "telvanto.dir"), dialer.original);
+// The terminal window closed while a menu waits for a choice, while an entry is being
+// edited, and while tvconfig (F7) has the terminal.
+TEST(Ending, TheTerminalClosedUnderAMenuAnEditorOrTvconfigEndsAndKeepsUnsavedChanges) {
+  struct Place {
+    const char* what;
+    std::string_view keys;
+    std::function<bool(TerminalSession&)> open;
+  };
+  const Place places[] = {
+      {"the exit menu", key::kF10, [](TerminalSession& s) { return wait_for_box(s, kExitMenu); }},
+      {"the entry editor", key::kF2, [](TerminalSession& s) { return s.wait_for([&] { return s.cursor_visible(); }); }},
+      {"tvconfig", key::kF7, [](TerminalSession& s) { return s.wait_for_text("Telvanto configuration program."); }},
+  };
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
+    ChangedDialer dialer;
+    TerminalSession& s = *dialer.session;
+    s.send(place.keys);
+    ASSERT_TRUE(place.open(s)) << s.screen_dump();
+    s.hang_up();
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    EXPECT_EQ(read_file(dialer.rescue_file()), directory_text(people(6)));
+    EXPECT_EQ(read_file(dialer.folder / "telvanto.dir"), dialer.original);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // limit), a read-only directory file, kill -9 in the middle of a save, directories far
 // larger than the list holds. The old telvanto.dir is never damaged and the user is told.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 // `count` entries in descending order, so F8 changes every place; "Person 00000" first
 // once sorted.
@@ -185,6 +188,79 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     EXPECT_EQ(read_file(folder / "big.txt"), big.text);
     EXPECT_FALSE(std::filesystem::exists(folder / "telvanto.dir"));
   }
+}
+
+// tvconfig's save where it cannot be done: a folder the user may not write, a read-only
+// tvconfig.dat, a disk that fills up. "FILE ERROR" once the terminal is back, exit code 1,
+// the old file whole, no temporary file left.
+TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
+  if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  struct Fault {
+    const char* what;
+    std::vector<std::string> wrapper;
+    mode_t file_mode;
+  };
+  const Fault faults[] = {
+      // Owned by root, readable by all; the program runs as nobody.
+      {"a folder that cannot be written", {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"}, 0644},
+      {"a read-only tvconfig.dat", {}, 0444},
+      {"the disk full", {kPrlimit, "--fsize=50"}, 0644},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const auto bytes = encode_config(distinct_theme());
+    const std::string original(bytes.begin(), bytes.end());
+    write_file(folder / "tvconfig.dat", original);
+    ASSERT_EQ(chmod((folder / "tvconfig.dat").c_str(), fault.file_mode), 0);
+    SessionOptions options;
+    options.argv = fault.wrapper;
+    options.argv.emplace_back(TVCONFIG_BINARY);
+    options.working_dir = folder.path();
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
+    s.send("Q");
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("Save changes and quit")) << s.screen_dump();
+    s.send(key::kEnter);
+    EXPECT_TRUE(exited_with(s, 1));
+    EXPECT_TRUE(s.contains("FILE ERROR")) << s.screen_dump();
+    EXPECT_TRUE(terminal_restored(s));
+    EXPECT_EQ(read_file(folder / "tvconfig.dat"), original);
+    EXPECT_EQ(other_files(folder, {"tvconfig.dat"}), std::vector<std::string>{});
+  }
+}
+
+// The printer is a pipe (a print filter reading a FIFO) whose reader goes away in the middle
+// of a job larger than the pipe holds: the job fails, the program goes on (SIGPIPE does not
+// end it), and the directory is as it was.
+TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
+  TempFolder folder;
+  const auto fifo = folder / "printer.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string original = directory_text(descending_people(1000));  // 81,000 bytes to print
+  write_file(folder / "telvanto.dir", original);
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  SessionOptions options = telvanto_options(folder);
+  std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
+  options.env.emplace_back("TELVANTO_PRINTER", fifo.string());
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+
+  s.send(key::kF6);
+  std::array<char, 4096> buffer{};
+  ASSERT_TRUE(s.wait_for([&] { return ::read(reader, buffer.data(), buffer.size()) > 0; })) << "nothing printed";
+  ::close(reader);  // the filter ends with the job half read
+
+  s.send(key::kF10);
+  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << "the program does not answer any more\n" << s.screen_dump();
+  s.send(key::kEnter);
+  EXPECT_TRUE(exited_with(s, 0));
+  EXPECT_TRUE(terminal_restored(s));
+  EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
 }
 
 // Memory runs out while the file named on the command line loads (a lower and lower

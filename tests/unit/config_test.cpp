@@ -228,6 +228,10 @@ TEST_F(ConfigFileTest, AFailedWriteKeepsTheOldFile) {
   fs::create_directory("tvconfig.dat.new");  // the temporary cannot be created
   EXPECT_FALSE(write_config_file(config_defaults()));
   EXPECT_EQ(read_bytes("tvconfig.dat"), kImage);
+  fs::remove("tvconfig.dat.new");
+  fs::permissions("tvconfig.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(write_config_file(config_defaults())) << "a read-only file is not replaced";
+  EXPECT_EQ(read_bytes("tvconfig.dat"), kImage);
 }
 
 TEST_F(ConfigFileTest, ReadingOddFiles) {

@@ -2,13 +2,18 @@
 // job, and the file printer's status and output on real paths.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/config_file.h"
@@ -149,6 +154,20 @@ TEST_F(FilePrinterTest, JobsAreAppendedUnchanged) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), first + second);
   use(folder / "missing" / "out.prn");
   EXPECT_FALSE(printer_print(first));
+}
+
+// A FIFO whose reader went away after the status check found one: the job is refused at
+// once instead of waiting for ever for a reader.
+TEST_F(FilePrinterTest, AFifoWithoutAReaderRefusesTheJobAtOnce) {
+  const auto path = folder / "printer.fifo";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  use(path);
+  EXPECT_FALSE(printer_ready(printer_status()));
+  auto done = std::make_shared<std::promise<bool>>();
+  std::future<bool> printed = done->get_future();
+  std::thread([done] { done->set_value(printer_print("job\n")); }).detach();
+  ASSERT_EQ(printed.wait_for(std::chrono::seconds{10}), std::future_status::ready) << "the job waits for a reader";
+  EXPECT_FALSE(printed.get());
 }
 
 }  // namespace
