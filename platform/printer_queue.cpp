@@ -1,9 +1,11 @@
 #include "platform/printer_queue.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/printer.h"
 
@@ -15,16 +17,57 @@ constexpr std::uint8_t kRefusing = kPrinterNotBusy | kPrinterIoError;
 constexpr std::uint8_t kNoQueue = kPrinterIoError | kPrinterTimeOut;
 constexpr const char* kJobTitle = "Telvanto directory";
 
+// The CUPS library drags some thirty libraries in with it (TLS, Kerberos, D-Bus), which
+// would cost every start of the program milliseconds and megabytes for a service most
+// runs never use: it is loaded when printing first asks for the queue.
+struct Cups {
+  decltype(&cupsGetNamedDest) get_named_dest = nullptr;
+  decltype(&cupsFreeDests) free_dests = nullptr;
+  decltype(&cupsGetOption) get_option = nullptr;
+  decltype(&cupsCreateJob) create_job = nullptr;
+  decltype(&cupsStartDocument) start_document = nullptr;
+  decltype(&cupsWriteRequestData) write_request_data = nullptr;
+  decltype(&cupsFinishDocument) finish_document = nullptr;
+};
+
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// Nothing when the library is not installed: then there is no queue to print to.
+const Cups* cups() {
+  static const std::optional<Cups> loaded = []() -> std::optional<Cups> {
+    void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    Cups c;
+    const bool complete = resolve(library, "cupsGetNamedDest", c.get_named_dest) &&
+                          resolve(library, "cupsFreeDests", c.free_dests) &&
+                          resolve(library, "cupsGetOption", c.get_option) &&
+                          resolve(library, "cupsCreateJob", c.create_job) &&
+                          resolve(library, "cupsStartDocument", c.start_document) &&
+                          resolve(library, "cupsWriteRequestData", c.write_request_data) &&
+                          resolve(library, "cupsFinishDocument", c.finish_document);
+    if (!complete) return std::nullopt;
+    return c;
+  }();
+  return loaded ? &*loaded : nullptr;
+}
+
 struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  void operator()(cups_dest_t* dest) const { cups()->free_dests(1, dest); }
 };
 using DestHandle = std::unique_ptr<cups_dest_t, DestFree>;
 
 // Asked afresh each time, so a queue stopped or refusing since the last look counts.
-DestHandle default_queue() { return DestHandle(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)); }
+DestHandle default_queue() {
+  if (cups() == nullptr) return nullptr;
+  return DestHandle(cups()->get_named_dest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+}
 
 bool option_is(const cups_dest_t& dest, const char* name, const char* value) {
-  const char* found = cupsGetOption(name, dest.num_options, dest.options);
+  const char* found = cups()->get_option(name, dest.num_options, dest.options);
   return found != nullptr && std::strcmp(found, value) == 0;
 }
 
@@ -41,13 +84,14 @@ std::uint8_t printer_queue_status() {
 bool printer_queue_print(std::string_view job) {
   const DestHandle dest = default_queue();
   if (!dest) return false;
-  const int id = cupsCreateJob(CUPS_HTTP_DEFAULT, dest->name, kJobTitle, 0, nullptr);
+  const Cups& c = *cups();
+  const int id = c.create_job(CUPS_HTTP_DEFAULT, dest->name, kJobTitle, 0, nullptr);
   if (id == 0) return false;
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, dest->name, id, kJobTitle, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE)
+  if (c.start_document(CUPS_HTTP_DEFAULT, dest->name, id, kJobTitle, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE)
     return false;
-  if (!job.empty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
-    cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name);
+  if (!job.empty() && c.write_request_data(CUPS_HTTP_DEFAULT, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
+    c.finish_document(CUPS_HTTP_DEFAULT, dest->name);
     return false;
   }
-  return cupsFinishDocument(CUPS_HTTP_DEFAULT, dest->name) == IPP_STATUS_OK;
+  return c.finish_document(CUPS_HTTP_DEFAULT, dest->name) == IPP_STATUS_OK;
 }
