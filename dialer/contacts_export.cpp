@@ -23,10 +23,10 @@ void for_each_entry(Each each) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.find_first_not_of(' ') == std::string_view::npos) continue;
     // The bytes a UTF-8 file held for the entry keep the characters CP437 lacks.
-    if (entry->original.empty()) {
+    std::string_view original = entry_original(*entry);
+    if (original.empty()) {
       each(utf8_from_cp437(entry_name(text)), line_digits(text), utf8_from_cp437(text));
     } else {
-      std::string_view original = entry->original;
       while (!original.empty() && original.back() == ' ') original.remove_suffix(1);
       each(entry_name_in_utf8(original), line_digits(text), std::string(original));
     }

@@ -82,7 +82,7 @@ void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
       if (identities.contains(entry_identity(text))) {
         ++tally.already_there;
       } else if (insert_entry(directory().entry_count, entry.text.data())) {
-        directory().entries.back()->original = entry.original;
+        entry_set_original(*directory().entries.back(), entry.original);
         identities.insert(entry_identity(text));
         ++tally.added;
       } else {

@@ -1,5 +1,7 @@
 #include "dialer/directory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -10,6 +12,35 @@ namespace {
 
 DirectoryList list;
 std::int16_t sort_direction = 1;
+
+// ---- Line blocks ----------------------------------------------------------------------
+// Blocks are handed out from slabs of kSlabLines, mapped with their pages already present,
+// and freed blocks are kept on a list for the next ones. Slabs live as long as the program.
+// Under AddressSanitizer every block is an allocation of its own, so misuse is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlabs = false;
+#else
+constexpr bool kSlabs = true;
+#endif
+constexpr std::size_t kSlabLines = 2048;
+
+union FreeBlock {
+  FreeBlock* next;
+  alignas(DirectoryLine) std::byte storage[sizeof(DirectoryLine)];
+};
+
+FreeBlock* free_blocks = nullptr;
+FreeBlock* slab_next = nullptr;
+FreeBlock* slab_end = nullptr;
+
+bool map_slab() {
+  const std::size_t bytes = kSlabLines * sizeof(FreeBlock);
+  void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (slab == MAP_FAILED) return false;
+  slab_next = static_cast<FreeBlock*>(slab);
+  slab_end = slab_next + kSlabLines;
+  return true;
+}
 
 bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -163,6 +194,27 @@ void apply_order(const std::vector<int>& order) {
 
 }  // namespace
 
+void* DirectoryLine::operator new(std::size_t size) {
+  if (!kSlabs || size != sizeof(DirectoryLine)) return ::operator new(size);
+  if (free_blocks != nullptr) {
+    FreeBlock* block = free_blocks;
+    free_blocks = block->next;
+    return block;
+  }
+  if (slab_next == slab_end && !map_slab()) throw std::bad_alloc();
+  return slab_next++;
+}
+
+void DirectoryLine::operator delete(void* block, std::size_t size) noexcept {
+  if (!kSlabs || size != sizeof(DirectoryLine)) {
+    ::operator delete(block);
+    return;
+  }
+  auto* freed = static_cast<FreeBlock*>(block);
+  freed->next = free_blocks;
+  free_blocks = freed;
+}
+
 DirectoryList& directory() { return list; }
 
 char* trim_trailing_blanks(char* s) {
@@ -171,10 +223,16 @@ char* trim_trailing_blanks(char* s) {
 }
 
 bool insert_entry(int k, const char* line80) {
+  return insert_entry_text(k, std::string_view(line80, kLineWidth));
+}
+
+bool insert_entry_text(int k, std::string_view text) {
   if (list.entry_count >= kMaxEntries || k < 0 || k > list.entry_count) return false;
   try {
-    auto line = std::make_unique<DirectoryLine>();
-    std::memcpy(line->text.data(), line80, kLineWidth);
+    auto line = std::make_unique_for_overwrite<DirectoryLine>();
+    const std::size_t length = std::min<std::size_t>(text.size(), kLineWidth);
+    std::memcpy(line->text.data(), text.data(), length);
+    std::memset(line->text.data() + length, ' ', kLineWidth - length);
     line->text[kLineWidth] = '\0';
     list.entries.insert(list.entries.begin() + k, std::move(line));
   } catch (const std::bad_alloc&) {

@@ -2,9 +2,11 @@
 // The directory in memory: fixed 80-character entries in display order, with the insert,
 // delete and sort that the directory screen performs.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr int kLineWidth = 80;        // characters of an entry
@@ -14,10 +16,16 @@ inline constexpr int kMaxEntries = 19999;    // entry_count limit (one of the 20
 // as a character of the entry.
 struct DirectoryLine {
   std::array<char, kLineWidth + 1> text;
-  // The bytes the file held for this entry, where writing the text back would give other
-  // bytes (a UTF-8 file's characters that CP437 lacks show as a placeholder); empty
-  // otherwise. A save writes them again for as long as the text is what they show.
-  std::string original;
+  // Which of the bytes kept by the directory file (directory_file.cpp) this entry was read
+  // from, where writing the text back would give other bytes (a UTF-8 file's characters
+  // that CP437 lacks show as a placeholder); 0 for none. A save writes them again for as
+  // long as the text is what they show. A number, so that every entry stays small.
+  std::uint32_t original = 0;
+
+  // Entries come from slabs of many lines (directory.cpp): a full directory is loaded
+  // without a memory allocation, and a page fault, per entry.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 struct DirectoryList {
@@ -34,6 +42,8 @@ char* trim_trailing_blanks(char* s);
 // Puts the 80 characters at line80 in front of entry k (k == entry_count appends).
 // Returns false, changing nothing, when the list is full, k is out of range or memory is out.
 bool insert_entry(int k, const char* line80);
+// The same for a text of up to 80 characters, blank-padded (a longer one is cut).
+bool insert_entry_text(int k, std::string_view text);
 
 // Removes entry k (0 to entry_count - 1); any other k changes nothing.
 void delete_entry(int k);

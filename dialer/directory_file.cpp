@@ -1,13 +1,16 @@
 #include "dialer/directory_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -29,6 +32,9 @@ struct FileFormat {
   bool bom = false;  // a UTF-8 byte order mark at the start: kept, never shown
 };
 FileFormat format;
+// The bytes of the loaded entries that need them (DirectoryLine::original - 1). Only added
+// to while a file loads: an entry copied or moved keeps its number and its bytes.
+std::vector<std::string> originals;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // What CP437 shows for a character it lacks: the small square.
@@ -49,8 +55,16 @@ struct FileDescriptor {
 
 // ---- Encodings --------------------------------------------------------------------------
 
+// Eight bytes at a time: a whole directory is looked at on every start.
 bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool is_valid_utf8(std::string_view text) {
@@ -92,50 +106,83 @@ std::string cp437_to_utf8(std::string_view text) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
+// The file's bytes, mapped from the page cache rather than copied: a full directory is
+// read on every start. Only the size the file had when it was opened is looked at.
 struct FileContent {
-  std::string kept;         // the file, or as much of it as the list can ever take
+  void* mapped = MAP_FAILED;
+  std::size_t size = 0;
   long lines_not_kept = 0;  // lines that begin after what was kept
   bool whole = true;
-  bool memory_ran_out = false;  // `kept` is what was read before memory ran out
+  bool memory_ran_out = false;  // what was kept is what could be read before memory ran out
+  std::string read_bytes;       // where the file could not be mapped: as much as could be read
+  FileContent() = default;
+  FileContent(const FileContent&) = delete;
+  FileContent& operator=(const FileContent&) = delete;
+  ~FileContent() {
+    if (mapped != MAP_FAILED) ::munmap(mapped, size);
+  }
+  std::string_view kept() const {
+    if (mapped == MAP_FAILED) return read_bytes;
+    return {static_cast<const char*>(mapped), size};
+  }
 };
 
-// Only a regular file is a directory file: a FIFO would block the open or the read, a
-// device such as /dev/zero never ends. The open itself never blocks.
-std::optional<FileContent> read_regular_file(const char* path) {
-  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat info {};
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  FileContent content;
+// Counts the lines that begin after the first `from` bytes of the file.
+bool count_lines_after(int fd, std::size_t from, bool at_line_start, long& lines) {
   std::array<char, 65536> buffer;
-  bool rest_ends_line = true;
-  try {
-    content.kept.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMostBytesKept));
-  } catch (const std::bad_alloc&) {
-    // Not all at once, then: it grows as it is read, and keeps what fits.
+  for (off_t at = static_cast<off_t>(from);;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    at += n;
+    for (const char c : std::string_view(buffer.data(), static_cast<std::size_t>(n))) {
+      if (at_line_start) ++lines;
+      at_line_start = c == '\n';
+    }
   }
+}
+
+// Without room for the mapping (a low address-space limit), the file is read in pieces,
+// and what fits is kept: it is loaded, and the user told.
+bool read_what_fits(int fd, std::size_t size, FileContent& content) {
+  std::array<char, 65536> buffer;
   try {
-    for (;;) {
-      const ssize_t n = ::read(file.fd, buffer.data(), buffer.size());
-      if (n == 0) break;
+    while (content.read_bytes.size() < size) {
+      const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), size - content.read_bytes.size()));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
-      std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-      const std::size_t room = kMostBytesKept - content.kept.size();
-      content.kept.append(chunk.substr(0, room));
-      if (chunk.size() <= room) continue;
-      chunk.remove_prefix(room);
-      if (content.whole && !content.kept.empty() && content.kept.back() != '\n') rest_ends_line = false;
-      content.whole = false;
-      for (char c : chunk) {
-        if (rest_ends_line) ++content.lines_not_kept;
-        rest_ends_line = c == '\n';
-      }
+      if (n < 0) return false;
+      if (n == 0) return true;
+      content.read_bytes.append(buffer.data(), static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
-    content.whole = false;  // what was kept stays: it is loaded, and the user told
+    content.whole = false;
     content.memory_ran_out = true;
+    return true;
   }
-  return content;
+  return true;
+}
+
+// Only a regular file is a directory file: a FIFO would block the open or the read, a
+// device such as /dev/zero never ends. The open itself never blocks. Of a file larger than
+// the list can ever take, the rest is only counted.
+bool read_regular_file(const char* path, FileContent& content) {
+  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  const std::size_t kept = std::min(size, kMostBytesKept);
+  if (kept == 0) return true;
+  content.mapped = ::mmap(nullptr, kept, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  if (content.mapped == MAP_FAILED) {
+    if (!read_what_fits(file.fd, kept, content)) return false;
+    if (content.memory_ran_out) return true;
+  } else {
+    content.size = kept;
+  }
+  if (size == kept) return true;
+  content.whole = false;
+  return count_lines_after(file.fd, kept, content.kept().back() == '\n', content.lines_not_kept);
 }
 
 // Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
@@ -177,12 +224,8 @@ FileFormat detect_format(std::string_view& raw) {
 }
 
 bool add_entry(std::string_view chunk, std::string_view original) {
-  std::array<char, kLineWidth> padded;
-  padded.fill(' ');
-  chunk.copy(padded.data(), chunk.size());
-  if (!insert_entry(directory().entry_count, padded.data())) return false;
-  if (!original.empty() && cp437_to_utf8(chunk) != original)
-    directory().entries.back()->original = std::string(original);
+  if (!insert_entry_text(directory().entry_count, chunk)) return false;
+  if (!original.empty() && cp437_to_utf8(chunk) != original) entry_set_original(*directory().entries.back(), original);
   return true;
 }
 
@@ -214,6 +257,12 @@ bool add_line(std::string_view text, std::string_view raw, const std::vector<std
 
 LoadCounts add_lines(std::string_view raw) {
   LoadCounts counts;
+  // Untouched room costs no memory, and counting the lines first costs a pass over the file.
+  try {
+    directory().entries.reserve(kMaxEntries);
+  } catch (const std::bad_alloc&) {
+    // Then the list grows as entries come, as far as memory goes.
+  }
   LineCursor cursor{raw};
   std::vector<std::size_t> starts;
   std::string decoded;
@@ -242,19 +291,20 @@ LoadCounts add_lines(std::string_view raw) {
 }
 
 bool load_file(const char* path, LoadReport& report) {
-  const std::optional<FileContent> content = read_regular_file(path);
-  if (!content) return false;
+  FileContent content;
+  if (!read_regular_file(path, content)) return false;
   try {
-    std::string_view raw = content->whole ? before_end_mark(content->kept) : std::string_view(content->kept);
+    std::string_view raw = content.whole ? before_end_mark(content.kept()) : content.kept();
     format = detect_format(raw);
     directory_clear();
+    originals.clear();
     const LoadCounts counts = add_lines(raw);
     report = {.path = path,
-              .lines_in_file = counts.lines + content->lines_not_kept,
+              .lines_in_file = counts.lines + content.lines_not_kept,
               .entries_loaded = directory().entry_count,
-              .cut = counts.cut || !content->whole,
+              .cut = counts.cut || !content.whole,
               .long_lines = counts.long_lines,
-              .memory_ran_out = counts.memory_ran_out || content->memory_ran_out};
+              .memory_ran_out = counts.memory_ran_out || content.memory_ran_out};
     return true;
   } catch (const std::bad_alloc&) {
     // Still the file that was asked for: what it gave is the directory, and the user is told.
@@ -283,7 +333,7 @@ std::string_view without_trailing_blanks(std::string_view text) {
 
 // The entry still shows what its bytes in the file show.
 bool shows_original(const DirectoryLine& line) {
-  std::string shown = utf8_to_cp437(line.original);
+  std::string shown = utf8_to_cp437(originals[line.original - 1]);
   if (shown.size() > static_cast<std::size_t>(kLineWidth)) return false;
   shown.resize(kLineWidth, ' ');
   return std::string_view(line.text.data(), kLineWidth) == shown;
@@ -300,7 +350,8 @@ std::string directory_bytes(bool utf8) {
   for (const auto& entry : directory().entries) {
     const std::string_view text = trimmed(*entry);
     if (!utf8) out += text;
-    else if (!entry->original.empty() && shows_original(*entry)) out += without_trailing_blanks(entry->original);
+    else if (entry->original != 0 && shows_original(*entry))
+      out += without_trailing_blanks(originals[entry->original - 1]);
     else out += cp437_to_utf8(text);
     out += format.crlf || (!text.empty() && text.back() == '\r') ? "\r\n" : "\n";
   }
@@ -469,3 +520,16 @@ SaveReport write_directory_file(const char* path) {
 }
 
 bool directory_file_is_utf8() { return format.utf8; }
+
+std::string_view entry_original(const DirectoryLine& line) {
+  return line.original == 0 ? std::string_view{} : std::string_view(originals[line.original - 1]);
+}
+
+void entry_set_original(DirectoryLine& line, std::string_view bytes) {
+  if (bytes.empty()) {
+    line.original = 0;
+    return;
+  }
+  originals.emplace_back(bytes);
+  line.original = static_cast<std::uint32_t>(originals.size());
+}

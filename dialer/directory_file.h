@@ -2,6 +2,7 @@
 // The directory file: one entry per line. Read with either line end and in UTF-8 or CP437;
 // written back in the same line-end style and encoding, without trailing blanks.
 #include <string>
+#include <string_view>
 
 struct LoadReport {
   std::string path;     // the file that was loaded
@@ -35,6 +36,13 @@ struct SaveReport {
 // Writes directory() to `path`: trimmed entries, each with a line end. The old file stays
 // whole until the new one is complete; a symbolic link keeps pointing to the new file.
 SaveReport write_directory_file(const char* path);
+
+struct DirectoryLine;
+
+// The bytes a UTF-8 file held for an entry, where they differ from what its text would be
+// written as ("" for none), and setting them for an entry made from such bytes.
+std::string_view entry_original(const DirectoryLine& line);
+void entry_set_original(DirectoryLine& line, std::string_view bytes);
 
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.

@@ -281,7 +281,7 @@ TEST(Faults, MemoryRunningOutWhileLoadingNeverShowsAnotherDirectory) {
   write_file(folder / "telvanto.dir", "Fallback Person     555-9999\n");
   write_config(folder / "tvconfig.dat", distinct_theme());
   int told = 0;
-  for (int mb = 16; mb <= 40; ++mb) {
+  for (int mb = 4; mb <= 40; ++mb) {
     SCOPED_TRACE("address space " + std::to_string(mb) + " MB");
     TerminalSession s(limited(folder, "--as=" + std::to_string(mb * 1024 * 1024), {"big.txt"}));
     if (!s.wait_for([&] { return s.contains("F10=Exit"); })) {
