@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const double seconds = seconds_from(argc, argv);
   ScratchFolder folder;
   if (!prepare_sample(folder)) return 1;
-  PtyProgram program({folder.path(), {"telvanto.dir"}});
+  PtyProgram program({.folder = folder.path(), .args = {"telvanto.dir"}});
   if (!wait_for_first_frame(program)) return 1;
   program.read_for(1s);  // let start-up finish before measuring
 

@@ -1,10 +1,14 @@
 // How fast a key press shows on the terminal, and how many bytes its frame takes: the
 // highlight bar moved between two ordinary entries of the directory screen, Down and Up in
-// turn, many times.
+// turn, many times. abook, an ncurses address book, runs beside it on the same entries and
+// gets the same keys in turn, so both are measured in one run under the same load.
 //
 //   bench_key_to_frame [keys]     (default 2000)
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,6 +16,7 @@
 
 #include "bench/support/figures.h"
 #include "bench/support/pty_program.h"
+#include "bench/support/reference_program.h"
 #include "bench/support/scratch_folder.h"
 
 namespace {
@@ -20,6 +25,10 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view kDown = "\x1b[B";
 constexpr std::string_view kUp = "\x1b[A";
+// What the arrows send once a program has turned on application cursor keys (CSI ? 1 h),
+// as ncurses programs do.
+constexpr std::string_view kApplicationDown = "\x1bOB";
+constexpr std::string_view kApplicationUp = "\x1bOA";
 // The bar starts on list row 0; this many Downs put it among the entries in the middle.
 constexpr int kRowsDown = 10;
 // The program writes a frame in one write; a gap this long after it only marks its end.
@@ -78,27 +87,67 @@ void press(PtyProgram& program, std::string_view key, Run& run) {
   }
   const double ms = std::chrono::duration<double, std::milli>(*frame.last_byte - sent).count();
   run.frames.push_back({ms, frame.bytes});
-  std::string& sample = key == kDown ? run.down_frame : run.up_frame;
+  std::string& sample = key == kDown || key == kApplicationDown ? run.down_frame : run.up_frame;
   if (sample.empty()) sample = program.output();
 }
 
-void print_run(const Run& run) {
+double median_latency(const Run& run) {
+  std::vector<double> latencies;
+  for (const KeyFrame& frame : run.frames) latencies.push_back(frame.latency_ms);
+  return quantile(latencies, 0.5);
+}
+
+void print_run(std::string_view name, const Run& run, bool with_goals) {
   std::vector<double> latencies, bytes;
   for (const KeyFrame& frame : run.frames) {
     latencies.push_back(frame.latency_ms);
     bytes.push_back(static_cast<double>(frame.bytes));
   }
-  print_figure("key to last byte of frame, min", minimum(latencies), 3, "ms", "");
-  print_figure("key to last byte of frame, median", quantile(latencies, 0.5), 3, "ms", "<= 0.3 ms");
-  print_figure("key to last byte of frame, p90", quantile(latencies, 0.9), 3, "ms", "<= 0.3 ms");
-  print_figure("key to last byte of frame, p99", quantile(latencies, 0.99), 3, "ms", "<= 0.3 ms");
-  print_figure("key to last byte of frame, max", maximum(latencies), 3, "ms", "");
-  print_figure("bytes per key, median", quantile(bytes, 0.5), 0, "bytes", "<= 120 bytes");
-  print_figure("bytes per key, max", maximum(bytes), 0, "bytes", "<= 120 bytes");
-  print_figure("keys without a frame", run.without_frame, 0, "", "0");
-  print_figure("output between frames", static_cast<double>(run.stray_bytes), 0, "bytes", "0 bytes");
-  print_note("a Down frame: " + visible(run.down_frame));
-  print_note("an Up frame:  " + visible(run.up_frame));
+  const std::string prefix = std::string(name) + ": ";
+  const auto goal = [&](std::string_view text) { return with_goals ? text : std::string_view{}; };
+  print_figure(prefix + "key to last byte of frame, min", minimum(latencies), 3, "ms", "");
+  print_figure(prefix + "key to last byte of frame, median", quantile(latencies, 0.5), 3, "ms", goal("<= 0.3 ms"));
+  print_figure(prefix + "key to last byte of frame, p90", quantile(latencies, 0.9), 3, "ms", goal("<= 0.3 ms"));
+  print_figure(prefix + "key to last byte of frame, p99", quantile(latencies, 0.99), 3, "ms", goal("<= 0.3 ms"));
+  print_figure(prefix + "key to last byte of frame, max", maximum(latencies), 3, "ms", "");
+  print_figure(prefix + "bytes per key, median", quantile(bytes, 0.5), 0, "bytes", goal("<= 120 bytes"));
+  print_figure(prefix + "bytes per key, max", maximum(bytes), 0, "bytes", goal("<= 120 bytes"));
+  print_figure(prefix + "keys without a frame", run.without_frame, 0, "", goal("0"));
+  print_figure(prefix + "output between frames", static_cast<double>(run.stray_bytes), 0, "bytes", goal("0 bytes"));
+  print_note(prefix + "a Down frame: " + visible(run.down_frame));
+  print_note(prefix + "an Up frame:  " + visible(run.up_frame));
+}
+
+// The sample directory's lines, for abook to show the same people.
+std::vector<std::string> sample_lines(const ScratchFolder& folder) {
+  std::ifstream in(folder.path() / "telvanto.dir");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Subject {
+  std::unique_ptr<PtyProgram> program;
+  Run warm_up, run;
+  std::string_view down = kDown, up = kUp;
+};
+
+// abook after its first screen, with the cursor moved down like telvanto's bar.
+std::optional<Subject> start_reference(const ScratchFolder& folder) {
+  const std::optional<PtyOptions> options = reference_options(folder.path(), sample_lines(folder));
+  if (!options) return std::nullopt;
+  Subject abook{std::make_unique<PtyProgram>(*options), {}, {}, kDown, kUp};
+  const auto has_list = [](const std::string& out) { return out.find("555") != std::string::npos; };
+  if (!abook.program->started() || !abook.program->read_until(has_list, 5000ms)) {
+    std::fprintf(stderr, "abook showed no list within 5 s\n");
+    return std::nullopt;
+  }
+  abook.program->read_until_quiet(200ms, 3000ms, false);
+  if (abook.program->output().find("\x1b[?1h") != std::string::npos) {
+    abook.down = kApplicationDown;
+    abook.up = kApplicationUp;
+  }
+  return abook;
 }
 
 }  // namespace
@@ -107,19 +156,39 @@ int main(int argc, char** argv) {
   const int keys = keys_from(argc, argv);
   ScratchFolder folder;
   if (!prepare_sample(folder)) return 1;
-  PtyProgram program({folder.path(), {"telvanto.dir"}});
-  if (!wait_for_first_frame(program)) return 1;
-  program.read_until_quiet(200ms, 3000ms, false);
+  Subject telvanto{std::make_unique<PtyProgram>(PtyOptions{.folder = folder.path(), .args = {"telvanto.dir"}}), {}, {},
+                   kDown, kUp};
+  if (!wait_for_first_frame(*telvanto.program)) return 1;
+  telvanto.program->read_until_quiet(200ms, 3000ms, false);
+  ScratchFolder reference_folder;
+  std::optional<Subject> abook = prepare_sample(reference_folder) ? start_reference(reference_folder) : std::nullopt;
 
-  Run warm_up;
-  for (int k = 0; k < kRowsDown; ++k) press(program, kDown, warm_up);
-  Run run;
-  for (int k = 0; k < keys; ++k) press(program, k % 2 == 0 ? kDown : kUp, run);
-  const QuitResult quit = program.quit();
+  // The same keys at the same moments to both, one after the other.
+  for (int k = 0; k < kRowsDown; ++k) {
+    press(*telvanto.program, kDown, telvanto.warm_up);
+    if (abook) press(*abook->program, abook->down, abook->warm_up);
+  }
+  for (int k = 0; k < keys; ++k) {
+    press(*telvanto.program, k % 2 == 0 ? kDown : kUp, telvanto.run);
+    if (abook) press(*abook->program, k % 2 == 0 ? abook->down : abook->up, abook->run);
+  }
+  const QuitResult quit = telvanto.program->quit();
+  const std::optional<QuitResult> abook_quit =
+      abook ? std::optional(abook->program->quit(kReferenceQuit, "")) : std::nullopt;
 
-  std::printf("telvanto, 40 entries, 80x25, xterm-256color: %d keys, Down and Up moving the bar between screen "
-              "rows %d and %d\n", keys, kRowsDown + 2, kRowsDown + 3);
-  print_run(run);
-  if (const std::string problem = quit_problem(quit); !problem.empty()) print_note("note: " + problem);
+  std::printf("telvanto and abook, 40 entries, 80x25, xterm-256color: %d keys each, Down and Up in turn moving the "
+              "bar between screen rows %d and %d (abook: its cursor between two entries)\n",
+              keys, kRowsDown + 2, kRowsDown + 3);
+  print_run("telvanto", telvanto.run, true);
+  if (abook) {
+    print_run(kReferenceName, abook->run, false);
+    print_figure("telvanto median / abook median", median_latency(telvanto.run) / median_latency(abook->run), 2, "",
+                 "<= 1.00");
+  } else {
+    print_note("abook is not installed: no comparison");
+  }
+  if (const std::string problem = quit_problem(quit); !problem.empty()) print_note("note: telvanto: " + problem);
+  if (abook_quit)
+    if (const std::string problem = quit_problem(*abook_quit); !problem.empty()) print_note("note: abook: " + problem);
   return 0;
 }

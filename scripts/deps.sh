@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev)
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 packages+=(clang libclang-rt-14-dev)
-[ "${TELVANTO_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev)
+# abook: the ncurses address book the benchmarks measure telvanto against.
+[ "${TELVANTO_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev abook)
 [ "${TELVANTO_WITH_SCREENSHOTS:-0}" = 1 ] && packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core)
 
 missing=()

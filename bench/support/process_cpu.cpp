@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -35,14 +36,18 @@ std::optional<std::uint64_t> schedstat_run_ns(const std::string& schedstat) {
   return std::nullopt;
 }
 
-std::optional<long> voluntary_switches(const std::string& status) {
-  constexpr std::string_view kField = "voluntary_ctxt_switches:";
-  const std::size_t at = status.find(std::string("\n") + std::string(kField));
+// A number field of /proc/<pid>/status, such as "VmRSS:" (in kB).
+std::optional<long> status_field(const std::string& status, std::string_view field) {
+  const std::size_t at = status.find(std::string("\n") + std::string(field));
   if (at == std::string::npos) return std::nullopt;
-  std::istringstream value(status.substr(at + 1 + kField.size()));
+  std::istringstream value(status.substr(at + 1 + field.size()));
   long n = 0;
   if (value >> n) return n;
   return std::nullopt;
+}
+
+std::optional<long> voluntary_switches(const std::string& status) {
+  return status_field(status, "voluntary_ctxt_switches:");
 }
 
 }  // namespace
@@ -58,3 +63,5 @@ std::optional<ProcessCpu> read_process_cpu(pid_t pid) {
 }
 
 long clock_ticks_per_second() { return sysconf(_SC_CLK_TCK); }
+
+std::optional<long> read_resident_kb(pid_t pid) { return status_field(proc_file(pid, "status"), "VmRSS:"); }

@@ -1,5 +1,5 @@
 #pragma once
-// What a running process has used of the processor, read from /proc.
+// What a running process has used of the processor and of memory, read from /proc.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -15,3 +15,6 @@ struct ProcessCpu {
 std::optional<ProcessCpu> read_process_cpu(pid_t pid);
 
 long clock_ticks_per_second();
+
+// Resident memory (VmRSS of /proc/<pid>/status) in kB; nothing when the process is gone.
+std::optional<long> read_resident_kb(pid_t pid);

@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kF10 = "\x1b[21~";
-constexpr std::string_view kEnter = "\r";
-
 // Variables that would change what the program draws or how it waits, or which device it
 // talks to; the benchmarks run every program the same way whatever the calling shell has set.
 constexpr std::array<std::string_view, 14> kDroppedVariables = {
@@ -52,6 +49,7 @@ std::vector<std::string> child_environment(const PtyOptions& options) {
   }
   // Printing goes to a file in the folder, never to the machine's print queue.
   env.push_back("TELVANTO_PRINTER=" + printer_file(options.folder).string());
+  env.insert(env.end(), options.env.begin(), options.env.end());
   env.emplace_back("TERM=xterm-256color");
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
@@ -75,7 +73,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 }  // namespace
 
 PtyProgram::PtyProgram(const PtyOptions& options) {
-  std::vector<std::string> args{TELVANTO_BINARY};
+  std::vector<std::string> args{options.program.empty() ? std::string(TELVANTO_BINARY) : options.program};
   args.insert(args.end(), options.args.begin(), options.args.end());
   std::vector<std::string> env = child_environment(options);
   std::vector<char*> argv = pointers_to(args);
@@ -193,12 +191,12 @@ bool PtyProgram::reap(std::chrono::milliseconds within, QuitResult& result) {
   }
 }
 
-QuitResult PtyProgram::quit() {
+QuitResult PtyProgram::quit(std::string_view first, std::string_view then) {
   QuitResult result;
   if (pid_ <= 0 || reaped_) return result;
-  send(kF10);
+  send(first);
   read_until_quiet(50ms, 2000ms);
-  send(kEnter);
+  send(then);
   result.exited = reap(5000ms, result);
   if (result.exited) return result;
   result.killed = true;
@@ -212,9 +210,9 @@ QuitResult PtyProgram::quit() {
 
 std::string quit_problem(const QuitResult& result) {
   if (result.exited && result.exit_code == 0) return "";
-  if (result.killed) return "telvanto did not end after F10 and Enter; it was killed";
-  if (result.signal != 0) return "telvanto ended by signal " + std::to_string(result.signal);
-  return "telvanto ended with exit code " + std::to_string(result.exit_code);
+  if (result.killed) return "the program did not end when told to quit; it was killed";
+  if (result.signal != 0) return "the program ended by signal " + std::to_string(result.signal);
+  return "the program ended with exit code " + std::to_string(result.exit_code);
 }
 
 bool wait_for_first_frame(PtyProgram& program) {

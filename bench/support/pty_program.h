@@ -21,6 +21,10 @@ struct PtyOptions {
   // Devices of COM1...COM4 (a fake modem's pseudo-terminal); a port left out or empty
   // names a path in the folder where nothing is.
   std::vector<std::string> serial_ports = {};
+  // The program to run: the built telvanto when empty (a reference program to compare
+  // with otherwise), and variables to add to its environment.
+  std::string program = {};
+  std::vector<std::string> env = {};  // NAME=value
 };
 
 // Where the program's printing goes: this file in its folder.
@@ -70,9 +74,9 @@ class PtyProgram {
   ReadResult read_until_quiet(std::chrono::microseconds quiet, std::chrono::milliseconds timeout,
                               bool wait_first = true);
 
-  // F10, then Enter once the menu is shown; waits for the program to end, killing it when
-  // it will not.
-  QuitResult quit();
+  // F10, then Enter once the menu is shown (or the keys given); waits for the program to
+  // end, killing it when it will not.
+  QuitResult quit(std::string_view first = "\x1b[21~", std::string_view then = "\r");
 
  private:
   // One poll and the reads it allows; false when nothing came.
