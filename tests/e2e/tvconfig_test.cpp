@@ -123,6 +123,8 @@ TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
   s.send(key::kF7);
   ASSERT_TRUE(wait_tvconfig_ready(s)) << "tvconfig is found beside the dialer\n" << s.screen_dump();
   EXPECT_TRUE(colours_are(s, 6, 8, {d.theme.border_color, d.theme.menu_background}));
+  EXPECT_TRUE(s.wait_for([&] { return s.cursor_visible(); })) << "tvconfig shows the cursor the dialer hides";
+  EXPECT_TRUE(s.mouse_reporting_on());
 
   // Colors, "Screen background", Magenta; then save and quit.
   s.send("C");
