@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -446,6 +447,18 @@ SaveReport write_in_place(const std::string& name, const std::string& target, st
   if (file.fd < 0) return failed("cannot write " + name + ": " + error_text());
   struct stat info {};
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(name + " is not a regular file");
+  // Room first: a disk that fills up, or the file size limit, must stop the save before a
+  // byte of the old content is overwritten.
+  rlimit size_limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
+      content.size() > size_limit.rlim_cur)
+    return failed("cannot write " + name + ": " + std::strerror(EFBIG));
+  if (static_cast<off_t>(content.size()) > info.st_size) {
+    if (const int error = ::posix_fallocate(file.fd, 0, static_cast<off_t>(content.size())); error != 0) {
+      [[maybe_unused]] const int restored = ::ftruncate(file.fd, info.st_size);  // its old length
+      return failed("cannot write " + name + ": " + std::strerror(error));
+    }
+  }
   if (!write_all(file.fd, content) || ::ftruncate(file.fd, static_cast<off_t>(content.size())) != 0 ||
       ::fsync(file.fd) != 0)
     return failed("cannot write " + name + ": " + error_text());

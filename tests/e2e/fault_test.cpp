@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -60,14 +61,14 @@ SessionOptions limited(const TempFolder& folder, std::string limit, std::vector<
 // F8 changed the directory; F9 fails with `reason`; the old file stays; the change is
 // still unsaved, so the exit asks about it.
 void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& folder, const std::string& original,
-                                         std::string_view reason) {
+                                         std::string_view reason, const std::vector<std::string>& also_there = {}) {
   s.send(key::kF8);
   ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
   s.send(key::kF9);
   ASSERT_TRUE(s.wait_for_text("The directory was not saved:")) << s.screen_dump();
   EXPECT_TRUE(s.contains(reason)) << s.screen_dump();
   EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
-  EXPECT_EQ(other_files(folder, {"telvanto.dir", "tvconfig.dat"}), std::vector<std::string>{});
+  EXPECT_EQ(other_files(folder, {"telvanto.dir", "tvconfig.dat"}), also_there) << "a file left behind";
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text_gone("The directory was not saved:")) << s.screen_dump();
   s.send(key::kF10);
@@ -80,16 +81,89 @@ void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& f
   EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
 }
 
-// The disk fills up: the file size limit stops the new file halfway. SIGXFSZ must not end
-// the program; the save fails and says why.
+// The disk fills up: the file size limit stops the save halfway, whether it writes a new
+// file beside telvanto.dir or, for a file with a second hard link, telvanto.dir itself.
+// SIGXFSZ must not end the program; the save fails and says why.
 TEST(Faults, ADiskFullDuringTheSaveKeepsTheOldFileAndTheChange) {
-  TempFolder folder;
-  const std::string original = directory_text(descending_people(100));
-  write_file(folder / "telvanto.dir", original);
-  write_config(folder / "tvconfig.dat", distinct_theme());
-  TerminalSession s(limited(folder, "--fsize=1024"));
-  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
-  expect_failed_save_keeps_everything(s, folder, original, "File too large");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a hard-linked telvanto.dir" : "telvanto.dir");
+    TempFolder folder;
+    const std::string original = directory_text(descending_people(100));
+    write_file(folder / "telvanto.dir", original);
+    if (linked) std::filesystem::create_hard_link(folder / "telvanto.dir", folder / "other-link");
+    write_config(folder / "tvconfig.dat", distinct_theme());
+    TerminalSession s(limited(folder, "--fsize=1024"));
+    ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+    expect_failed_save_keeps_everything(s, folder, original, "File too large",
+                                        linked ? std::vector<std::string>{"other-link"} : std::vector<std::string>{});
+    if (linked) {
+      EXPECT_EQ(read_file(folder / "other-link"), original);
+    }
+  }
+}
+
+// A filesystem of its own that is full (a small tmpfs in a private mount namespace, the rest
+// taken by a filler file), and a save that needs one more page than the old file: the new
+// file beside it cannot be written, and a hard-linked telvanto.dir, written in place, must
+// not be overwritten halfway. The old file stays whole, the user is told, the change stays.
+TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
+  if (std::system("unshare -m sh -c 'mount -t tmpfs -o size=4k tmpfs /mnt' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no private mount namespace with a tmpfs here";
+  // Lines of 100 characters each save as two lines, one line end more: the file grows by
+  // 300 bytes, past the page the old one ends in.
+  std::vector<std::string> lines;
+  std::size_t size = 0;
+  for (int k = 0; k < 300; ++k) {
+    std::array<char, 32> name{};
+    std::snprintf(name.data(), name.size(), "Person %05d 555-%04d ", k, k);
+    lines.push_back((name.data() + std::string(100, 'x')).substr(0, 100));
+    size += 101;
+  }
+  for (int k = 0; size + 25 < 32768 - 100; ++k, size += 25) {
+    std::array<char, 32> line{};
+    std::snprintf(line.data(), line.size(), "Short %05d     555-%04d", k, k);
+    lines.emplace_back(line.data());
+  }
+  const std::string original = directory_text(lines);
+  ASSERT_EQ(original.size(), size);
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a hard-linked telvanto.dir" : "telvanto.dir");
+    TempFolder stage;
+    write_file(stage / "telvanto.dir", original);
+    write_config(stage / "tvconfig.dat", distinct_theme());
+    std::filesystem::create_directories(stage / "small");
+    std::filesystem::create_directories(stage / "after");
+    const std::string script =
+        "cd \"$1\" && mount -t tmpfs -o size=64k tmpfs small && cp telvanto.dir tvconfig.dat small/ && cd small &&" +
+        std::string(linked ? " ln telvanto.dir other-link &&" : "") +
+        " { cat /dev/zero > filler 2>/dev/null; true; } && \"$2\"; code=$?;"
+        " cp telvanto.dir ../after/; ls -A > ../after/files; [ -e other-link ] && cp other-link ../after/; exit $code";
+    SessionOptions options = telvanto_options(stage);
+    options.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", stage.path().string(), TELVANTO_BINARY};
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(s.wait_for_text("< Lines Too Long >")) << s.screen_dump();
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text_gone("< Lines Too Long >")) << s.screen_dump();
+    s.send(key::kF8);
+    ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
+    s.send(key::kF9);
+    ASSERT_TRUE(s.wait_for_text("The directory was not saved:")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("No space left on device")) << s.screen_dump();
+    s.send(key::kEnter);
+    s.send(key::kF10);
+    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
+    s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+    EXPECT_TRUE(exited_with(s, 0));
+    EXPECT_EQ(read_file(stage / "after" / "telvanto.dir"), original);
+    if (linked) {
+      EXPECT_EQ(read_file(stage / "after" / "other-link"), original);
+    }
+    EXPECT_EQ(read_file(stage / "after" / "files"),
+              std::string(linked ? "filler\nother-link\ntelvanto.dir\ntvconfig.dat\n" : "filler\ntelvanto.dir\ntvconfig.dat\n"))
+        << "no temporary file left behind";
+  }
 }
 
 TEST(Faults, AReadOnlyDirectoryFileIsNotReplaced) {
