@@ -24,6 +24,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Printing to the default queue needs a print service; a file or device needs nothing.
+# Printing to the default queue loads the CUPS library at run time, so dpkg-shlibdeps
+# cannot see it; without it (or without a print service) only a file or device prints.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 include(CPack)
