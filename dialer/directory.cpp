@@ -230,10 +230,11 @@ bool insert_entry_text(int k, std::string_view text) {
   if (list.entry_count >= kMaxEntries || k < 0 || k > list.entry_count) return false;
   try {
     auto line = std::make_unique_for_overwrite<DirectoryLine>();
-    const std::size_t length = std::min<std::size_t>(text.size(), kLineWidth);
-    std::memcpy(line->text.data(), text.data(), length);
-    std::memset(line->text.data() + length, ' ', kLineWidth - length);
+    // Blanks first, as whole words, then the text over them: short fixed-size stores
+    // rather than string instructions, whose start-up costs more than these few bytes.
+    std::fill_n(line->text.data(), kLineWidth, ' ');
     line->text[kLineWidth] = '\0';
+    text.copy(line->text.data(), kLineWidth);
     list.entries.insert(list.entries.begin() + k, std::move(line));
   } catch (const std::bad_alloc&) {
     return false;
