@@ -212,7 +212,7 @@ void ask_for_full_size() {
 std::string too_small_notice() {
   return "\x1b[?25l\x1b[0m\x1b[H\x1b[2JThe terminal must be at least 80x25; it is " +
          std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) +
-         ". Make the window larger to go on.";
+         ".\r\nMake the window larger to go on.";
 }
 
 void show(const Frame& frame) {
