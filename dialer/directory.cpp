@@ -235,7 +235,8 @@ bool insert_entry_text(int k, std::string_view text) {
     std::fill_n(line->text.data(), kLineWidth, ' ');
     line->text[kLineWidth] = '\0';
     text.copy(line->text.data(), kLineWidth);
-    list.entries.insert(list.entries.begin() + k, std::move(line));
+    if (k == list.entry_count) list.entries.push_back(std::move(line));
+    else list.entries.insert(list.entries.begin() + k, std::move(line));
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -56,13 +56,19 @@ struct FileDescriptor {
 
 // ---- Encodings --------------------------------------------------------------------------
 
-// Eight bytes at a time: a whole directory is looked at on every start.
+// Thirty-two bytes at a time: a whole directory is looked at on every start.
 bool is_ascii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t pos = 0;
+  for (; pos + 32 <= text.size(); pos += 32) {
+    std::array<std::uint64_t, 4> words;
+    std::memcpy(words.data(), text.data() + pos, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) return false;
+  }
   for (; pos + 8 <= text.size(); pos += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + pos, sizeof word);
-    if ((word & 0x8080808080808080ull) != 0) return false;
+    if ((word & kHighBits) != 0) return false;
   }
   return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
