@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/config_file.h"
+#include "dialer/calls.h"
 #include "dialer/directory.h"
 #include "dialer/directory_file.h"
 #include "dialer/directory_screen.h"
@@ -61,6 +62,7 @@ int dialer_run(const CommandLine& command_line) {
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
+  start_modem();
   open_directory_screen();
   announce_cut_directory(report);
   announce_long_lines(report);
@@ -74,6 +76,7 @@ int dialer_run(const CommandLine& command_line) {
 
   platform_set_rescue(nullptr);  // the user has decided what to keep
   directory_clear();
+  stop_modem();
   set_video_mode(-1);
   clear_screen(0);
   set_cursor_shape(0x0707);

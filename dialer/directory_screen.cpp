@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "dialer/calls.h"
 #include "dialer/directory.h"
 #include "dialer/entry_editor.h"
 #include "dialer/find.h"
@@ -138,8 +139,19 @@ void offer_exit() {
   if (ask(exit_menu) == 1) screen.running = false;
 }
 
+// The line under the bar, or an empty one on a blank row.
+std::string_view line_under_bar() {
+  if (!on_entry()) return {};
+  return std::string_view(directory().entries[static_cast<std::size_t>(entry_index())]->text.data(), kLineWidth);
+}
+
+void time_call_under_bar() { time_call_on(line_under_bar()); }
+
 void dispatch(KeyCode input) {
   switch (input) {
+    case key::Enter:
+      if (on_entry()) dial_directory_line(line_under_bar());
+      break;
     case key::F1: show_help(); break;
     case key::Slash:
     case key::CtrlF: find_from_bar(); break;
@@ -152,6 +164,7 @@ void dispatch(KeyCode input) {
     case key::F4:
       if (on_entry()) delete_under_bar();
       break;
+    case key::F5: time_call_under_bar(); break;
     case key::F6: print_directory(); break;
     case key::F7: start_configuration_program(); break;
     case key::F8:
@@ -240,7 +253,8 @@ void directory_screen_pass() {
   use_list_colours();
   const KeyCode input = get_input();
   if (both_buttons_down()) {
-    clamp_window();  // the call timer runs here once it is built; the input is dropped
+    time_call_under_bar();  // the input read with the chord is dropped
+    clamp_window();
   } else {
     act_on_input(input);
   }

@@ -1,6 +1,7 @@
 #include "dialer/setup_program.h"
 
 #include "config/config_file.h"
+#include "dialer/calls.h"
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "platform/child.h"
@@ -20,9 +21,12 @@ void report_spawn_error() {
   close_box(std::move(box));
 }
 
-// load_config sets the video mode again, which clears the screen, and reads the new record.
+// The port of the settings used so far closes; load_config sets the video mode again, which
+// clears the screen, and reads the new record; the modem starts on the new settings.
 void take_over_new_settings() {
+  stop_modem();
   load_config();
+  start_modem();
 }
 
 }  // namespace

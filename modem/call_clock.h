@@ -1,5 +1,22 @@
 #pragma once
-// Waits measured on the millisecond clock.
+// The time routines of the call timer: the local time and date, the 12-hour clock text,
+// the elapsed time between two times of day, and waits measured on the millisecond clock.
+#include <string>
+
+struct TimeOfDay {
+  int hour, minute, second;  // 0-23, 0-59, 0-59
+};
+struct CalendarDate {
+  int month, day, year;  // 1-12, 1-31, four digits
+};
+
+TimeOfDay read_time();
+CalendarDate read_date();
+
+// "hh:mm:ss AM" or "... PM": hour 0 shows as 12, hours 13 to 23 as 1 to 11.
+std::string clock_text(const TimeOfDay& time);
+// "hh:mm:ss " from start to end, across midnight; 24 hours or more wrap around.
+std::string elapsed_text(const TimeOfDay& start, const TimeOfDay& end);
 
 // Busy wait of `seconds`: returns when the clock has passed the target (whole milliseconds).
 void pause_seconds(double seconds);

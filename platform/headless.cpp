@@ -6,8 +6,10 @@
 #include <variant>
 
 #include "platform/host.h"
+#include "platform/input_watch.h"
 #include "platform/keyboard.h"
 #include "platform/pump.h"
+#include "platform/serial_device.h"
 #include "platform/video.h"
 
 namespace {
@@ -60,6 +62,7 @@ void run_step(Step& step, std::string& bytes) {
 }
 
 bool read_input(int timeout_ms, std::string& bytes) {
+  input_watch_glance();  // a test's fake modem is a real descriptor
   if (timeout_ms <= 0) return true;  // a glance at the input; scripted input comes on waits
   if (!state.steps.empty()) {
     state.now += kStepSpacingMs;
@@ -108,6 +111,12 @@ void headless_install(const HeadlessOptions& options) {
   keyboard_clear();
   mouse_driver_reset_state();
   pump_invalidate_frame();
+  // No test reaches a serial device of the machine unless it names its own fake modem:
+  // nothing can exist below /dev/null.
+  for (int port = 0; port < kSerialPortCount; ++port) {
+    serial_device_close(port);
+    serial_device_override_path(port, "/dev/null/no-modem");
+  }
 }
 
 void headless_type(std::string_view terminal_bytes) { state.steps.emplace_back(std::string(terminal_bytes)); }

@@ -13,10 +13,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/input_watch.h"
 #include "platform/render.h"
 #include "platform/signals.h"
 
@@ -337,14 +339,21 @@ void present(const Frame& frame) {
 bool read_input(int timeout_ms, std::string& bytes) {
   if (repaint_if_signalled()) return true;
   if (terminal.input < 0) return false;
-  pollfd ready{terminal.input, POLLIN, 0};
-  const int count = ::poll(&ready, 1, timeout_ms);
+  // The terminal first, then the watched devices (an open serial port): what they send
+  // ends the wait as a key does.
+  std::array<pollfd, 1 + kMaxWatched> fds{};
+  fds[0] = pollfd{terminal.input, POLLIN, 0};
+  const std::size_t watched = input_watch_fill(std::span(fds).subspan(1));
+  const int count = ::poll(fds.data(), 1 + watched, timeout_ms);
   if (count < 0) {
     if (errno != EINTR) return false;
     repaint_if_signalled();  // a signal: return now, so the program goes on at once
     return true;
   }
   if (count == 0) return true;
+  input_watch_serve(std::span(fds).subspan(1, watched));
+  const pollfd& ready = fds[0];
+  if (ready.revents == 0) return true;
   if ((ready.revents & POLLIN) != 0) return read_available(bytes);
   return (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }

@@ -1,0 +1,175 @@
+#include "modem/call_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "modem/call_clock.h"
+#include "platform/cp437.h"
+#include "platform/keyboard.h"
+#include "tui/input.h"
+#include "tui/menus.h"
+#include "tui/mouse.h"
+#include "tui/screen.h"
+
+namespace {
+
+constexpr int kBoxRow = 5;
+constexpr int kBoxColumn = 7;
+constexpr int kLeftColumn = 9;
+constexpr int kClockColumn = 26;
+// The widest text that stays inside the box from column 9 (its 64 columns of body).
+constexpr std::size_t kBoxTextWidth = 64;
+constexpr const char* kRule = "-----------------------------------------------------------------------------";
+
+const std::string kBlankLine(64, ' ');
+const std::string kShadeLine(64, '\xB1');
+
+const char* const time_log_box[] = {"<Time Log>", kBlankLine.c_str(), kShadeLine.c_str(), " ", " ", " ", " ",
+                                    " ",          " ",                " ",                " ", " ", " ",
+                                    "< Press any key or mouse button to stop clock...>", nullptr};
+
+const char* const log_error_box[] = {"< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be written  ", " ",
+                                     "<Press any key...>", nullptr};
+
+// The log file, closed on every way out.
+class LogFile {
+ public:
+  explicit LogFile(int fd) : fd_(fd) {}
+  ~LogFile() { close(); }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  void write(std::string_view text) {
+    while (fd_ >= 0 && !text.empty()) {
+      const ssize_t n = ::write(fd_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;  // write errors are ignored: the call goes on being timed
+      text.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  int close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+// Appends to the log; creates it only when it does not exist, so a log that cannot be
+// opened is never emptied.
+int open_log() {
+  const int fd = ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  return ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+}
+
+// A log written with CR LF line ends goes on with them; a new one gets LF.
+std::string_view line_end_of_log() {
+  const int fd = ::open(kCallLogFile, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "\n";
+  std::array<char, 512> head{};
+  const ssize_t n = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  const std::string_view text(head.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::size_t lf = text.find('\n');
+  return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+std::string in_encoding(std::string_view cp437, LogEncoding encoding) {
+  if (encoding == LogEncoding::cp437) return std::string(cp437);
+  std::string utf8;
+  for (const char c : cp437) utf8_append(utf8, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+  return utf8;
+}
+
+void write_at(int row, int column, std::string_view text) {
+  set_text_position(row, column);
+  out_text(text);
+}
+
+std::string date_text(const CalendarDate& date) {
+  std::array<char, 48> text{};
+  std::snprintf(text.data(), text.size(), "Today's Date:%d/%d/%d", date.month, date.day, date.year);
+  return text.data();
+}
+
+bool button_down() {
+  std::int16_t buttons = 0, column = 0, row = 0;
+  mouse_get_state(buttons, column, row);
+  return (buttons & 3) != 0;
+}
+
+// Rewrites the two time lines as fast as the loop runs, until a key (consumed, not looked
+// at) or a button that was down at the start of a pass.
+void run_clock(const TimeOfDay& start) {
+  for (;;) {
+    const bool held = button_down();
+    if (bios_key_waiting()) {
+      bios_read_key();
+      return;
+    }
+    const TimeOfDay now = read_time();
+    write_at(13, kClockColumn, "The time is now " + clock_text(now));
+    write_at(15, kClockColumn, "Time elapsed: " + elapsed_text(start, now));
+    if (held) return;
+  }
+}
+
+void report_unwritable_log() {
+  RegionHandle box = message_box(9, 15, log_error_box);
+  wait_input();
+  close_box(std::move(box));
+}
+
+}  // namespace
+
+std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
+                              std::string_view digits, std::string_view line_end) {
+  std::string record;
+  record.append(kRule).append(line_end);
+  record.append(date_line).append(line_end);
+  record.append("Called:").append(name).append(" Time Start: ").append(start_clock).append(line_end);
+  record.append(digits).append(" ").append(line_end);
+  return record;
+}
+
+std::string call_record_end(std::string_view end_clock, std::string_view elapsed, std::string_view line_end) {
+  std::string record;
+  record.append("Call Ended: ").append(end_clock).append(line_end);
+  record.append("Time elapsed: ").append(elapsed).append(line_end);
+  return record;
+}
+
+int call_log(std::string_view name, std::string_view digits, LogEncoding encoding) {
+  const std::string_view line_end = line_end_of_log();
+  LogFile log(open_log());
+  if (!log.is_open()) {
+    report_unwritable_log();
+    return -1;
+  }
+  RegionHandle box = message_box(kBoxRow, kBoxColumn, time_log_box);
+  const std::string date_line = date_text(read_date());
+  write_at(6, kLeftColumn, date_line);
+  const TimeOfDay start = read_time();
+  const std::string start_clock = clock_text(start);
+  log.write(call_record_start(date_line, in_encoding(name, encoding), start_clock, digits, line_end));
+
+  write_at(8, kLeftColumn, "Calling: " + std::string(name));
+  write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));
+  write_at(11, kClockColumn, "Time call started: " + start_clock);
+  pause_seconds(1);
+  run_clock(start);
+
+  const TimeOfDay end = read_time();
+  log.write(call_record_end(clock_text(end), elapsed_text(start, end), line_end));
+  wait_input();
+  close_box(std::move(box));
+  return log.close();
+}

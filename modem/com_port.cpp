@@ -1,0 +1,131 @@
+#include "modem/com_port.h"
+
+#include <span>
+
+#include "platform/clock.h"
+#include "platform/serial_device.h"
+
+namespace {
+
+constexpr int kTicksPerSecond = 18;
+constexpr std::uint8_t kCarrierDetect = 0x80;
+constexpr std::uint16_t kModemStatusOffset = 6;
+
+struct Baud {
+  int rate;
+  std::uint16_t divisor;  // 115200 / rate
+};
+constexpr std::array<Baud, 6> kDivisors = {{{300, 384}, {1200, 96}, {2400, 48}, {4800, 24}, {9600, 12}, {19200, 6}}};
+
+int current_port = 0;
+ReceiveBuffer buffer;
+
+bool has_row(int port) { return port >= 0 && port < static_cast<int>(com_ports.size()); }
+
+std::size_t next(std::size_t pos) { return pos + 1 == buffer.block.size() ? 0 : pos + 1; }
+
+// What the current port's device sends; other ports' bytes have no buffer to go to.
+void receive(int port, std::span<const std::uint8_t> bytes) {
+  if (port != current_port) return;
+  for (const std::uint8_t byte : bytes) com_receive_handler(byte);
+}
+
+// The line settings that the line control value selects.
+SerialLine line_of(std::uint8_t control, std::uint16_t divisor) {
+  return SerialLine{.baud = 115200 / divisor,
+                    .data_bits = (control & 0x03) + 5,
+                    .parity = (control & 0x08) != 0,
+                    .odd = (control & 0x10) == 0,
+                    .stop_bits = (control & 0x04) != 0 ? 2 : 1};
+}
+
+}  // namespace
+
+std::uint16_t com_divisor(int baud) {
+  for (const Baud& b : kDivisors)
+    if (b.rate == baud) return b.divisor;
+  return 0;
+}
+
+int com_open(int port) {
+  if (!has_row(port)) return -1;
+  buffer.block.assign(rx_buffer_size, 0);
+  buffer.read_pos = buffer.write_pos = 0;
+  if (serial_device_open(port) != SerialOpen::opened) return -1;
+  current_port = port;
+  serial_device_set_receiver(receive);
+  return 0;
+}
+
+void com_close(int port) {
+  // The device goes first, so no byte of it arrives for a released block.
+  serial_device_close(port);
+  buffer = ReceiveBuffer{};
+  buffer.block.shrink_to_fit();
+}
+
+int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits) {
+  if (!has_row(port)) return -2;
+  if (!serial_device_present(port)) return -1;
+  if (parity > 2 || data_bits > 8 || data_bits < 5 || stop_bits > 2) return -2;
+  const std::uint16_t divisor = com_divisor(baud);
+  if (divisor == 0) return -2;
+  return serial_device_set_line(port, line_of(com_line_control(parity, data_bits, stop_bits), divisor)) ? 0 : -1;
+}
+
+void com_write_char(std::uint8_t byte) { serial_device_write(current_port, byte); }
+
+void com_write_string(std::string_view text) {
+  for (const char c : text) {
+    if (c == '\0') return;
+    if (c == '|')
+      com_write_char(13);
+    else if (c == '~')
+      delay_second();
+    else
+      com_write_char(static_cast<std::uint8_t>(c));
+  }
+}
+
+void delay_second() { delay_ticks(kTicksPerSecond); }
+
+// Counted as ticks passed since the start, so the wait is whole when the 16-bit count
+// wraps during it.
+void delay_ticks(int ticks) {
+  const std::uint16_t start = clock_bios_ticks();
+  while (static_cast<std::uint16_t>(clock_bios_ticks() - start) < static_cast<std::uint16_t>(ticks)) {
+  }
+}
+
+void com_receive_handler(std::uint8_t byte) {
+  if (buffer.block.empty()) return;
+  buffer.block[buffer.write_pos] = byte;
+  buffer.write_pos = next(buffer.write_pos);
+  if (buffer.write_pos == buffer.read_pos) buffer.read_pos = next(buffer.read_pos);
+}
+
+std::int16_t com_read_byte() {
+  if (buffer.block.empty()) return 0;
+  const auto byte = static_cast<std::int8_t>(buffer.block[buffer.read_pos]);
+  buffer.read_pos = next(buffer.read_pos);
+  return byte;
+}
+
+void com_flush() { buffer.read_pos = buffer.write_pos = 0; }
+
+int com_rx_waiting() { return buffer.write_pos != buffer.read_pos ? 1 : 0; }
+
+int com_carrier(int port) { return serial_device_carrier(port) != 0 ? kCarrierDetect : 0; }
+
+std::uint16_t com_msr_address() {
+  return static_cast<std::uint16_t>(com_ports[static_cast<std::size_t>(current_port)].base + kModemStatusOffset);
+}
+
+void com_drop_dtr() {
+  serial_device_set_dtr(current_port, false);
+  delay_second();
+  serial_device_set_dtr(current_port, true);
+}
+
+int com_current_port() { return current_port; }
+const ReceiveBuffer& com_receive_buffer() { return buffer; }
