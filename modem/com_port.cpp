@@ -30,16 +30,15 @@ void receive(int port, std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) com_receive_handler(byte);
 }
 
-// The line settings that the line control value selects.
-SerialLine line_of(std::uint8_t control, std::uint16_t divisor) {
-  return SerialLine{.baud = 115200 / divisor,
+}  // namespace
+
+SerialLine com_serial_line(std::uint8_t control, std::uint16_t divisor) {
+  return SerialLine{.baud = divisor != 0 ? 115200 / divisor : 0,
                     .data_bits = (control & 0x03) + 5,
                     .parity = (control & 0x08) != 0,
                     .odd = (control & 0x10) == 0,
                     .stop_bits = (control & 0x04) != 0 ? 2 : 1};
 }
-
-}  // namespace
 
 std::uint16_t com_divisor(int baud) {
   for (const Baud& b : kDivisors)
@@ -70,7 +69,7 @@ int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits) {
   if (parity > 2 || data_bits > 8 || data_bits < 5 || stop_bits > 2) return -2;
   const std::uint16_t divisor = com_divisor(baud);
   if (divisor == 0) return -2;
-  return serial_device_set_line(port, line_of(com_line_control(parity, data_bits, stop_bits), divisor)) ? 0 : -1;
+  return serial_device_set_line(port, com_serial_line(com_line_control(parity, data_bits, stop_bits), divisor)) ? 0 : -1;
 }
 
 void com_write_char(std::uint8_t byte) { serial_device_write(current_port, byte); }

@@ -40,6 +40,9 @@ constexpr std::uint8_t com_line_control(int parity, int data_bits, int stop_bits
   return static_cast<std::uint8_t>(parity_bits + (stop_bits > 1 ? 0x04 : 0x00) + (data_bits - 5));
 }
 std::uint16_t com_divisor(int baud);
+// The host device's line settings that a line control value and a divisor select.
+struct SerialLine;
+SerialLine com_serial_line(std::uint8_t control, std::uint16_t divisor);
 
 int com_open(int port);
 void com_close(int port);

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <optional>
+
 #include "platform/host.h"
 #include "platform/pump.h"
 
@@ -15,13 +17,16 @@ struct Epoch {
   long start_of_day_ms;
 };
 
+Epoch read_epoch() {
+  const LocalTime now = host().local_time();
+  return Epoch{host().now_ms(), ((now.hour * 60L + now.minute) * 60L + now.second) * 1000L + now.hundredths * 10L};
+}
+
+std::optional<Epoch> start;
+
 const Epoch& epoch() {
-  static const Epoch e = [] {
-    const LocalTime now = host().local_time();
-    return Epoch{host().now_ms(),
-                 ((now.hour * 60L + now.minute) * 60L + now.second) * 1000L + now.hundredths * 10L};
-  }();
-  return e;
+  if (!start) start = read_epoch();
+  return *start;
 }
 
 void give_back_processor() {
@@ -47,3 +52,5 @@ LocalTime clock_local_time() {
   give_back_processor();
   return host().local_time();
 }
+
+void clock_restart() { start.reset(); }

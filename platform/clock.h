@@ -13,3 +13,5 @@ struct LocalTime {
 std::uint16_t clock_bios_ticks();     // ~18.2 a second, low 16 bits
 std::uint32_t clock_millis();         // milliseconds since the program started
 LocalTime clock_local_time();
+// The program starts now (a new host: the headless double's virtual clock starts at 0).
+void clock_restart();

@@ -111,6 +111,7 @@ void headless_install(const HeadlessOptions& options) {
   keyboard_clear();
   mouse_driver_reset_state();
   pump_invalidate_frame();
+  clock_restart();
   // No test reaches a serial device of the machine unless it names its own fake modem:
   // nothing can exist below /dev/null.
   for (int port = 0; port < kSerialPortCount; ++port) {

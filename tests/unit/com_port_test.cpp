@@ -1,0 +1,287 @@
+// The serial driver against a pseudo-terminal playing the modem: line settings, the receive
+// buffer, the escapes of com_write_string on the virtual clock, and the devices it refuses.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <tuple>
+
+#include "modem/com_port.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/serial_device.h"
+#include "platform/serial_lock.h"
+#include "tests/unit/fake_modem.h"
+#include "tui/screen.h"
+
+namespace {
+
+class ComPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_install();
+    headless_allow_idle(true);
+    ASSERT_EQ(set_video_mode(3), 25);
+    ASSERT_FALSE(modem.path().empty());
+    serial_device_override_path(0, modem.path());
+  }
+  void TearDown() override {
+    for (int port = 0; port < kSerialPortCount; ++port) com_close(port);
+  }
+  FakeModem modem;
+};
+
+TEST(ComLine, ControlValuesAndDivisors) {
+  struct Case {
+    int parity, data_bits, stop_bits;
+    std::uint8_t control;
+  };
+  for (const Case& c : {Case{0, 8, 1, 0x03}, Case{2, 7, 2, 0x1E}, Case{1, 8, 1, 0x0B}, Case{0, 5, 1, 0x00},
+                        Case{3, 8, 1, 0x1B}})
+    EXPECT_EQ(com_line_control(c.parity, c.data_bits, c.stop_bits), c.control)
+        << c.parity << " " << c.data_bits << " " << c.stop_bits;
+  for (const auto& [baud, divisor] :
+       {std::pair{300, 384}, {1200, 96}, {2400, 48}, {4800, 24}, {9600, 12}, {19200, 6}, {600, 0}, {0, 0}})
+    EXPECT_EQ(com_divisor(baud), divisor) << baud;
+}
+
+TEST(ComLine, ControlValueSelectsTheDevicesSettings) {
+  struct Case {
+    std::uint8_t control;
+    std::uint16_t divisor;
+    SerialLine line;
+  };
+  for (const Case& c : {Case{0x03, 48, {2400, 8, false, true, 1}}, Case{0x1E, 6, {19200, 7, true, false, 2}},
+                        Case{0x0B, 384, {300, 8, true, true, 1}}, Case{0x04, 12, {9600, 5, false, true, 2}}}) {
+    const SerialLine line = com_serial_line(c.control, c.divisor);
+    EXPECT_EQ(line.baud, c.line.baud) << int{c.control};
+    EXPECT_EQ(line.data_bits, c.line.data_bits) << int{c.control};
+    EXPECT_EQ(line.parity, c.line.parity) << int{c.control};
+    if (c.line.parity) {
+      EXPECT_EQ(line.odd, c.line.odd) << int{c.control};
+    }
+    EXPECT_EQ(line.stop_bits, c.line.stop_bits) << int{c.control};
+  }
+}
+
+// A pseudo-terminal keeps the speed and the stop bits (Linux forces 8 data bits, no parity).
+TEST_F(ComPortTest, SetLineGivesTheDeviceItsSpeedAndStopBits) {
+  ASSERT_EQ(com_open(0), 0);
+  for (const auto& [baud, stop_bits, speed, stop] :
+       {std::tuple{2400, 1, B2400, tcflag_t{0}}, {19200, 2, B19200, tcflag_t{CSTOPB}}, {300, 1, B300, tcflag_t{0}}}) {
+    ASSERT_EQ(com_set_line(0, baud, 0, 8, stop_bits), 0) << baud;
+    const termios line = modem.line();
+    EXPECT_EQ(cfgetospeed(&line), speed) << baud;
+    EXPECT_EQ(line.c_cflag & CSTOPB, stop) << baud;
+    EXPECT_NE(line.c_cflag & CLOCAL, 0u);
+    EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0u) << "raw";
+    EXPECT_EQ(line.c_iflag & (IXON | ICRNL), 0u) << "raw";
+  }
+}
+
+TEST_F(ComPortTest, SetLineRejectsBadArgumentsAndLeavesTheLine) {
+  ASSERT_EQ(com_set_line(0, 2400, 0, 8, 1), 0) << "no open port needed";
+  for (const auto& [baud, parity, data, stop] : {std::array{600, 0, 8, 1}, {0, 0, 8, 1}, {2400, 3, 8, 1},
+                                                 {2400, 0, 9, 1}, {2400, 0, 8, 3}, {2400, 0, 4, 1}})
+    EXPECT_EQ(com_set_line(0, baud, parity, data, stop), -2) << baud << " " << parity << " " << data << " " << stop;
+  {
+    const termios line = modem.line();
+    EXPECT_EQ(cfgetospeed(&line), B2400);
+  }
+  EXPECT_EQ(com_set_line(4, 2400, 0, 8, 1), -2) << "no such port";
+  EXPECT_EQ(com_set_line(-1, 2400, 0, 8, 1), -2);
+  EXPECT_EQ(com_set_line(1, 2400, 0, 8, 1), -1) << "COM2 has no device";
+  EXPECT_EQ(com_set_line(1, 600, 0, 8, 1), -1) << "no device comes before the arguments";
+}
+
+TEST_F(ComPortTest, AllFourPortsReachTheirDevices) {
+  for (int port = 0; port < 4; ++port) {
+    serial_device_override_path(port, modem.path());
+    ASSERT_EQ(com_open(port), 0) << port;
+    EXPECT_EQ(com_current_port(), port);
+    com_write_string("AT");
+    com_write_char(static_cast<std::uint8_t>('0' + port));
+    com_close(port);
+  }
+  EXPECT_EQ(modem.received(), "AT0AT1AT2AT3");
+  EXPECT_EQ(com_ports[2].base, 0x3E8);
+  EXPECT_EQ(com_ports[3].base, 0x2E8);
+}
+
+TEST_F(ComPortTest, WriteStringSendsCarriageReturnsAndPausesASecond) {
+  ASSERT_EQ(com_open(0), 0);
+  com_write_string("ATZ|");
+  EXPECT_EQ(modem.received(), "ATZ\r");
+
+  std::string during_pause;
+  headless_then([&] { during_pause = modem.received(); });
+  const std::uint64_t before = headless_now_ms();
+  com_write_string("A~B");
+  const std::uint64_t paused = headless_now_ms() - before;
+  EXPECT_EQ(during_pause, "ATZ\rA") << "nothing is sent for the '~' and B waits for the pause";
+  EXPECT_EQ(modem.received(), "ATZ\rAB");
+  EXPECT_GE(paused, 950u);  // 18 ticks of 54.9 ms
+  EXPECT_LT(paused, 1100u);
+  com_write_string(std::string_view("AT\0Z", 4));
+  EXPECT_EQ(modem.received(), "ATZ\rABAT") << "the text ends at its zero byte";
+}
+
+TEST_F(ComPortTest, DelayIsWholeWhenTheTickCountWraps) {
+  // The low 16 bits of the tick count wrap about once an hour: start 10 ticks before.
+  constexpr double kMsPerTick = 65536.0 * 1000.0 / 1193180.0;
+  const auto ticks_to_go = static_cast<std::uint16_t>(0xFFF6 - clock_bios_ticks());
+  headless_advance_ms(static_cast<std::uint64_t>(ticks_to_go * kMsPerTick));
+  ASSERT_GT(clock_bios_ticks(), 0xFFF0);
+  const std::uint64_t before = headless_now_ms();
+  delay_second();
+  EXPECT_GE(headless_now_ms() - before, 950u);
+}
+
+TEST_F(ComPortTest, ReceiveBufferWrapsAndDropsTheOldestWhenFull) {
+  ASSERT_EQ(com_open(0), 0);
+  for (int i = 0; i < 4096; ++i) com_receive_handler(static_cast<std::uint8_t>(i % 251));
+  int count = 0;
+  std::string order_fault;
+  for (int expected = 1; com_rx_waiting() != 0; ++expected, ++count) {
+    const std::int16_t byte = com_read_byte();
+    if (static_cast<std::uint8_t>(byte) != expected % 251 && order_fault.empty())
+      order_fault = "byte " + std::to_string(count) + " is " + std::to_string(byte);
+  }
+  EXPECT_EQ(count, 4095) << "the first byte is dropped";
+  EXPECT_EQ(order_fault, "");
+
+  com_flush();
+  com_receive_handler(0xC8);
+  EXPECT_NE(com_rx_waiting(), 0);
+  EXPECT_EQ(com_read_byte(), static_cast<std::int16_t>(-56)) << "a signed character";
+  EXPECT_EQ(com_rx_waiting(), 0);
+}
+
+TEST_F(ComPortTest, WhatTheModemSendsLandsInTheBufferWhenThePlatformPolls) {
+  ASSERT_EQ(com_open(0), 0);
+  modem.answer("OK\r\n");
+  clock_millis();  // any poll of the platform
+  std::string got;
+  while (com_rx_waiting() != 0) got += static_cast<char>(com_read_byte());
+  EXPECT_EQ(got, "OK\r\n");
+
+  com_close(0);
+  modem.answer("RING\r\n");
+  clock_millis();
+  EXPECT_EQ(com_rx_waiting(), 0) << "a closed port stores nothing";
+  com_receive_handler('X');
+  EXPECT_EQ(com_rx_waiting(), 0) << "nor does the handler into a released buffer";
+  EXPECT_EQ(com_read_byte(), 0);
+}
+
+TEST_F(ComPortTest, CloseWithoutOpenAndFailedOpenAreHarmless) {
+  com_close(0);
+  com_close(3);
+  com_close(9);
+  serial_device_override_path(1, "/dev/null/no-modem");
+  EXPECT_EQ(com_open(1), -1);
+  EXPECT_EQ(com_current_port(), 0) << "a failed open leaves the current port";
+  com_close(1);
+  com_write_string("AT|");  // to COM1, which is not open: lost, nothing hangs
+  EXPECT_EQ(com_open(7), -1);
+  EXPECT_EQ(modem.received(), "");
+}
+
+TEST_F(ComPortTest, VanishedDeviceMakesEveryOperationFailQuietly) {
+  ASSERT_EQ(com_open(0), 0);
+  modem.hang_up();
+  clock_millis();
+  EXPECT_FALSE(serial_device_is_open(0)) << "the hang-up is noticed on the next poll";
+  com_write_string("ATH0|");
+  EXPECT_EQ(com_carrier(0), 0);
+  com_drop_dtr();
+  com_close(0);
+}
+
+TEST_F(ComPortTest, ByteTheDeviceWillNotTakeIsDroppedAfterABoundedWait) {
+  ASSERT_EQ(com_open(0), 0);
+  ASSERT_EQ(::tcflow(modem.device_fd(), TCOOFF), 0);  // as a modem holding flow control would
+  com_write_string("ATDT5550104477|");               // returns: the first byte waits, the rest go at once
+  ASSERT_EQ(::tcflow(modem.device_fd(), TCOON), 0);
+  com_write_string("AT|");
+  EXPECT_EQ(modem.received(), "AT\r") << "the held bytes were dropped, the next ones go out";
+}
+
+TEST_F(ComPortTest, DevicesThatAreNotAModemAreNotOpened) {
+  ScratchFolder folder;
+  write_whole_file("plain-file", "");
+  serial_device_override_path(0, folder.path() + "/plain-file");
+  EXPECT_EQ(serial_device_open(0), SerialOpen::not_a_terminal);
+  serial_device_override_path(0, folder.path() + "/nothing");
+  EXPECT_EQ(serial_device_open(0), SerialOpen::missing);
+
+  serial_device_override_path(0, modem.path());
+  const int other = ::open(modem.path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(serial_device_open(0), SerialOpen::busy) << "another program holds it";
+  ::close(other);
+  EXPECT_EQ(serial_device_open(0), SerialOpen::opened);
+  serial_device_close(0);
+}
+
+TEST_F(ComPortTest, SessionTerminalIsNotOpened) {
+  // A child takes the pseudo-terminal as its controlling terminal, as a login prompt does.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int fd = ::open(modem.path().c_str(), O_RDWR);  // no O_NOCTTY: it becomes ours
+    (void)!::write(ready[1], fd >= 0 ? "y" : "n", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  EXPECT_EQ(serial_device_open(0), SerialOpen::session_terminal);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(UucpLockFile, TakenReleasedAndTakenOverWhenStale) {
+  ScratchFolder folder;
+  std::string lock;
+  ASSERT_EQ(uucp_lock_take(folder.path(), "ttyUSB0", lock), UucpLock::taken);
+  EXPECT_EQ(lock, folder.path() + "/LCK..ttyUSB0");
+  EXPECT_EQ(read_whole_file(lock), std::string(10 - std::to_string(::getpid()).size(), ' ') +
+                                       std::to_string(::getpid()) + "\n");
+  uucp_lock_release(lock);
+  EXPECT_NE(::access(lock.c_str(), F_OK), 0);
+
+  write_whole_file(folder.path() + "/LCK..ttyS1", "         1\n");  // init never ends
+  EXPECT_EQ(uucp_lock_take(folder.path(), "ttyS1", lock), UucpLock::held);
+  uucp_lock_release(folder.path() + "/LCK..ttyS1");
+  EXPECT_EQ(read_whole_file(folder.path() + "/LCK..ttyS1"), "         1\n") << "not ours to remove";
+
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  for (const std::string& content : {std::to_string(gone) + "\n", std::string("garbage")}) {
+    write_whole_file(folder.path() + "/LCK..ttyACM0", content);
+    EXPECT_EQ(uucp_lock_take(folder.path(), "ttyACM0", lock), UucpLock::taken) << content;
+    uucp_lock_release(lock);
+  }
+  EXPECT_EQ(uucp_lock_take(folder.path() + "/missing", "ttyS0", lock), UucpLock::not_used);
+}
+
+TEST(UucpLockFile, NamedAfterTheDevice) {
+  EXPECT_EQ(uucp_lock_name("/dev/ttyUSB0"), "ttyUSB0");
+  EXPECT_EQ(uucp_lock_name("/dev/pts/3"), "pts_3");
+  EXPECT_EQ(uucp_lock_name("/tmp/x/fake"), "fake");
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The digits and the name of a directory line, the modem start and a dial with its box and
+// hang-up, against a pseudo-terminal playing the modem.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modem/com_port.h"
+#include "modem/dialing.h"
+#include "platform/headless.h"
+#include "platform/serial_device.h"
+#include "tests/unit/fake_modem.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+
+namespace {
+
+std::string line80(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string digits_of(const std::string& line) {
+  DialDigits digits{};
+  const int count = extract_digits(line, digits);
+  EXPECT_EQ(count, static_cast<int>(std::string(digits.data()).size()));
+  return digits.data();
+}
+
+std::string name_of(const std::string& line) {
+  CallName name{};
+  extract_name(line, name);
+  return name.data();
+}
+
+const std::string kDoe = line80("Doe, Jane            (555) 010-4477");
+
+TEST(ExtractDigits, EveryDigitOfTheLineInOrder) {
+  struct Case {
+    std::string line, digits;
+  };
+  for (const Case& c : {Case{kDoe, "5550104477"}, Case{line80("Doe 555.010.4477"), "5550104477"},
+                        Case{line80("Doe 555-010-4477"), "5550104477"},
+                        Case{line80("Shop, 12 Elm St      555 0104"), "125550104"},
+                        Case{line80("No number here"), ""},
+                        Case{line80(std::string("Cut \0 555-0104", 14)), ""},
+                        Case{line80("Abroad 00 44 20 7946 0018 ext 1234567 pin 98765"), "00442079460018123456798765"},
+                        Case{std::string(80, '7'), std::string(80, '7')}})
+    EXPECT_EQ(digits_of(c.line), c.digits) << c.line;
+}
+
+TEST(ExtractDigits, NeverWritesPastTheBuffer) {
+  std::array<char, 6> small{};
+  small.fill('x');
+  EXPECT_EQ(extract_digits(kDoe, small), 5);
+  EXPECT_EQ(std::string(small.data()), "55501");
+}
+
+TEST(ExtractName, FirstThirtyNineColumnsWithoutDigits) {
+  const std::string name = name_of(kDoe);
+  EXPECT_EQ(name, "Doe, Jane            () -    ");
+  EXPECT_EQ(name.size(), 29u);
+  EXPECT_EQ(name_of(line80("")), std::string(39, ' '));
+  EXPECT_EQ(name_of(line80("Flat 4B, Mill Lane 12")), line80("Flat B, Mill Lane ").substr(0, 36));
+}
+
+class DialingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_install();
+    input_reset();
+    ASSERT_EQ(set_video_mode(3), 25);
+    serial_device_override_path(0, modem.path());
+  }
+  void TearDown() override { com_close(0); }
+  FakeModem modem;
+  ModemSettings settings{0, 2400, "ATDT", "                    ", "ATZ"};
+};
+
+TEST_F(DialingTest, StartSendsTheInitStringAndACarriageReturnAtTheBaudRate) {
+  settings.init_string = "AT&F|ATE0 ";
+  modem_init(settings);
+  EXPECT_EQ(modem.received(), "AT&F\rATE0 \r");
+  const termios line = modem.line();
+  EXPECT_EQ(cfgetospeed(&line), B2400);
+
+  com_close(0);
+  settings.init_string = "";
+  settings.baud_rate = 0;  // an empty record: the line stays as it was, the init still goes
+  modem_init(settings);
+  EXPECT_EQ(modem.received(), "AT&F\rATE0 \r\r");
+}
+
+TEST_F(DialingTest, DialSendsTheExampleBytesBehindTheBoxAndHangsUpOnAKey) {
+  modem_init(settings);
+  modem.received();
+  std::string at_wait, top_border;
+  headless_then([&] {
+    at_wait = modem.received();
+    top_border = headless_row(10);
+  });
+  headless_type("x");
+  dial_line(settings, kDoe);
+  const std::string dial = "ATZ\rATDT" + std::string(20, ' ') + "5550104477\r";
+  EXPECT_EQ(at_wait, dial) << "all sent before the wait, nothing after";
+  EXPECT_NE(top_border.find("< Dialing ......>"), std::string::npos) << top_border;
+  EXPECT_EQ(modem.received(), dial + "ATH0\r");
+  EXPECT_EQ(headless_row(10).find("Dialing"), std::string::npos) << "the box is closed";
+}
+
+TEST_F(DialingTest, PrefixEscapesAndEmptyStrings) {
+  modem_init(settings);
+  headless_type("x");
+  headless_type("x");
+  settings.dial_prefix = "9~|";
+  const std::uint64_t before = headless_now_ms();
+  dial_line(settings, line80("Doe 555-0104"));
+  EXPECT_GE(headless_now_ms() - before, 950u) << "a second's pause for the '~'";
+  settings.dial_command = "";
+  settings.dial_prefix = "";
+  dial_line(settings, line80("No digits"));
+  EXPECT_EQ(modem.received(), "ATZ\rATDT9\r5550104\rATH0\r\rATH0\r");
+}
+
+}  // namespace
