@@ -171,23 +171,27 @@ void make_raw(int fd) {
   ::tcsetattr(fd, TCSANOW, &settings);
 }
 
-// Every check and lock; fills the port on success.
+// Every check and lock; fills the port on success. The console and a session's terminal
+// are recognised before the device is opened: even an open and close of them can drop
+// their DTR line or wake their driver.
 SerialOpen open_checked(int index, Port& port) {
   const std::string path = serial_device_path(index);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return SerialOpen::missing;
+  if (!S_ISCHR(info.st_mode)) return SerialOpen::not_a_terminal;
+  const std::string real_path = resolved(path);
+  if (is_console(device_name(real_path))) return SerialOpen::console;
+  if (is_session_terminal(info.st_rdev)) return SerialOpen::session_terminal;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return SerialOpen::missing;
   const auto refuse = [fd](SerialOpen why) {
     ::close(fd);
     return why;
   };
-  struct stat info {};
-  if (!::isatty(fd) || ::fstat(fd, &info) != 0) return refuse(SerialOpen::not_a_terminal);
-  const std::string name = device_name(resolved(path));
-  if (is_console(name)) return refuse(SerialOpen::console);
-  if (is_session_terminal(info.st_rdev)) return refuse(SerialOpen::session_terminal);
+  if (!::isatty(fd)) return refuse(SerialOpen::not_a_terminal);
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return refuse(SerialOpen::busy);
   std::string lock_path;
-  if (uucp_lock_take(kLockFolder, uucp_lock_name(resolved(path)), lock_path) == UucpLock::held)
+  if (uucp_lock_take(kLockFolder, uucp_lock_name(real_path), lock_path) == UucpLock::held)
     return refuse(SerialOpen::busy);
   make_raw(fd);
   port = Port{fd, lock_path, false};

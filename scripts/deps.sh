@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it says what to install and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev socat)
 # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
 packages+=(clang libclang-rt-14-dev)
 # abook: the ncurses address book the benchmarks measure telvanto against.

@@ -11,7 +11,7 @@
 #include "modem/call_log.h"
 #include "platform/headless.h"
 #include "platform/mouse_driver.h"
-#include "tests/unit/fake_modem.h"
+#include "tests/unit/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 

@@ -17,7 +17,8 @@
 #include "platform/headless.h"
 #include "platform/serial_device.h"
 #include "platform/serial_lock.h"
-#include "tests/unit/fake_modem.h"
+#include "tests/support/fake_modem.h"
+#include "tests/unit/scratch_folder.h"
 #include "tui/screen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "modem/dialing.h"
 #include "platform/headless.h"
 #include "platform/serial_device.h"
-#include "tests/unit/fake_modem.h"
+#include "tests/support/fake_modem.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 

@@ -1,14 +1,19 @@
 #pragma once
 // A pseudo-terminal that plays the modem on the other end of the line: the program opens
-// its device (path()), the test reads what arrived and answers.
+// its device (path()), the test reads what arrived and answers. The test keeps the device
+// open too, so the line stays up when the program closes it.
 #include <termios.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 class FakeModem {
  public:
   FakeModem();
+  // The modem at the far end of a serial line: the test reads and answers on `modem_end`,
+  // the program opens `program_end`.
+  FakeModem(const std::string& modem_end, std::string program_end);
   ~FakeModem();
   FakeModem(const FakeModem&) = delete;
   FakeModem& operator=(const FakeModem&) = delete;
@@ -16,12 +21,15 @@ class FakeModem {
   const std::string& path() const { return path_; }
   // Everything that arrived so far (read now, without waiting).
   const std::string& received();
+  // Waits until what arrived contains `bytes`; false when the deadline passed first.
+  bool wait_for(std::string_view bytes, std::chrono::milliseconds deadline = std::chrono::milliseconds(10000));
   void answer(std::string_view bytes);
   // The line settings of the program's side.
   termios line() const;
   // The modem goes away: both ends of the pseudo-terminal are closed.
   void hang_up();
-  // A descriptor of the program's side, for the test's own calls on the device.
+  // A descriptor of the program's side, for the test's own calls on the device (-1 at
+  // the far end of a line).
   int device_fd() const { return slave_; }
 
  private:
@@ -31,19 +39,3 @@ class FakeModem {
   std::string received_;
 };
 
-// The folder of the test, fresh and empty, made current for its lifetime.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string previous_;
-  std::string path_;
-};
-
-std::string read_whole_file(const std::string& path);
-void write_whole_file(const std::string& path, std::string_view bytes);

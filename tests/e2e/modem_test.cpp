@@ -1,0 +1,226 @@
+// The dialer and a modem on a real serial line: a pseudo-terminal, or a null-modem pair
+// made by socat. The bytes on the wire at start-up, for a dial and its hang-up, the call
+// timer and its log, and devices that are not there, not a modem or go away.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/keys.h"
+#include "tests/e2e/null_modem.h"
+#include "tests/e2e/telvanto_screen.h"
+#include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDoe = "Doe, Jane            (555) 010-4477";
+const std::vector<std::string> kEntries = {kDoe, "Roe, Richard         555-0199", "Poe, Edgar           (555) 018-4900"};
+const Box kDialingBox = {10, 23,
+                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
+                          "< Wait for Ring.... >"}};
+const std::string kInit = "ATE0V1|ATS0=0";
+
+std::string padded_to(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+// The dialer in the folder with its directory and configuration, COM<port + 1> at `device`.
+SessionOptions dialer_on(const TempFolder& folder, const std::string& device, TestConfig config = {},
+                         int port = 0) {
+  write_file(folder / "telvanto.dir", directory_text(kEntries));
+  config.com_port = static_cast<std::int16_t>(port);
+  if (config.init_string.empty()) config.init_string = kInit;
+  write_config(folder / "tvconfig.dat", config);
+  SessionOptions options = telvanto_options(folder);
+  options.env.emplace_back("TELVANTO_COM" + std::to_string(port + 1), device);
+  return options;
+}
+
+// The init string as the modem gets it: blank-padded to its 40 columns, '|' a carriage return.
+std::string init_bytes(std::string init = kInit) {
+  std::string bytes;
+  for (const char c : padded_to(std::move(init), 40)) bytes += c == '|' ? '\r' : c;
+  return bytes + "\r";
+}
+
+const std::string kDoeDial = "ATDT" + std::string(20, ' ') + "5550104477\r";
+
+TEST(Modem, NullModemLineGetsTheInitTheDialAndTheHangUp) {
+  TempFolder folder;
+  NullModem line(folder.path());
+  ASSERT_TRUE(line.ready()) << "socat made no line";
+  TerminalSession s(dialer_on(folder, line.program_end()));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  ASSERT_TRUE(line.modem().wait_for(init_bytes())) << line.modem().received();
+  const termios settings = line.modem().line();
+  EXPECT_EQ(cfgetospeed(&settings), B2400);
+  EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t{CS8}) << "8 data bits, no parity, 1 stop bit";
+  EXPECT_NE(settings.c_cflag & CLOCAL, 0u);
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
+
+  s.send(key::kEnter);
+  ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
+  ASSERT_TRUE(line.modem().wait_for(kDoeDial)) << line.modem().received();
+  EXPECT_EQ(line.modem().received(), init_bytes() + kDoeDial) << "no hang-up before the key";
+  s.send("x");
+  ASSERT_TRUE(line.modem().wait_for("ATH0\r"));
+  EXPECT_EQ(line.modem().received(), init_bytes() + kDoeDial + "ATH0\r");
+  EXPECT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+TEST(Modem, EveryPortReachesItsDevice) {
+  for (int port = 0; port < 4; ++port) {
+    TempFolder folder;
+    FakeModem modem;
+    TerminalSession s(dialer_on(folder, modem.path(), {}, port));
+    ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+    EXPECT_TRUE(modem.wait_for(init_bytes())) << "COM" << port + 1 << ": " << modem.received();
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+}
+
+TEST(Modem, TildeInThePrefixPausesAboutASecond) {
+  TempFolder folder;
+  FakeModem modem;
+  TestConfig config;
+  config.dial_prefix = "9~";
+  TerminalSession s(dialer_on(folder, modem.path(), config));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for(init_bytes()));
+  s.send(key::kEnter);
+  ASSERT_TRUE(modem.wait_for("ATDT9"));
+  const auto before_pause = std::chrono::steady_clock::now();
+  ASSERT_TRUE(modem.wait_for("5550104477\r"));
+  EXPECT_GE(std::chrono::steady_clock::now() - before_pause, 900ms);
+  EXPECT_EQ(modem.received(), init_bytes() + "ATDT9" + std::string(18, ' ') + "5550104477\r");
+  s.send("x");
+  EXPECT_TRUE(modem.wait_for("ATH0\r"));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// F5 times the call on the entry under the bar; the record goes after what the log holds.
+TEST(Modem, F5CreatesTheLogThenAppendsToIt) {
+  TempFolder folder;
+  FakeModem modem;
+  TerminalSession s(dialer_on(folder, modem.path()));
+  ASSERT_TRUE(wait_ready(s));
+  const auto time_one_call = [&] {
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("Calling: Doe, Jane")) << s.screen_dump();
+    ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+    s.send("x");  // stops the clock
+    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos &&
+                                        read_file(folder / "telvanto.log").ends_with(" \n"); }));
+    s.send("y");  // closes the box
+    ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
+  };
+  time_one_call();
+  const std::string first = read_file(folder / "telvanto.log");
+  EXPECT_TRUE(first.starts_with(std::string(77, '-') + "\nToday's Date:")) << first;
+  EXPECT_NE(first.find("\nCalled:Doe, Jane            () -     Time Start: "), std::string::npos) << first;
+  EXPECT_NE(first.find("\n5550104477 \nCall Ended: "), std::string::npos) << first;
+  time_one_call();
+  const std::string both = read_file(folder / "telvanto.log");
+  EXPECT_TRUE(both.starts_with(first)) << both;
+  EXPECT_EQ(both.size(), 2 * first.size()) << both;
+  EXPECT_EQ(modem.received(), init_bytes()) << "the timer does not dial";
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+TEST(Modem, BothButtonsStartTheTimerAndDropTheirEnter) {
+  TempFolder folder;
+  FakeModem modem;
+  TerminalSession s(dialer_on(folder, modem.path()));
+  ASSERT_TRUE(wait_ready(s));
+  s.send(mouse::move_to(screen_row(1), 40));
+  s.send(key::kDown);  // the motion's arrows first, then the bar on entry 1
+  s.send(key::kHome);
+  s.send(key::kDown);
+  const TestConfig defaults;
+  ASSERT_TRUE(wait_for_list_view(s, kEntries, 0, 1, list_colours(defaults), highlight_colours(defaults)));
+  s.send(mouse::press(mouse::kLeft, screen_row(1), 40) + mouse::press(mouse::kRight, screen_row(1), 40));
+  ASSERT_TRUE(s.wait_for_text("Calling: Roe, Richard")) << s.screen_dump();
+  s.send(mouse::release(mouse::kLeft, screen_row(1), 40) + mouse::release(mouse::kRight, screen_row(1), 40));
+  s.send("x");
+  ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
+  EXPECT_NE(read_file(folder / "telvanto.log").find("\n5550199 \n"), std::string::npos);
+  s.send("y");
+  ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
+  EXPECT_FALSE(modem.wait_for("ATDT", 300ms)) << "the Enter of the left button was dropped: " << modem.received();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
+  TempFolder folder;
+  FakeModem modem;
+  TerminalSession s(dialer_on(folder, modem.path()));
+  ASSERT_TRUE(wait_ready(s));
+  s.send(key::kEnter);
+  ASSERT_TRUE(modem.wait_for(kDoeDial));
+  modem.hang_up();  // unplugged
+  s.send("x");
+  ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(wait_for_box(s, kDialingBox)) << "dialing again works, into nothing";
+  s.send("x");
+  ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// A regular file, a pseudo-terminal another program holds, a path where nothing is: the
+// dialer goes on without a modem and writes nothing there.
+TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
+  FakeModem held;
+  const int holder = ::open(held.path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  for (const std::string kind : {"file", "held", "missing"}) {
+    TempFolder folder;
+    write_file(folder / "plain", "untouched");
+    const std::string device =
+        kind == "file" ? (folder / "plain").string() : kind == "held" ? held.path() : (folder / "nothing").string();
+    TerminalSession s(dialer_on(folder, device));
+    ASSERT_TRUE(wait_ready(s)) << kind << "\n" << s.screen_dump();
+    s.send(key::kEnter);
+    ASSERT_TRUE(wait_for_box(s, kDialingBox)) << kind << "\n" << s.screen_dump();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << kind;
+    EXPECT_TRUE(quit_through_exit_menu(s)) << kind;
+    EXPECT_EQ(read_file(folder / "plain"), "untouched") << kind;
+    EXPECT_FALSE(std::filesystem::exists(folder / "nothing")) << kind;
+  }
+  EXPECT_EQ(held.received(), "");
+  ::close(holder);
+}
+
+TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
+  TempFolder folder;
+  FakeModem modem;
+  TerminalSession s(dialer_on(folder, modem.path()));
+  std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created
+  ASSERT_TRUE(wait_ready(s));
+  s.send(key::kF8);  // an unsaved change
+  s.send(key::kF5);
+  ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written")) << s.screen_dump();
+  EXPECT_FALSE(s.contains("<Time Log>"));
+  s.send("x");
+  ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
+  s.send(key::kF10);
+  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
+  s.send(key::kEnter);
+  EXPECT_TRUE(s.wait_for_text("< Directory Has Changed >")) << "the sort is still unsaved\n" << s.screen_dump();
+  s.send(key::kDown);
+  s.send(key::kEnter);  // Forget it
+  EXPECT_TRUE(exited_with(s, 0));
+}
+
+}  // namespace
