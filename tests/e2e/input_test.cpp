@@ -144,7 +144,9 @@ TEST(Clicks, OneClickSomewhereNewChoosesWhereItWasMade) {
 }
 
 // Both buttons reported down, no release (the window lost the focus mid-click): the chord
-// seems held and every key is dropped, until the focus report or a key a second later.
+// starts the call timer, whose clock stops at once while the buttons seem held. The screen
+// does not stay frozen in the timer: the focus report, or a key a second later, lets go of
+// the buttons, so after the box the keys act again.
 TEST(Clicks, ALostReleaseDoesNotFreezeTheScreen) {
   for (const bool focus_reports : {true, false}) {
     SCOPED_TRACE(focus_reports ? "focus out reported" : "no focus report");
@@ -154,13 +156,17 @@ TEST(Clicks, ALostReleaseDoesNotFreezeTheScreen) {
     EXPECT_TRUE(s.private_mode_set(1004)) << "focus reports are on";
     place_pointer(s, f, 10);
     s.send(mouse::press(mouse::kLeft, 10, 40) + mouse::press(mouse::kRight, 10, 40));
+    ASSERT_TRUE(s.wait_for_text("<Time Log>")) << s.screen_dump();
     if (focus_reports) {
-      s.send(kFocusOut);
+      s.send(kFocusOut);  // released: the clock runs until a key
+      ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+      s.send("x");
     } else {
-      s.send(key::kDown);  // within the second: the chord is held, the key dropped
-      EXPECT_TRUE(f.view_is(s, f.entries, 0, 0));
+      ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();  // one pass, then held
       std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     }
+    s.send("y");  // closes the box
+    ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
     s.send(key::kDown);
     EXPECT_TRUE(f.view_is(s, f.entries, 0, 1)) << "the key acts";
     s.send(key::kDown);

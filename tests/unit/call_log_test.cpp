@@ -116,7 +116,6 @@ TEST_F(CallLogTest, AppendsInTheLogsOwnLineEndsAndEncoding) {
 }
 
 TEST_F(CallLogTest, KeyDuringThePauseEndsBeforeTheTimeLinesButAHeldButtonAfter) {
-  mouse_driver_set_available(true);
   std::string shown;
   at(500, [&] {
     headless_type("x");  // arrives during the one-second pause
