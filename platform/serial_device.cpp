@@ -166,7 +166,9 @@ void make_raw(int fd) {
   settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   settings.c_cflag |= CLOCAL | CREAD;
   settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-  settings.c_cc[VMIN] = 0;
+  // With O_NONBLOCK, VMIN 1 makes a read of nothing fail with EAGAIN; VMIN 0 would return
+  // 0, which cannot be told from the end of file of a device that went away.
+  settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &settings);
 }

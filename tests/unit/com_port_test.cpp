@@ -171,6 +171,8 @@ TEST_F(ComPortTest, WhatTheModemSendsLandsInTheBufferWhenThePlatformPolls) {
   std::string got;
   while (com_rx_waiting() != 0) got += static_cast<char>(com_read_byte());
   EXPECT_EQ(got, "OK\r\n");
+  clock_millis();
+  EXPECT_TRUE(serial_device_is_open(0)) << "a device read to the end is not taken for gone";
 
   com_close(0);
   modem.answer("RING\r\n");
