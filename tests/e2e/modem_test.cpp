@@ -108,6 +108,33 @@ TEST(Modem, TildeInThePrefixPausesAboutASecond) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// tvconfig (here a script in the folder that puts a new tvconfig.dat in place) moves the
+// modem to COM2 with another init string: COM1 is closed, COM2 opened and sent it.
+TEST(Modem, AfterTheConfigurationProgramTheNewPortGetsTheNewInit) {
+  TempFolder folder;
+  FakeModem first, second;
+  SessionOptions options = dialer_on(folder, first.path());
+  options.env.emplace_back("TELVANTO_COM2", second.path());
+  TestConfig next;
+  next.com_port = 1;
+  next.init_string = "ATZ|ATX3";
+  write_config(folder / "next.dat", next);
+  write_file(folder / "tvconfig", "#!/bin/sh\ncp next.dat tvconfig.dat\n");
+  std::filesystem::permissions(folder / "tvconfig", std::filesystem::perms::owner_all);
+  TerminalSession s(options);
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(first.wait_for(init_bytes()));
+  s.send(key::kF7);
+  ASSERT_TRUE(second.wait_for(init_bytes("ATZ|ATX3"))) << second.received();
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(second.wait_for(kDoeDial)) << second.received();
+  s.send("x");
+  ASSERT_TRUE(second.wait_for("ATH0\r"));
+  EXPECT_EQ(first.received(), init_bytes()) << "the old port got nothing more";
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 // F5 times the call on the entry under the bar; the record goes after what the log holds.
 TEST(Modem, F5CreatesTheLogThenAppendsToIt) {
   TempFolder folder;
