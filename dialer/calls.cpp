@@ -4,6 +4,38 @@
 #include "dialer/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
+#include "modem/modem_answer.h"
+#include "tui/screen.h"
+
+namespace {
+
+// The modem's answer stands at the right end of the title bar, which is blank after the
+// title text: right-aligned in columns 60 to 79.
+constexpr int kAnswerFirstColumn = 60;
+constexpr std::size_t kAnswerWidth = 20;
+
+AnswerReader answers;
+
+void show_on_title_bar(std::string_view text) {
+  const std::int32_t background = get_background_color();
+  const std::int16_t color = get_text_color();
+  const TextPosition position = get_text_position();
+  const ConfigRecord& config = dialer_config();
+  set_background_color(config.menu_background);
+  set_text_color(config.title_color);
+  set_text_position(1, kAnswerFirstColumn);
+  text = text.substr(0, kAnswerWidth);
+  out_text(std::string(kAnswerWidth - text.size(), ' ') + std::string(text));
+  set_background_color(background);
+  set_text_color(color);
+  set_text_position(position.row, position.column);
+}
+
+void show_latest_answer() {
+  if (const std::string answer = take_modem_answer(answers); !answer.empty()) show_on_title_bar(answer);
+}
+
+}  // namespace
 
 ModemSettings dialer_modem_settings() {
   const ConfigRecord& config = dialer_config();
@@ -18,7 +50,13 @@ void start_modem() { modem_init(dialer_modem_settings()); }
 
 void stop_modem() { com_close(dialer_config().com_port); }
 
-void dial_directory_line(std::string_view line) { dial_line(dialer_modem_settings(), line); }
+// Answers that came before the dial (the init string's "OK") are not this call's.
+void dial_directory_line(std::string_view line) {
+  com_flush();
+  answers = AnswerReader{};
+  dial_line(dialer_modem_settings(), line, show_latest_answer);
+  show_on_title_bar("");
+}
 
 void time_call_on(std::string_view line) {
   DialDigits digits{};

@@ -13,7 +13,8 @@ void start_modem();
 // Closes the port of the configuration in force (before tvconfig's new one is read; exit).
 void stop_modem();
 
-// Dials the line (80 characters) behind the dialing box.
+// Dials the line (80 characters) behind the dialing box; while it is open, the modem's
+// latest answer shows at the right end of the title bar.
 void dial_directory_line(std::string_view line);
 // Times a call on the line and logs it; an empty line (a blank row) times an empty entry.
 void time_call_on(std::string_view line);

@@ -22,12 +22,15 @@ void modem_init(const ModemSettings& settings) {
   com_write_char(kCarriageReturn);
 }
 
-void dial_entry(const ModemSettings& settings, const char* digits) {
+void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)()) {
   com_write_string(settings.dial_command);
   com_write_string(settings.dial_prefix);
   com_write_string(digits);
   com_write_char(kCarriageReturn);
-  wait_input();
+  if (while_waiting != nullptr)
+    wait_input_serving(while_waiting);
+  else
+    wait_input();
   com_write_string(kHangUp);
   com_write_char(kCarriageReturn);
 }
@@ -52,10 +55,10 @@ void extract_name(std::string_view line, CallName& out) {
   out[count] = '\0';
 }
 
-void dial_line(const ModemSettings& settings, std::string_view line) {
+void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)()) {
   DialDigits digits{};
   extract_digits(line, digits);
   RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, dialing_box);
-  dial_entry(settings, digits.data());
+  dial_entry(settings, digits.data(), while_waiting);
   close_box(std::move(box));
 }

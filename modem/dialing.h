@@ -29,9 +29,9 @@ using CallName = std::array<char, kNameColumns + 1>;
 // sends the init string and a carriage return. Results are not looked at.
 void modem_init(const ModemSettings& settings);
 
-// Dial command, prefix, digits, carriage return; waits for a key or button; "ATH0" and a
-// carriage return.
-void dial_entry(const ModemSettings& settings, const char* digits);
+// Dial command, prefix, digits, carriage return; waits for a key or button (running
+// `while_waiting` once a pass of the wait, when given); "ATH0" and a carriage return.
+void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)() = nullptr);
 
 // The digits '0' to '9' of the line up to its first zero byte, in order, zero-terminated
 // (at most out.size() - 1 of them); returns how many were copied.
@@ -41,4 +41,4 @@ void extract_name(std::string_view line, CallName& out);
 
 // The whole dial of a line: its digits, the dialing box at row 10, column 23, dial_entry,
 // the box closed.
-void dial_line(const ModemSettings& settings, std::string_view line);
+void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)() = nullptr);

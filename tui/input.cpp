@@ -60,11 +60,12 @@ KeyCode button_event() {
 }
 
 // Polls until an event; with_motion decides whether motion counts. The first pass of the
-// program's first call only tests for the driver.
-KeyCode poll_input(bool with_motion) {
+// program's first call only tests for the driver. each_pass, when given, runs once a pass.
+KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
   MotionSums sums;
   clear_presses();
   for (;;) {
+    if (each_pass != nullptr) each_pass();
     if (mouse_state == MouseState::NotTested) {
       test_for_driver();
     } else if (mouse_state == MouseState::Present) {
@@ -86,6 +87,7 @@ KeyCode read_key() {
 
 KeyCode get_input() { return poll_input(true); }
 KeyCode wait_input() { return poll_input(false); }
+KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
 
 void input_reset() {
   mouse = kDriverMouse;

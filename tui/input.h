@@ -12,6 +12,9 @@ KeyCode read_key();
 KeyCode get_input();
 // Waits for a key or a button press made during the call; motion is ignored.
 KeyCode wait_input();
+// wait_input that also runs `each_pass` once per pass of its polling loop, so the caller
+// can serve something else while the user has not answered.
+KeyCode wait_input_serving(void (*each_pass)());
 
 // Forget whether a mouse driver was found, and use the driver's services again
 // (tests; a new program run).

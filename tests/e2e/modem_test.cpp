@@ -78,6 +78,32 @@ TEST(Modem, NullModemLineGetsTheInitTheDialAndTheHangUp) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
+  TempFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  TerminalSession s(dialer_on(folder, modem.path(), theme));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for(init_bytes()));
+  modem.answer("\r\nOK\r\n");  // to the init string: not this call's answer
+  s.send(key::kEnter);
+  ASSERT_TRUE(modem.wait_for(kDoeDial));
+  ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
+  EXPECT_EQ(s.text(1, 41, 40), std::string(40, ' ')) << s.screen_dump();
+  modem.answer("\r\nNO DIALTONE\r\n");
+  const std::string shown = std::string(28, ' ') + "NO DIALTONE ";
+  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 41, 40) == shown; })) << s.screen_dump();
+  EXPECT_TRUE(cells_have(s, 1, 41, 80, title_colours(theme)));
+  modem.answer("\r\nBUSY\r\n");
+  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 41, 40) == std::string(35, ' ') + "BUSY "; })) << s.screen_dump();
+  s.send("x");
+  ASSERT_TRUE(modem.wait_for("ATH0\r"));
+  ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>"));
+  EXPECT_TRUE(s.wait_for([&] { return s.text(1, 41, 40) == std::string(40, ' '); })) << s.screen_dump();
+  EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 TEST(Modem, EveryPortReachesItsDevice) {
   for (int port = 0; port < 4; ++port) {
     TempFolder folder;

@@ -1,0 +1,85 @@
+// The modem's answers: which lines are answers, and the latest one at the right end of
+// the title bar while the dialing box is open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/config_file.h"
+#include "dialer/calls.h"
+#include "modem/com_port.h"
+#include "modem/modem_answer.h"
+#include "platform/headless.h"
+#include "platform/serial_device.h"
+#include "tests/support/fake_modem.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+
+namespace {
+
+TEST(ModemAnswer, WhichLinesAreAnswers) {
+  for (const char* line : {"OK", "CONNECT", "CONNECT 2400/ARQ", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER",
+                           "RING", "ERROR", " OK "})
+    EXPECT_TRUE(is_modem_answer(line)) << line;
+  for (const char* line : {"", "ATDT5550104477", "OKAY", "BUSYBOX", "NO", "ok", "0", "CARRIER"})
+    EXPECT_FALSE(is_modem_answer(line)) << line;
+}
+
+class ModemAnswerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless_install();
+    input_reset();
+    ASSERT_EQ(set_video_mode(3), 25);
+    serial_device_override_path(0, modem.path());
+    ASSERT_EQ(com_open(0), 0);
+  }
+  void TearDown() override { com_close(0); }
+  void receive(std::string_view bytes) {
+    for (const char c : bytes) com_receive_handler(static_cast<std::uint8_t>(c));
+  }
+  FakeModem modem;
+};
+
+TEST_F(ModemAnswerTest, LatestCompleteAnswerLineOfTheBuffer) {
+  AnswerReader reader;
+  receive("ATDT555\r\r\nNO DIAL");
+  EXPECT_EQ(take_modem_answer(reader), "") << "an echo is no answer, a half line not yet one";
+  receive("TONE\r\n");
+  EXPECT_EQ(take_modem_answer(reader), "NO DIALTONE");
+  receive("\r\nRING\r\n\r\nCONNECT 2400\r\n");
+  EXPECT_EQ(take_modem_answer(reader), "CONNECT 2400");
+  EXPECT_EQ(take_modem_answer(reader), "") << "the buffer was read empty";
+  receive(std::string(300, 'x') + "\r\nBUSY\n");
+  EXPECT_EQ(take_modem_answer(reader), "BUSY") << "a long line of noise is no answer and ends at its line end";
+}
+
+TEST_F(ModemAnswerTest, ShownOnTheTitleBarWhileTheBoxIsOpen) {
+  ConfigRecord& config = dialer_config();
+  config = config_defaults();
+  config.com_port = 0;
+  config.title_color = 14;
+  config.menu_background = 1;
+  receive("\r\nOK\r\n");  // the init string's answer, from before the dial
+  std::string before_answer, with_answer;
+  std::uint8_t attribute = 0;
+  headless_then([&] {
+    before_answer = headless_row(1);
+    modem.answer("\r\nBUSY\r\n");
+  });
+  headless_then([] {});
+  headless_then([&] {
+    with_answer = headless_row(1);
+    attribute = headless_char(1, 76) == 'B' ? headless_attr(1, 76) : 0;
+  });
+  headless_type("x");
+  const std::string line = std::string("Doe, Jane  555-0104") + std::string(61, ' ');
+  dial_directory_line(line);
+  EXPECT_EQ(before_answer.substr(40), std::string(40, ' ')) << "the old OK is not shown";
+  EXPECT_EQ(with_answer.substr(40), std::string(35, ' ') + "BUSY ");
+  EXPECT_EQ(attribute, text_attribute(14, 1)) << "in the title bar's colours";
+  EXPECT_EQ(headless_row(1).substr(40), std::string(40, ' ')) << "cleared when the box closed";
+  EXPECT_NE(modem.received().find("ATH0\r"), std::string::npos) << modem.received();
+  EXPECT_TRUE(serial_device_is_open(0)) << "answers read to the end leave the device open";
+}
+
+}  // namespace
