@@ -250,10 +250,12 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     TerminalSession s(telvanto_options(folder, {"big.txt"}));
     ASSERT_TRUE(s.wait_for_text("Only the first 19999 entries of big.txt were loaded", std::chrono::seconds{30}))
         << s.screen_dump();
-    // Every notice closes with a key; then the list shows the file's first entry.
+    // Every notice closes with a key; then the list shows the file's first entry. The next
+    // key waits until the screen has changed: an Enter that reached the list would dial.
     for (int notice = 0; notice < 3 && s.contains("Press"); ++notice) {
+      const std::string shown = s.screen_text();
       s.send(key::kEnter);
-      s.wait_for([&] { return !s.contains("Press") || !s.contains("Only the first"); });
+      s.wait_for([&] { return s.screen_text() != shown; });
     }
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
     EXPECT_TRUE(s.wait_for_text(big.first_entry)) << s.screen_dump();
