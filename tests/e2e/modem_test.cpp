@@ -3,9 +3,14 @@
 // timer and its log, and devices that are not there, not a modem or go away.
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -253,6 +258,60 @@ TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
   }
   EXPECT_EQ(held.received(), "");
   ::close(holder);
+}
+
+// A process that lives until the test ends (or dies with it), to own a lock file.
+class LockOwner {
+ public:
+  LockOwner() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~LockOwner() { end(); }
+  void end() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A lock file of a running program in /var/lock keeps the dialer off the device; a stale one,
+// of a process that is gone, is taken over and removed again at exit.
+TEST(Modem, UucpLockFileOfAnotherProgramIsRespected) {
+  const std::filesystem::path lock_folder = "/var/lock";
+  if (::access(lock_folder.c_str(), W_OK) != 0) GTEST_SKIP() << "/var/lock cannot be written here";
+  FakeModem modem;
+  std::string name = modem.path().substr(std::string("/dev/").size());
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::filesystem::path lock = lock_folder / ("LCK.." + name);
+  LockOwner owner;
+  ASSERT_GT(owner.pid(), 0);
+  write_file(lock, std::to_string(owner.pid()) + "\n");
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "held" : "stale");
+    if (!live) owner.end();  // the same lock file, now of a process that is gone
+    TempFolder folder;
+    TerminalSession s(dialer_on(folder, modem.path()));
+    ASSERT_TRUE(wait_ready(s));
+    if (live) {
+      EXPECT_FALSE(modem.wait_for("AT", 500ms)) << modem.received();
+    } else {
+      EXPECT_TRUE(modem.wait_for(init_bytes())) << modem.received();
+      EXPECT_NE(read_file(lock).find(std::to_string(s.pid())), std::string::npos) << "the lock is the dialer's now";
+    }
+    EXPECT_TRUE(quit_through_exit_menu(s));
+    EXPECT_EQ(std::filesystem::exists(lock), live) << "only its own lock is removed";
+  }
+  std::filesystem::remove(lock);
 }
 
 TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
