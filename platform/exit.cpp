@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/serial_device.h"
 #include "platform/signals.h"
 #include "platform/video.h"
 
@@ -18,6 +19,7 @@ std::string run_rescue_once() {
 }
 
 void give_terminal_back(const std::string& line) {
+  serial_device_close_all();  // their lock files go with them
   video_set_mode(-1);
   if (!line.empty()) console_write(line);
 }

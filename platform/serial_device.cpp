@@ -271,6 +271,10 @@ void serial_device_close(int index) {
   if (valid(index)) release(ports[static_cast<std::size_t>(index)]);
 }
 
+void serial_device_close_all() {
+  for (Port& port : ports) release(port);
+}
+
 void serial_device_set_receiver(SerialReceiver r) { receiver = r; }
 
 bool serial_device_set_line(int index, const SerialLine& line) {

@@ -33,6 +33,9 @@ bool serial_device_is_open(int index);
 bool serial_device_present(int index);
 // Closes the device and releases its locks; harmless for a port that is not open.
 void serial_device_close(int index);
+// Every open port, for a program made to end early (a signal, a hang-up): no lock file of
+// it is left behind.
+void serial_device_close_all();
 
 // Receives every byte the open devices send, with the port index.
 using SerialReceiver = void (*)(int index, std::span<const std::uint8_t> bytes);

@@ -314,6 +314,24 @@ TEST(Modem, UucpLockFileOfAnotherProgramIsRespected) {
   std::filesystem::remove(lock);
 }
 
+TEST(Modem, EndedBySignalTheDialerLeavesNoLockFile) {
+  if (::access("/var/lock", W_OK) != 0) GTEST_SKIP() << "/var/lock cannot be written here";
+  FakeModem modem;
+  std::string name = modem.path().substr(std::string("/dev/").size());
+  std::replace(name.begin(), name.end(), '/', '_');
+  const std::filesystem::path lock = std::filesystem::path("/var/lock") / ("LCK.." + name);
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    TempFolder folder;
+    TerminalSession s(dialer_on(folder, modem.path()));
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for(init_bytes()));
+    EXPECT_TRUE(std::filesystem::exists(lock)) << sig;
+    s.send_signal(sig);
+    ASSERT_TRUE(s.wait_exit().has_value()) << sig;
+    EXPECT_FALSE(std::filesystem::exists(lock)) << sig;
+  }
+}
+
 TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
   TempFolder folder;
   FakeModem modem;
