@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
@@ -236,11 +238,13 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     const char* what;
     std::string text;
     std::string first_entry;
+    std::vector<std::string> notices;  // the titles, in the order they come
   };
   const std::string one_line(10 * 1024 * 1024, 'x');
   const Big cases[] = {
-      {"25,000 lines", directory_text(ascending(descending_people(25000))), "Person 00000"},
-      {"10 MB in one line", one_line, std::string(80, 'x')},
+      {"25,000 lines", directory_text(ascending(descending_people(25000))), "Person 00000",
+       {"< Directory Too Long >"}},
+      {"10 MB in one line", one_line, std::string(80, 'x'), {"< Directory Too Long >", "< Lines Too Long >"}},
   };
   for (const Big& big : cases) {
     SCOPED_TRACE(big.what);
@@ -250,12 +254,13 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     TerminalSession s(telvanto_options(folder, {"big.txt"}));
     ASSERT_TRUE(s.wait_for_text("Only the first 19999 entries of big.txt were loaded", std::chrono::seconds{30}))
         << s.screen_dump();
-    // Every notice closes with a key; then the list shows the file's first entry. The next
-    // key waits until the screen has changed: an Enter that reached the list would dial.
-    for (int notice = 0; notice < 3 && s.contains("Press"); ++notice) {
-      const std::string shown = s.screen_text();
+    // Every notice closes with a key; then the list shows the file's first entry. Each key
+    // waits for its own notice: one sent early would close the next notice unseen, and an
+    // Enter that reached the list would dial.
+    for (const std::string& title : big.notices) {
+      ASSERT_TRUE(s.wait_for_text(title, std::chrono::seconds{30})) << s.screen_dump();
       s.send(key::kEnter);
-      s.wait_for([&] { return s.screen_text() != shown; });
+      ASSERT_TRUE(s.wait_for_text_gone(title)) << s.screen_dump();
     }
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
     EXPECT_TRUE(s.wait_for_text(big.first_entry)) << s.screen_dump();
