@@ -118,6 +118,7 @@ void headless_install(const HeadlessOptions& options) {
     serial_device_close(port);
     serial_device_override_path(port, "/dev/null/no-modem");
   }
+  serial_device_override_console_list("");
 }
 
 void headless_type(std::string_view terminal_bytes) { state.steps.emplace_back(std::string(terminal_bytes)); }

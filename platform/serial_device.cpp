@@ -50,6 +50,7 @@ struct Port {
 
 std::array<Port, kSerialPortCount> ports;
 std::array<std::string, kSerialPortCount> overrides;
+std::string console_list_override;
 SerialReceiver receiver = nullptr;
 
 bool valid(int index) { return index >= 0 && index < kSerialPortCount; }
@@ -78,7 +79,7 @@ bool is_virtual_console(std::string_view name) {
 // consoles, and every virtual console when the foreground one (tty0) is among them.
 bool is_console(const std::string& name) {
   if (name == "console" || name == "tty") return true;
-  std::ifstream list(kConsoleList);
+  std::ifstream list(console_list_override.empty() ? std::string(kConsoleList) : console_list_override);
   std::string active;
   while (list >> active) {
     if (active == name) return true;
@@ -239,6 +240,8 @@ std::string serial_device_path(int index) {
 void serial_device_override_path(int index, std::string path) {
   if (valid(index)) overrides[static_cast<std::size_t>(index)] = std::move(path);
 }
+
+void serial_device_override_console_list(std::string path) { console_list_override = std::move(path); }
 
 SerialOpen serial_device_open(int index) {
   if (!valid(index)) return SerialOpen::missing;

@@ -16,6 +16,8 @@ inline constexpr int kSerialPortCount = 4;
 std::string serial_device_path(int index);
 // Tests point ports at their own fake modems; an empty path gives the default back.
 void serial_device_override_path(int index, std::string path);
+// Tests name their own list of the kernel's active consoles; empty gives the kernel's back.
+void serial_device_override_console_list(std::string path);
 
 enum class SerialOpen {
   opened,

@@ -233,6 +233,24 @@ TEST_F(ComPortTest, DevicesThatAreNotAModemAreNotOpened) {
   serial_device_close(0);
 }
 
+TEST_F(ComPortTest, ConsoleIsNotOpened) {
+  ScratchFolder folder;
+  const std::string name = modem.path().substr(std::string("/dev/").size());
+  struct Case {
+    std::string list;
+    SerialOpen result;
+  };
+  for (const Case& c : {Case{"tty0 " + name + "\n", SerialOpen::console}, Case{name, SerialOpen::console},
+                        Case{"tty0 ttyS0\n", SerialOpen::opened}, Case{"", SerialOpen::opened}}) {
+    write_whole_file(folder.path() + "/active", c.list);
+    serial_device_override_console_list(folder.path() + "/active");
+    EXPECT_EQ(serial_device_open(0), c.result) << c.list;
+    serial_device_close(0);
+  }
+  serial_device_override_console_list("");
+  EXPECT_EQ(modem.received(), "") << "a console is never written to";
+}
+
 TEST_F(ComPortTest, SessionTerminalIsNotOpened) {
   // A child takes the pseudo-terminal as its controlling terminal, as a login prompt does.
   int ready[2];
