@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "modem/dialing.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -195,11 +196,9 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
 }
 
 std::string line_digits(std::string_view line) {
-  std::string digits;
-  for (char ch : line_text(line)) {
-    if (is_digit(ch)) digits += ch;
-  }
-  return digits;
+  DialDigits digits;
+  const int count = extract_digits(line, digits);
+  return std::string(digits.data(), static_cast<std::size_t>(count));
 }
 
 std::string entry_name(std::string_view line) { return name_of(line_text(line)); }

@@ -8,8 +8,7 @@
 
 #include "dialer/contacts.h"
 #include "dialer/directory.h"
-
-inline constexpr int kNameColumns = 39;  // what the call log takes as the name
+#include "modem/dialing.h"  // kNameColumns: what the call log takes as the name
 
 enum class EntryProblem { none, no_number, number_too_long };
 
@@ -28,7 +27,7 @@ struct ContactEntry {
 // the placeholder square and are kept in `original`.
 ContactEntry contact_entry(std::string_view name, const ContactPhone& phone);
 
-// Every digit of the line, in order, as the dialer dials them.
+// Every digit of the line (up to 80 characters), in order, as the dialer dials them.
 std::string line_digits(std::string_view line);
 
 // The name an entry shows: the text before its first digit, without the blanks and the
