@@ -11,6 +11,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
 
 namespace {
 
@@ -159,6 +160,52 @@ TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
       << "nothing stray on the main screen after both programs\n" << s.screen_dump();
   const auto bytes = encode_config(changed);
   EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
+}
+
+// The real tvconfig moves the modem to COM2 and puts the default init string back with
+// Alt-D: COM1 gets nothing more, COM2 gets the new init string.
+TEST(Setup, F7MovesTheModemToTheNewPortWithTheNewInitString) {
+  DialerFolder d;
+  d.theme.init_string = "ATE0V1";
+  write_config(d.folder / "tvconfig.dat", d.theme);
+  FakeModem first, second;
+  SessionOptions options = telvanto_options(d.folder);
+  options.env.emplace_back("TELVANTO_COM1", first.path());
+  options.env.emplace_back("TELVANTO_COM2", second.path());
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  const std::string old_init = "ATE0V1" + std::string(34, ' ') + "\r";
+  ASSERT_TRUE(first.wait_for(old_init)) << first.received();
+
+  s.send(key::kF7);
+  ASSERT_TRUE(wait_tvconfig_ready(s)) << s.screen_dump();
+  s.send("M");
+  s.send(key::kEnter);
+  ASSERT_TRUE(wait_text_at(s, 3, 28, "Comport")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(wait_text_at(s, 5, 32, "Com 2")) << s.screen_dump();
+  s.send(key::kDown);
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("< Modem Settings >")) << "both menus closed\n" << s.screen_dump();
+  s.send(key::kEnter);  // the bar is still on Modem
+  ASSERT_TRUE(wait_text_at(s, 7, 28, "Initialization string")) << s.screen_dump();
+  s.send(key::kEnd);
+  s.send(key::kEnter);
+  // The editor discards keys typed before it starts: wait until it shows the field.
+  ASSERT_TRUE(wait_text_at(s, 5, 7, "ATE0V1    ")) << s.screen_dump();
+  s.send("\x1b" "d");
+  ASSERT_TRUE(wait_text_at(s, 5, 7, "ATE0Q0M1X4V1L1    ")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("< Initialization String >")) << s.screen_dump();
+  s.send("Q");
+  s.send(key::kEnter);
+  ASSERT_TRUE(wait_text_at(s, 3, 35, "Save changes and quit")) << s.screen_dump();
+  s.send(key::kEnter);
+
+  EXPECT_TRUE(second.wait_for("ATE0Q0M1X4V1L1" + std::string(26, ' ') + "\r")) << second.received();
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  EXPECT_EQ(first.received(), old_init) << "the old port got nothing more";
+  EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
 TEST(Setup, F7WithoutATvconfigToFindBeepsAndChangesNothing) {
