@@ -107,11 +107,17 @@ TEST(Tvconfig, ColoursChosenWithKeysAndWithTheMouseAreShownAndSaved) {
   EXPECT_EQ(read_file(folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
 }
 
-// The dialer on five entries, its serial ports pointing nowhere.
+// The dialer on five entries, its serial ports pointing nowhere. PATH leads nowhere either,
+// so the tvconfig found is the one beside the dialer, never one installed on the machine.
 struct DialerFolder {
   DialerFolder() {
     write_file(folder / "telvanto.dir", directory_text(people(5)));
     write_config(folder / "tvconfig.dat", theme);
+  }
+  SessionOptions options() const {
+    SessionOptions o = telvanto_options(folder);
+    o.env.emplace_back("PATH", (folder / "no-programs").string());
+    return o;
   }
   TempFolder folder;
   TestConfig theme = distinct_theme();
@@ -119,7 +125,7 @@ struct DialerFolder {
 
 TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
   DialerFolder d;
-  TerminalSession s(telvanto_options(d.folder));
+  TerminalSession s(d.options());
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   s.send(key::kF7);
   ASSERT_TRUE(wait_tvconfig_ready(s)) << "tvconfig is found beside the dialer\n" << s.screen_dump();
@@ -169,7 +175,7 @@ TEST(Setup, F7MovesTheModemToTheNewPortWithTheNewInitString) {
   d.theme.init_string = "ATE0V1";
   write_config(d.folder / "tvconfig.dat", d.theme);
   FakeModem first, second;
-  SessionOptions options = telvanto_options(d.folder);
+  SessionOptions options = d.options();
   options.env.emplace_back("TELVANTO_COM1", first.path());
   options.env.emplace_back("TELVANTO_COM2", second.path());
   TerminalSession s(std::move(options));
@@ -216,7 +222,7 @@ TEST(Setup, F7WithoutATvconfigToFindBeepsAndChangesNothing) {
   fs::copy_file(TELVANTO_BINARY, bin / "telvanto");
   SessionOptions options = telvanto_options(d.folder);
   options.argv[0] = (bin / "telvanto").string();
-  options.env.emplace_back("PATH", bin.string());
+  options.env.emplace_back("PATH", bin.string());  // replaces the one the session inherits
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   ASSERT_TRUE(wait_for_list_view(s, people(5), 0, 0, list_colours(d.theme), highlight_colours(d.theme)));

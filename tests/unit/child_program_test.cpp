@@ -33,7 +33,8 @@ void write_program(const fs::path& path, const std::string& script) {
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
 }
 
-// Each test in a folder of its own, with PATH pointing into it first.
+// Each test in a folder of its own, with PATH pointing into it only (a tvconfig installed on
+// the machine is never found); scripts that need tools name the saved PATH themselves.
 class ChildProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,10 +45,7 @@ class ChildProgramTest : public ::testing::Test {
     fs::current_path(folder);
     const char* path = std::getenv("PATH");
     saved_path = path != nullptr ? path : "";
-    ASSERT_EQ(child_find("tvconfig"), "") << "a tvconfig outside the test's folder would be found";
-    // The system's folders stay on PATH after ours, for the tools the scripts use.
-    const std::string ours = (folder / "first").string() + ":" + (folder / "second").string();
-    setenv("PATH", (ours + ":" + saved_path).c_str(), 1);
+    setenv("PATH", ((folder / "first").string() + ":" + (folder / "second").string()).c_str(), 1);
     headless_install();
     theme_reset();
     input_reset();
@@ -147,7 +145,7 @@ TEST_F(SetupKeyTest, TheNewSettingsTakeOver) {
   saved.com_port = 1;
   const auto bytes = config_encode(saved);
   std::ofstream("saved.dat", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  write_program(folder / "tvconfig", "cp saved.dat tvconfig.dat");
+  write_program(folder / "tvconfig", "PATH='" + saved_path + "' cp saved.dat tvconfig.dat");
 
   headless_type(kF7);
   directory_screen_pass();
