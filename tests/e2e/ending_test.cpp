@@ -132,8 +132,8 @@ TEST(Ending, ACrashGivesTheTerminalBackAndWritesNothing) {
 }
 
 // The terminal window closed while a menu waits for a choice, while an entry is being
-// edited, and while tvconfig (F7) has the terminal.
-TEST(Ending, TheTerminalClosedUnderAMenuAnEditorOrTvconfigEndsAndKeepsUnsavedChanges) {
+// edited, while tvconfig (F7) has the terminal, and while the call timer runs.
+TEST(Ending, TheTerminalClosedUnderAMenuAnEditorTvconfigOrTheCallTimerEndsAndKeepsUnsavedChanges) {
   struct Place {
     const char* what;
     std::string_view keys;
@@ -143,6 +143,7 @@ TEST(Ending, TheTerminalClosedUnderAMenuAnEditorOrTvconfigEndsAndKeepsUnsavedCha
       {"the exit menu", key::kF10, [](TerminalSession& s) { return wait_for_box(s, kExitMenu); }},
       {"the entry editor", key::kF2, [](TerminalSession& s) { return s.wait_for([&] { return s.cursor_visible(); }); }},
       {"tvconfig", key::kF7, [](TerminalSession& s) { return s.wait_for_text("Telvanto configuration program."); }},
+      {"the call timer", key::kF5, [](TerminalSession& s) { return s.wait_for_text("The time is now"); }},
   };
   for (const Place& place : places) {
     SCOPED_TRACE(place.what);

@@ -21,6 +21,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
 
 namespace {
 
@@ -311,6 +312,93 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
     EXPECT_EQ(read_file(folder / "tvconfig.dat"), original);
     EXPECT_EQ(other_files(folder, {"tvconfig.dat"}), std::vector<std::string>{});
   }
+}
+
+// The call log where it cannot be written: a folder the user may not write (no log yet), a
+// log the user may not append to, a disk that fills up in the middle of the record (the
+// file size limit: SIGXFSZ must not end the program outside a save either). The timer or
+// its error box, then the program goes on with its unsaved change.
+TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
+  if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  const std::string old_log = "an earlier record\n";
+  struct Fault {
+    const char* what;
+    std::vector<std::string> wrapper;
+    bool log_exists;
+    bool refused;  // the error box rather than the timer
+  };
+  const std::vector<std::string> as_nobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+  const Fault faults[] = {
+      {"a folder that cannot be written", as_nobody, false, true},
+      {"a log that cannot be written", as_nobody, true, true},
+      {"the disk full", {kPrlimit, "--fsize=" + std::to_string(old_log.size() + 90)}, true, false},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    const std::string original = directory_text(descending_people(20));
+    write_file(folder / "telvanto.dir", original);
+    write_config(folder / "tvconfig.dat", distinct_theme());
+    if (fault.log_exists) write_file(folder / "telvanto.log", old_log);
+    SessionOptions options = telvanto_options(folder);
+    options.argv.insert(options.argv.begin(), fault.wrapper.begin(), fault.wrapper.end());
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+    s.send(key::kF8);  // a change not saved
+    ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
+    s.send(key::kF5);
+    if (fault.refused) {
+      ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written")) << s.screen_dump();
+      s.send("x");
+      ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
+    } else {
+      ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+      s.send("x");  // stops the clock; the rest of the record does not fit
+      ASSERT_TRUE(s.wait_for_text("Time elapsed")) << s.screen_dump();
+      s.send("y");
+      ASSERT_TRUE(s.wait_for_text_gone("The time is now")) << s.screen_dump();
+    }
+    s.send(key::kF10);
+    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << "the program does not answer any more\n" << s.screen_dump();
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
+    s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+    EXPECT_TRUE(exited_with(s, 0));
+    EXPECT_TRUE(terminal_restored(s));
+    EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
+    if (fault.refused) {
+      EXPECT_EQ(std::filesystem::exists(folder / "telvanto.log"), fault.log_exists);
+      EXPECT_TRUE(!fault.log_exists || read_file(folder / "telvanto.log") == old_log) << "the log was changed";
+    } else {
+      const std::string log = read_file(folder / "telvanto.log");
+      EXPECT_TRUE(log.starts_with(old_log)) << log;
+      EXPECT_EQ(log.size(), old_log.size() + 90) << "the record is cut where the disk was full";
+    }
+  }
+}
+
+// The modem's line goes away while the program sits at its list (the fake modem closes
+// its end): keys still act, a dial goes into nothing, the program ends as usual.
+TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
+  TempFolder folder;
+  FakeModem modem;
+  write_file(folder / "telvanto.dir", directory_text(people(5)));
+  TestConfig config;
+  config.init_string = "ATZ";
+  write_config(folder / "tvconfig.dat", config);
+  SessionOptions options = telvanto_options(folder);
+  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  ASSERT_TRUE(modem.wait_for("ATZ")) << modem.received();
+  modem.hang_up();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("Pickup Phone and Press any key")) << s.screen_dump();
+  s.send("x");
+  ASSERT_TRUE(s.wait_for_text_gone("Pickup Phone and Press any key")) << s.screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+  EXPECT_TRUE(terminal_restored(s));
 }
 
 // The printer is a pipe (a print filter reading a FIFO) whose reader goes away in the middle
