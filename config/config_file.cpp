@@ -20,17 +20,6 @@ constexpr const char* kTemporaryName = "tvconfig.dat.new";
 ConfigRecord record = config_defaults();
 bool colour_mode = false;
 
-void apply_colours(const ConfigRecord& r) {
-  theme_set_menu_background(r.menu_background);
-  theme_set_border_color(r.border_color);
-  theme_set_title_color(r.title_color);
-  theme_set_text_color(r.text_color);
-  theme_set_prompt_color(r.prompt_color);
-  theme_set_hot_letter_color(r.hot_letter_color);
-  theme_set_highlight_text_color(r.highlight_text_color);
-  theme_set_highlight_background(r.highlight_background);
-}
-
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -48,6 +37,17 @@ mode_t file_mode() {
 }
 
 }  // namespace
+
+void apply_theme_colours(const ConfigRecord& r) {
+  theme_set_menu_background(r.menu_background);
+  theme_set_border_color(r.border_color);
+  theme_set_title_color(r.title_color);
+  theme_set_text_color(r.text_color);
+  theme_set_prompt_color(r.prompt_color);
+  theme_set_hot_letter_color(r.hot_letter_color);
+  theme_set_highlight_text_color(r.highlight_text_color);
+  theme_set_highlight_background(r.highlight_background);
+}
 
 int choose_video_mode() {
   if (set_video_mode(3) != 0) {
@@ -111,7 +111,7 @@ void load_config() {
     console_write("can't find configuration file");
     return;
   }
-  if (colour_mode) apply_colours(record);
+  if (colour_mode) apply_theme_colours(record);
   theme_set_outline(record.outline_style);
   theme_set_shadow(record.shadow_on);
 }

@@ -13,6 +13,9 @@ bool config_colour_mode();
 // The dialer's one record; config_defaults() until a file has been read.
 ConfigRecord& dialer_config();
 
+// Gives the theme the record's eight colours (not the outline and the shadow).
+void apply_theme_colours(const ConfigRecord& r);
+
 // Chooses the video mode again, reads tvconfig.dat into the dialer's record and gives the
 // theme its colours (colour mode only), outline and shadow. A missing file writes
 // "can't find configuration file" and keeps everything as it was.

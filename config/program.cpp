@@ -57,14 +57,7 @@ void draw_background_screen() {
 
 void config_program_apply(ConfigProgram& program) {
   const ConfigRecord& r = program.record;
-  theme_set_menu_background(r.menu_background);
-  theme_set_border_color(r.border_color);
-  theme_set_title_color(r.title_color);
-  theme_set_text_color(r.text_color);
-  theme_set_prompt_color(r.prompt_color);
-  theme_set_hot_letter_color(r.hot_letter_color);
-  theme_set_highlight_text_color(r.highlight_text_color);
-  theme_set_highlight_background(r.highlight_background);
+  apply_theme_colours(r);
   set_text_color(r.screen_foreground);
   set_background_color(r.screen_background);
   theme_set_outline(r.outline_style);
