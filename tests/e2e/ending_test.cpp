@@ -159,4 +159,28 @@ TEST(Ending, TheTerminalClosedUnderAMenuAnEditorTvconfigOrTheCallTimerEndsAndKee
   }
 }
 
+// tvconfig made to end by a signal while one of its menus is open: the terminal comes back,
+// and tvconfig.dat is as it was.
+TEST(Ending, TvconfigEndedByASignalGivesTheTerminalBackAndLeavesItsFile) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempFolder folder;
+    const auto bytes = encode_config(distinct_theme());
+    const std::string original(bytes.begin(), bytes.end());
+    write_file(folder / "tvconfig.dat", original);
+    SessionOptions options;
+    options.argv = {kPrlimit, "--core=0", TVCONFIG_BINARY};
+    options.working_dir = folder.path();
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
+    s.send("C");
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("Menu background")) << s.screen_dump();
+    s.send_signal(sig);
+    EXPECT_TRUE(ended_by(s.wait_exit(), sig)) << s.screen_dump();
+    EXPECT_TRUE(terminal_restored(s));
+    EXPECT_EQ(read_file(folder / "tvconfig.dat"), original);
+  }
+}
+
 }  // namespace
