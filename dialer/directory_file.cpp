@@ -1,6 +1,7 @@
 #include "dialer/directory_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,14 +113,25 @@ std::string cp437_to_utf8(std::string_view text) {
 
 // ---- Reading ----------------------------------------------------------------------------
 
-// The file's bytes, as many as the list can take. Read rather than mapped: a mapping of a
-// file that another program truncates while it loads would end the program with SIGBUS.
+// The file's bytes, mapped from the page cache rather than copied: a full directory is
+// read on every start. Only the size the file had when it was opened is looked at.
 struct FileContent {
-  std::string bytes;
+  void* mapped = MAP_FAILED;
+  std::size_t size = 0;
   long lines_not_kept = 0;  // lines that begin after what was kept
   bool whole = true;
   bool memory_ran_out = false;  // what was kept is what could be read before memory ran out
-  std::string_view kept() const { return bytes; }
+  std::string read_bytes;       // where the file could not be mapped: as much as could be read
+  FileContent() = default;
+  FileContent(const FileContent&) = delete;
+  FileContent& operator=(const FileContent&) = delete;
+  ~FileContent() {
+    if (mapped != MAP_FAILED) ::munmap(mapped, size);
+  }
+  std::string_view kept() const {
+    if (mapped == MAP_FAILED) return read_bytes;
+    return {static_cast<const char*>(mapped), size};
+  }
 };
 
 // Counts the lines that begin after the first `from` bytes of the file.
@@ -138,22 +150,17 @@ bool count_lines_after(int fd, std::size_t from, bool at_line_start, long& lines
   }
 }
 
-// The room for the whole is asked for first, so the reads copy once; without it (a low
-// address-space limit) the file is read in pieces, and what fits is kept: it is loaded,
-// and the user told.
+// Without room for the mapping (a low address-space limit), the file is read in pieces,
+// and what fits is kept: it is loaded, and the user told.
 bool read_what_fits(int fd, std::size_t size, FileContent& content) {
   std::array<char, 65536> buffer;
   try {
-    content.bytes.reserve(size);
-  } catch (const std::bad_alloc&) {
-  }
-  try {
-    while (content.bytes.size() < size) {
-      const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), size - content.bytes.size()));
+    while (content.read_bytes.size() < size) {
+      const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), size - content.read_bytes.size()));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return false;
       if (n == 0) return true;
-      content.bytes.append(buffer.data(), static_cast<std::size_t>(n));
+      content.read_bytes.append(buffer.data(), static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
     content.whole = false;
@@ -173,11 +180,16 @@ bool read_regular_file(const char* path, FileContent& content) {
   const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
   const std::size_t kept = std::min(size, kMostBytesKept);
   if (kept == 0) return true;
-  if (!read_what_fits(file.fd, kept, content)) return false;
-  if (content.memory_ran_out || size == kept) return true;
+  content.mapped = ::mmap(nullptr, kept, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  if (content.mapped == MAP_FAILED) {
+    if (!read_what_fits(file.fd, kept, content)) return false;
+    if (content.memory_ran_out) return true;
+  } else {
+    content.size = kept;
+  }
+  if (size == kept) return true;
   content.whole = false;
-  const bool at_line_start = !content.bytes.empty() && content.bytes.back() == '\n';
-  return count_lines_after(file.fd, kept, at_line_start, content.lines_not_kept);
+  return count_lines_after(file.fd, kept, content.kept().back() == '\n', content.lines_not_kept);
 }
 
 // Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
