@@ -350,16 +350,21 @@ bool shows_original(const DirectoryLine& line) {
 // as it was read and a changed one as what it shows. An entry that ends in CR keeps it by
 // ending with CR LF even in an LF file: the reader takes the CR before the LF as part of the
 // line end.
+void append_entry_bytes(std::string& out, const DirectoryLine& entry, bool utf8) {
+  const std::string_view text = trimmed(entry);
+  if (!utf8) out += text;
+  else if (entry.original != 0 && shows_original(entry))
+    out += without_trailing_blanks(originals[entry.original - 1]);
+  else out += cp437_to_utf8(text);
+}
+
 std::string directory_bytes(bool utf8) {
   std::string out;
   out.reserve(static_cast<std::size_t>(directory().entry_count) * 40);
   if (utf8 && format.bom) out += kBom;
   for (const auto& entry : directory().entries) {
+    append_entry_bytes(out, *entry, utf8);
     const std::string_view text = trimmed(*entry);
-    if (!utf8) out += text;
-    else if (entry->original != 0 && shows_original(*entry))
-      out += without_trailing_blanks(originals[entry->original - 1]);
-    else out += cp437_to_utf8(text);
     out += format.crlf || (!text.empty() && text.back() == '\r') ? "\r\n" : "\n";
   }
   return out;
@@ -539,6 +544,8 @@ SaveReport write_directory_file(const char* path) {
 }
 
 bool directory_file_is_utf8() { return format.utf8; }
+
+void append_entry_as_saved(std::string& out, const DirectoryLine& line) { append_entry_bytes(out, line, format.utf8); }
 
 std::string_view entry_original(const DirectoryLine& line) {
   return line.original == 0 ? std::string_view{} : std::string_view(originals[line.original - 1]);

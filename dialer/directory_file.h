@@ -47,3 +47,8 @@ void entry_set_original(DirectoryLine& line, std::string_view bytes);
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.
 bool directory_file_is_utf8();
+
+// Appends an entry's bytes as a save writes them into the file, without trailing blanks
+// and the line end: CP437 bytes, or in a UTF-8 file the bytes it was read from while it
+// still shows them, else the UTF-8 of what it shows.
+void append_entry_as_saved(std::string& out, const DirectoryLine& line);

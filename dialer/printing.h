@@ -14,7 +14,9 @@ extern const char* const printer_error_box[];
 int check_printer();
 
 // Every entry with all its 80 characters, then one line feed, as one job; nothing else.
-void print_lines(const std::vector<std::unique_ptr<DirectoryLine>>& entries);
+// Each entry is sent in the directory file's encoding, as a save writes it, padded with
+// blanks. A job the printer does not take gets the beep and the error box; false then.
+bool print_lines(const std::vector<std::unique_ptr<DirectoryLine>>& entries);
 
 // Ready: no time-out, I/O error or paper out, and both selected and not busy.
 constexpr bool printer_ready(std::uint8_t status) { return (status & 0x29) == 0 && (status & 0x90) == 0x90; }

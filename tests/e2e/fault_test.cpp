@@ -402,8 +402,8 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
 }
 
 // The printer is a pipe (a print filter reading a FIFO) whose reader goes away in the middle
-// of a job larger than the pipe holds: the job fails, the program goes on (SIGPIPE does not
-// end it), and the directory is as it was.
+// of a job larger than the pipe holds: the job fails with the printer error box, the program
+// goes on (SIGPIPE does not end it), and the directory is as it was.
 TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
   TempFolder folder;
   const auto fifo = folder / "printer.fifo";
@@ -423,6 +423,9 @@ TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
   std::array<char, 4096> buffer{};
   ASSERT_TRUE(s.wait_for([&] { return ::read(reader, buffer.data(), buffer.size()) > 0; })) << "nothing printed";
   ::close(reader);  // the filter ends with the job half read
+  ASSERT_TRUE(s.wait_for_text("Please check printer for power or online condition")) << s.screen_dump();
+  s.send("x");
+  ASSERT_TRUE(s.wait_for_text_gone("Please check printer for power or online condition")) << s.screen_dump();
 
   s.send(key::kF10);
   ASSERT_TRUE(wait_for_box(s, kExitMenu)) << "the program does not answer any more\n" << s.screen_dump();

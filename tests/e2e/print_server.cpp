@@ -60,7 +60,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& l
 
 }  // namespace
 
-PrintServer::PrintServer() {
+PrintServer::PrintServer(std::string extra_configuration) : extra_configuration_(std::move(extra_configuration)) {
   const std::filesystem::path cupsd = find_tool("cupsd"), lpadmin = find_tool("lpadmin");
   if (::geteuid() != 0) {
     unavailable_ = "a private cupsd needs root here (it runs its backend as root and switches to lp)";
@@ -112,7 +112,8 @@ bool PrintServer::write_configuration() {
              "Listen " + socket() + "\n"
              "LogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+             + extra_configuration_);
   write_file(folder_ / "etc" / "cups-files.conf",
              "User lp\nGroup lp\nSystemGroup root\n"
              "ServerBin " + root + "/bin\nRequestRoot " + root + "/spool\nTempDir " + root + "/tmp\n"
@@ -163,3 +164,4 @@ std::string PrintServer::wait_for_bytes(std::size_t count, std::chrono::millisec
 bool PrintServer::stop_queue() { return run({find_tool("cupsdisable").string(), kQueue}) == 0; }
 bool PrintServer::start_queue() { return run({find_tool("cupsenable").string(), kQueue}) == 0; }
 bool PrintServer::reject_jobs() { return run({find_tool("cupsreject").string(), kQueue}) == 0; }
+

@@ -7,13 +7,15 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/fixtures.h"
 
 class PrintServer {
  public:
-  PrintServer();
+  // `extra_configuration` is added to the scheduler's cupsd.conf.
+  explicit PrintServer(std::string extra_configuration = {});
   ~PrintServer();
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
@@ -38,6 +40,7 @@ class PrintServer {
   int run(const std::vector<std::string>& argv) const;  // exit code of a CUPS client tool
 
   TempFolder folder_;
+  std::string extra_configuration_;
   std::string unavailable_;
   pid_t pid_ = -1;
 };

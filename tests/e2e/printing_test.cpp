@@ -54,6 +54,37 @@ TEST(Printing, F6ToAFilePrinter) {
   EXPECT_TRUE(quit_through_exit_menu(s)) << "printing changes nothing to save";
 }
 
+// A UTF-8 directory prints in UTF-8, as its file holds it: each entry padded to 80
+// characters (not bytes), then a line feed.
+TEST(Printing, AUtf8DirectoryPrintsItsOwnBytes) {
+  const std::vector<std::string> entries = {"M\xC3\xBCller 555-0100", "\xE2\x82\xAC Euro Office 555-0101",
+                                            "Plain 555-0102"};
+  const std::vector<std::size_t> characters = {15, 22, 14};
+  Dialer d(entries);
+  TerminalSession& s = d.s();
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  std::string expected;
+  for (std::size_t k = 0; k < entries.size(); ++k) expected += entries[k] + std::string(80 - characters[k], ' ') + "\n";
+  const std::filesystem::path out = d.folder() / "printer.out";
+  s.send(key::kF6);
+  ASSERT_TRUE(s.wait_for([&] { return std::filesystem::exists(out) && read_file(out).size() == expected.size(); }))
+      << (std::filesystem::exists(out) ? read_file(out).size() : 0) << " bytes";
+  EXPECT_EQ(read_file(out), expected);
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// A device that takes the open but not the bytes (a full disk, here /dev/full): the job
+// fails after the ready check and the user gets the error box.
+TEST(Printing, AJobThatCannotBeWrittenShowsTheErrorBox) {
+  Dialer d(people(3), distinct_theme(), [](SessionOptions& options) {
+    std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
+    options.env.emplace_back("TELVANTO_PRINTER", "/dev/full");
+  });
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  EXPECT_TRUE(refused(d));
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
 TEST(Printing, APathThatCannotBeWrittenIsNotReady) {
   Dialer d(people(3), distinct_theme(), [](SessionOptions& options) {
     options.env.emplace_back("TELVANTO_PRINTER", (options.working_dir / "no-such-folder" / "out").string());
@@ -82,6 +113,18 @@ TEST(Printing, F6ToTheDefaultQueueAndToAQueueNotReady) {
   EXPECT_TRUE(refused(d)) << "a queue that does not accept jobs";
   EXPECT_EQ(server.captured(), expected) << "nothing more was sent";
   EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// The queue passes the ready check, then the scheduler refuses the job's document (larger
+// than it takes any request): the error box, not a silent success.
+TEST(Printing, AJobTheSchedulerRefusesShowsTheErrorBox) {
+  PrintServer server("LimitRequestBody 1024\n");
+  if (!server.unavailable().empty()) GTEST_SKIP() << "no private print scheduler: " << server.unavailable();
+  Dialer d(people(40), distinct_theme(), [&](SessionOptions& options) { use_queue(options, server); });
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  EXPECT_TRUE(refused(d));
+  EXPECT_EQ(server.captured(), "");
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
 }  // namespace

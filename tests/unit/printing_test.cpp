@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,12 +19,14 @@
 
 #include "config/config_file.h"
 #include "dialer/directory.h"
+#include "dialer/directory_file.h"
 #include "dialer/directory_screen.h"
 #include "dialer/printing.h"
 #include "platform/headless.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "tui/input.h"
+#include "scratch_folder.h"
 #include "scripted_keys.h"
 
 namespace {
@@ -33,9 +36,10 @@ constexpr KeyCode kF6 = 0x4000;
 std::uint8_t scripted_status = 0x90;
 std::vector<std::string> jobs;
 std::uint8_t status_of_script() { return scripted_status; }
+bool job_taken = true;
 bool record_job(std::string_view job) {
   jobs.emplace_back(job);
-  return true;
+  return job_taken;
 }
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
@@ -49,6 +53,7 @@ class PrintingTest : public ::testing::Test {
     dialer_config() = config_defaults();
     load_config();
     jobs.clear();
+    job_taken = true;
     printing_use_port({status_of_script, record_job});
   }
   void TearDown() override {
@@ -105,6 +110,61 @@ TEST_F(PrintingTest, EachEntryGoesOutWithAllItsCharactersAndALineFeed) {
   std::string expected;
   for (const auto& entry : directory().entries) expected += std::string(entry->text.data(), 80) + "\n";
   EXPECT_EQ(jobs[0], expected);
+}
+
+// Each entry goes out in the directory file's own encoding, as a save writes it, padded to
+// 80 characters: a UTF-8 file's untouched entry as its bytes, a changed one as the UTF-8 of
+// what it shows; a CP437 file's bytes unchanged.
+TEST_F(PrintingTest, EntriesGoOutInTheFilesEncoding) {
+  const ScratchFolder scratch;
+  struct Case { const char* name; std::string file; std::vector<std::string> printed; };
+  const Case cases[] = {
+      {"UTF-8",
+       "M\xC3\xBCller 555-0100\nPlain 555-0101   \n\xE2\x82\xAC sign\n",  // the euro sign is not in CP437
+       {"M\xC3\xBCller 555-0100", "Plain 555-0101", "\xE2\x82\xAC sign", "K\xC3\xBChne"}},
+      {"CP437", "M\x81ller 555-0100\nPlain 555-0101   \n\xFE sign\n",
+       {"M\x81ller 555-0100", "Plain 555-0101", "\xFE sign", "K\x81hne"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_whole_file("telvanto.dir", c.file);
+    LoadReport report;
+    ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+    ASSERT_TRUE(insert_entry(directory().entry_count, padded("K\x81hne").c_str()));  // a changed entry
+    jobs.clear();
+    ASSERT_TRUE(print_lines(directory().entries));
+    ASSERT_EQ(jobs.size(), 1u);
+    std::string expected;
+    for (const std::string& entry : c.printed) {
+      const std::size_t width = static_cast<std::size_t>(std::count_if(entry.begin(), entry.end(), [&](char ch) {
+        return std::string_view(c.name) != "UTF-8" || (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      }));
+      expected += entry + std::string(80 - width, ' ') + "\n";
+    }
+    EXPECT_EQ(jobs[0], expected);
+  }
+}
+
+// A job the printer does not take after its check passed: the beep and the error box,
+// never a silent success.
+TEST_F(PrintingTest, AJobThePrinterDoesNotTakeShowsTheErrorBox) {
+  fill({"Alpha 555-0100"});
+  scripted_status = 0x90;
+  job_taken = false;
+  open_directory_screen();
+  const CellMemory before = video_cells();
+  const int bells = headless_bells();
+  bool box_seen = false;
+  headless_then([&] {
+    box_seen = headless_row(12).find("Please check printer for power or online condition") != std::string::npos;
+  });
+  then_key('x');
+  act_on_input(kF6);
+  EXPECT_EQ(headless_pending_steps(), 0u);
+  EXPECT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(box_seen);
+  EXPECT_EQ(headless_bells() - bells, 3);
+  EXPECT_EQ(video_cells(), before) << headless_dump();
 }
 
 TEST_F(PrintingTest, AnEmptyDirectorySendsNothing) {
