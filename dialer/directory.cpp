@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -14,33 +15,66 @@ DirectoryList list;
 std::int16_t sort_direction = 1;
 
 // ---- Line blocks ----------------------------------------------------------------------
-// Blocks are handed out from slabs of kSlabLines, mapped with their pages already present,
-// and freed blocks are kept on a list for the next ones. Slabs live as long as the program.
-// Under AddressSanitizer every block is an allocation of its own, so misuse is still caught.
+// Blocks are handed out from slabs, mapped with their pages already present, and freed
+// blocks are kept on a list for the next ones. Slabs live as long as the program. The
+// first slab holds kSlabLines; a directory that needs more gets the rest of a full one
+// from one 2 MB huge page where the kernel gives them: populating the 390 small pages
+// of those blocks one by one cost a full directory's start-up about a millisecond,
+// the huge page a fifth of that. Under AddressSanitizer every block is an allocation of
+// its own, so misuse is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlabs = false;
 #else
 constexpr bool kSlabs = true;
 #endif
 constexpr std::size_t kSlabLines = 2048;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 union FreeBlock {
   FreeBlock* next;
   alignas(DirectoryLine) std::byte storage[sizeof(DirectoryLine)];
 };
+static_assert(kHugePage / sizeof(FreeBlock) + kSlabLines > kMaxEntries, "two slabs take a full directory");
 
 FreeBlock* free_blocks = nullptr;
 FreeBlock* slab_next = nullptr;
 FreeBlock* slab_end = nullptr;
+int slabs_mapped = 0;
 
-bool map_slab() {
+void use_slab(void* slab, std::size_t bytes) {
+  slab_next = static_cast<FreeBlock*>(slab);
+  slab_end = slab_next + bytes / sizeof(FreeBlock);
+  ++slabs_mapped;
+}
+
+bool map_small_slab() {
   const std::size_t bytes = kSlabLines * sizeof(FreeBlock);
   void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (slab == MAP_FAILED) return false;
-  slab_next = static_cast<FreeBlock*>(slab);
-  slab_end = slab_next + kSlabLines;
+  use_slab(slab, bytes);
   return true;
 }
+
+// A huge page must start on a 2 MB boundary: twice the room is mapped and the ends cut off.
+// Where the kernel gives no huge page (they are turned off, or memory is fragmented) the
+// same room is made of small pages, populated in one call.
+bool map_huge_slab() {
+  void* room = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) ::munmap(room, aligned - start);
+  if (const std::uintptr_t tail = start + 2 * kHugePage - (aligned + kHugePage); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + kHugePage), tail);
+  auto* slab = reinterpret_cast<void*>(aligned);
+  ::madvise(slab, kHugePage, MADV_HUGEPAGE);
+  // Without MADV_POPULATE_WRITE (before Linux 5.14) the pages come with their first use.
+  ::madvise(slab, kHugePage, MADV_POPULATE_WRITE);
+  use_slab(slab, kHugePage);
+  return true;
+}
+
+bool map_slab() { return (slabs_mapped == 1 && map_huge_slab()) || map_small_slab(); }
 
 bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
