@@ -76,6 +76,24 @@ bool map_huge_slab() {
 
 bool map_slab() { return (slabs_mapped == 1 && map_huge_slab()) || map_small_slab(); }
 
+// Copies n bytes with fixed-size moves, the last one overlapping the one before: a copy of
+// variable length is compiled to a string instruction (rep movs), whose start-up costs
+// more than copying a short line, and a full directory copies 19999 of them at start-up.
+void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    for (std::size_t at = 0; at + 16 < n; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < n; ++at) to[at] = from[at];
+  }
+}
+
 bool is_leading_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -264,11 +282,10 @@ bool insert_entry_text(int k, std::string_view text) {
   if (list.entry_count >= kMaxEntries || k < 0 || k > list.entry_count) return false;
   try {
     auto line = std::make_unique_for_overwrite<DirectoryLine>();
-    // Blanks first, as whole words, then the text over them: short fixed-size stores
-    // rather than string instructions, whose start-up costs more than these few bytes.
+    // Blanks first, as whole words, then the text over them.
     std::fill_n(line->text.data(), kLineWidth, ' ');
     line->text[kLineWidth] = '\0';
-    text.copy(line->text.data(), kLineWidth);
+    copy_short(line->text.data(), text.data(), std::min<std::size_t>(text.size(), kLineWidth));
     if (k == list.entry_count) list.entries.push_back(std::move(line));
     else list.entries.insert(list.entries.begin() + k, std::move(line));
   } catch (const std::bad_alloc&) {
