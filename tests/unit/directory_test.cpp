@@ -2,9 +2,11 @@
 // sort's order and its equality with the plain exchange sort.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialer/directory.h"
@@ -100,14 +102,26 @@ TEST_F(DirectoryTest, InsertKeepsAllEightyBytesZeroBytesIncluded) {
   EXPECT_EQ(std::string(directory().entries[0]->text.data(), kLineWidth), line);
 }
 
+TEST_F(DirectoryTest, TextOfEveryLengthIsCopiedAndBlankPadded) {
+  std::string source;
+  for (int i = 0; i < 90; ++i) source += static_cast<char>('!' + i);
+  for (std::size_t length = 0; length <= source.size(); ++length) {
+    directory_clear();
+    ASSERT_TRUE(insert_entry_text(0, std::string_view(source).substr(0, length)));
+    const std::string expected = padded(source.substr(0, std::min<std::size_t>(length, kLineWidth)));
+    EXPECT_EQ(std::string(directory().entries[0]->text.data(), kLineWidth + 1), expected + '\0') << length;
+  }
+}
+
 TEST_F(DirectoryTest, AFullListRefusesInsertion) {
   for (int i = 0; i < kMaxEntries; ++i) ASSERT_TRUE(insert_entry(i, padded("entry " + std::to_string(i)).c_str()));
   EXPECT_FALSE(insert_entry(0, padded("one too many").c_str()));
   EXPECT_FALSE(insert_entry(kMaxEntries, padded("one too many").c_str()));
   EXPECT_EQ(directory().entry_count, kMaxEntries);
   EXPECT_EQ(directory().entries.size(), static_cast<std::size_t>(kMaxEntries));
-  EXPECT_EQ(texts().front(), "entry 0");
-  EXPECT_EQ(texts().back(), "entry 19998");
+  // Every entry kept its own text: no two blocks overlap, in whichever slab they are.
+  const std::vector<std::string> kept = texts();
+  for (int i = 0; i < kMaxEntries; ++i) ASSERT_EQ(kept[static_cast<std::size_t>(i)], "entry " + std::to_string(i));
   delete_entry(5);
   EXPECT_TRUE(insert_entry(0, padded("fits again").c_str()));
 }
