@@ -20,6 +20,7 @@
 #include "dialer/directory.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/temp_file.h"
 
 namespace {
 
@@ -411,7 +412,7 @@ struct TempFile {
   std::string path;
   int fd;
   bool placed = false;
-  explicit TempFile(std::string pattern) : path(std::move(pattern)), fd(::mkstemp(path.data())), created(fd >= 0) {}
+  TempFile(const std::string& folder, const std::string& name) : fd(temp_file_create(folder, name, path)), created(fd >= 0) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
@@ -489,7 +490,10 @@ SaveReport replace_file(const std::string& name, const std::string& target, std:
 
   const std::string folder = parent_folder(target);
   const std::size_t slash = target.rfind('/');
-  TempFile temp(folder + "/." + target.substr(slash == std::string::npos ? 0 : slash + 1) + "-XXXXXX");
+  const std::string file_name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  // What an earlier save killed in mid-write left behind.
+  temp_file_remove_stale(folder, file_name);
+  TempFile temp(folder, file_name);
   if (temp.fd < 0 && in_place_possible) return write_in_place(name, target, content);
   if (temp.fd < 0) return failed("cannot create a file beside " + name + ": " + error_text());
   if (!write_all(temp.fd, content) || ::fsync(temp.fd) != 0) return failed("cannot write " + name + ": " + error_text());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -326,6 +327,48 @@ TEST_F(DirectoryFileTest, AWriteErrorRemovesTheNewFileAndKeepsTheOld) {
   EXPECT_EQ(report.reason, "cannot write telvanto.dir: File too large");
   EXPECT_EQ(read_file("telvanto.dir"), "old\n");
   EXPECT_EQ(folder_contents(), before);
+}
+
+// A save killed in mid-write leaves its hidden temporary file; the next save removes those
+// of processes that are gone, and nothing else: not a live process's file, not a name of
+// another form, not a link or a folder.
+TEST_F(DirectoryFileTest, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(alive, 0);
+  const std::string dead = std::to_string(gone), live = std::to_string(alive);
+  const Lines removed = {".telvanto.dir." + dead + ".a1B2c3"};
+  const Lines kept = {
+      ".telvanto.dir." + live + ".a1B2c3",      // its save is still being written
+      ".telvanto.dir." + dead + ".a1B2c",       // not six characters
+      ".telvanto.dir." + dead + ".a1B2c3.x",    // something after them
+      ".telvanto.dir.0" + dead + ".a1B2c3",     // not how a process id is written
+      ".telvanto.dir.save." + dead + ".a1B2c3", // the rescue file's, not this one's
+      ".telvanto.dir-a1B2c3",                   // no owner to ask
+      ".other.dir." + dead + ".a1B2c3",
+  };
+  for (const std::string& name : removed) write_file(name, "part of a save\n");
+  for (const std::string& name : kept) write_file(name, "part of a save\n");
+  fs::create_symlink("telvanto.dir", ".telvanto.dir." + dead + ".LinkXX");
+  fs::create_directory(".telvanto.dir." + dead + ".DirXXX");
+  write_file("telvanto.dir", "Ann 1\n");
+  load(nullptr);
+  const SaveReport report = write_directory_file("telvanto.dir");
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
+  ASSERT_TRUE(report.ok) << report.reason;
+  for (const std::string& name : removed) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_TRUE(fs::is_symlink(".telvanto.dir." + dead + ".LinkXX"));
+  EXPECT_TRUE(fs::is_directory(".telvanto.dir." + dead + ".DirXXX"));
+  EXPECT_EQ(folder_contents().size(), kept.size() + 3) << "the new file took the old one's place";
 }
 
 TEST_F(DirectoryFileTest, SavingIntoARemovedFolderFails) {
