@@ -234,6 +234,17 @@ TEST_F(ConfigFileTest, AFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(read_bytes("tvconfig.dat"), kImage);
 }
 
+// A save killed in mid-write leaves its temporary file; the next save writes over it and
+// renames it into place, so nothing of it stays.
+TEST_F(ConfigFileTest, TheTemporaryOfAKilledSaveDoesNotSpoilTheNext) {
+  write_bytes("tvconfig.dat", kImage);
+  write_bytes("tvconfig.dat.new", Bytes(300, 0x55));  // longer than a record
+  ASSERT_TRUE(write_config_file(config_defaults()));
+  const auto defaults = config_encode(config_defaults());
+  EXPECT_EQ(read_bytes("tvconfig.dat"), Bytes(defaults.begin(), defaults.end()));
+  EXPECT_FALSE(fs::exists("tvconfig.dat.new"));
+}
+
 TEST_F(ConfigFileTest, ReadingOddFiles) {
   ConfigRecord record = image_record();
   EXPECT_FALSE(read_config_file(record));
