@@ -314,6 +314,61 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
   }
 }
 
+// kill -9 at random moments of tvconfig's save: afterwards tvconfig.dat is exactly the old
+// record or exactly the new one. A temporary file it leaves is written over by the next save.
+TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
+  const TestConfig stored = distinct_theme();
+  const auto old_bytes = encode_config(stored);
+  const std::string original(old_bytes.begin(), old_bytes.end());
+  TestConfig changed = stored;
+  changed.border_color = 4;
+  const auto new_bytes = encode_config(changed);
+  const std::string saved(new_bytes.begin(), new_bytes.end());
+  ASSERT_NE(saved, original);
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> delay_us(0, 3000);
+  int old_seen = 0, new_seen = 0, leftovers = 0;
+  for (int round = 0; round < 12; ++round) {
+    const int delay = delay_us(random);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(delay) + " us after the key");
+    TempFolder folder;
+    write_file(folder / "tvconfig.dat", original);
+    SessionOptions options;
+    options.argv = {TVCONFIG_BINARY};
+    options.working_dir = folder.path();
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
+    // Colors, "Border lines", Red.
+    s.send("C");
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("Menu background")) << s.screen_dump();
+    s.send(key::kDown);
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("Bright white")) << s.screen_dump();
+    for (int i = 0; i < 4; ++i) s.send(key::kDown);
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for([&] { return s.fg(6, 8) == 4; })) << s.screen_dump();
+    s.send("Q");
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text("Save changes and quit")) << s.screen_dump();
+    s.send(key::kEnter);
+    std::this_thread::sleep_for(std::chrono::microseconds{delay});
+    s.send_signal(SIGKILL);
+    ASSERT_TRUE(s.wait_exit().has_value());
+    const std::string after = read_file(folder / "tvconfig.dat");
+    EXPECT_TRUE(after == original || after == saved) << after.size() << " bytes, neither file";
+    old_seen += after == original;
+    new_seen += after == saved;
+    const std::vector<std::string> others = other_files(folder, {"tvconfig.dat"});
+    EXPECT_TRUE(others.empty() || others == std::vector<std::string>{"tvconfig.dat.new"});
+    leftovers += static_cast<int>(others.size());
+  }
+  std::printf("kill -9 during tvconfig's save: afterwards %d times the old file, %d times the new one, "
+              "%d temporary files left\n",
+              old_seen, new_seen, leftovers);
+}
+
 // The call log where it cannot be written: a folder the user may not write (no log yet), a
 // log the user may not append to, a disk that fills up in the middle of the record (the
 // file size limit: SIGXFSZ must not end the program outside a save either). The timer or
