@@ -18,10 +18,10 @@ std::int16_t sort_direction = 1;
 // Blocks are handed out from slabs, mapped with their pages already present, and freed
 // blocks are kept on a list for the next ones. Slabs live as long as the program. The
 // first slab holds kSlabLines; a directory that needs more gets the rest of a full one
-// from one 2 MB huge page where the kernel gives them: populating the 390 small pages
-// of those blocks one by one cost a full directory's start-up about a millisecond,
-// the huge page a fifth of that. Under AddressSanitizer every block is an allocation of
-// its own, so misuse is still caught.
+// (or, told in advance, all of it) from one 2 MB huge page where the kernel gives them:
+// populating the 430 small pages of a full directory's blocks cost its start-up about a
+// millisecond, the huge page a fifth of that. Under AddressSanitizer every block is an
+// allocation of its own, so misuse is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlabs = false;
 #else
@@ -34,17 +34,17 @@ union FreeBlock {
   FreeBlock* next;
   alignas(DirectoryLine) std::byte storage[sizeof(DirectoryLine)];
 };
-static_assert(kHugePage / sizeof(FreeBlock) + kSlabLines > kMaxEntries, "two slabs take a full directory");
+static_assert(kHugePage / sizeof(FreeBlock) > kMaxEntries, "a huge page takes a full directory");
 
 FreeBlock* free_blocks = nullptr;
 FreeBlock* slab_next = nullptr;
 FreeBlock* slab_end = nullptr;
-int slabs_mapped = 0;
+bool small_slab_mapped = false;
+bool huge_slab_mapped = false;
 
 void use_slab(void* slab, std::size_t bytes) {
   slab_next = static_cast<FreeBlock*>(slab);
   slab_end = slab_next + bytes / sizeof(FreeBlock);
-  ++slabs_mapped;
 }
 
 bool map_small_slab() {
@@ -52,6 +52,7 @@ bool map_small_slab() {
   void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (slab == MAP_FAILED) return false;
   use_slab(slab, bytes);
+  small_slab_mapped = true;
   return true;
 }
 
@@ -71,10 +72,11 @@ bool map_huge_slab() {
   // Without MADV_POPULATE_WRITE (before Linux 5.14) the pages come with their first use.
   ::madvise(slab, kHugePage, MADV_POPULATE_WRITE);
   use_slab(slab, kHugePage);
+  huge_slab_mapped = true;
   return true;
 }
 
-bool map_slab() { return (slabs_mapped == 1 && map_huge_slab()) || map_small_slab(); }
+bool map_slab() { return (small_slab_mapped && !huge_slab_mapped && map_huge_slab()) || map_small_slab(); }
 
 // Copies n bytes with fixed-size moves, the last one overlapping the one before: a copy of
 // variable length is compiled to a string instruction (rep movs), whose start-up costs
@@ -265,6 +267,11 @@ void DirectoryLine::operator delete(void* block, std::size_t size) noexcept {
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = free_blocks;
   free_blocks = freed;
+}
+
+void expect_entries(int count) {
+  if (!kSlabs || huge_slab_mapped || count <= static_cast<int>(kSlabLines) || slab_next != slab_end) return;
+  map_huge_slab();
 }
 
 DirectoryList& directory() { return list; }

@@ -36,6 +36,11 @@ struct DirectoryList {
 // The program's one list.
 DirectoryList& directory();
 
+// Says that at least `count` entries are about to be added (a directory file loads), so
+// that their blocks come in one piece rather than slab by slab. Only a hint: without it
+// the same entries are added, a little slower.
+void expect_entries(int count);
+
 // Turns the blanks (0x20 only) at the end of the string into zero bytes; returns s.
 char* trim_trailing_blanks(char* s);
 

@@ -271,6 +271,9 @@ LoadCounts add_lines(std::string_view raw) {
   } catch (const std::bad_alloc&) {
     // Then the list grows as entries come, as far as memory goes.
   }
+  // An entry takes at most 80 characters and a line end from the file.
+  const std::size_t most_bytes_per_entry = (format.utf8 ? 4 * kLineWidth : kLineWidth) + 2;
+  expect_entries(static_cast<int>(std::min<std::size_t>(raw.size() / most_bytes_per_entry, kMaxEntries)));
   LineCursor cursor{raw};
   std::vector<std::size_t> starts;
   std::string decoded;

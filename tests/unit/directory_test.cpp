@@ -114,6 +114,7 @@ TEST_F(DirectoryTest, TextOfEveryLengthIsCopiedAndBlankPadded) {
 }
 
 TEST_F(DirectoryTest, AFullListRefusesInsertion) {
+  expect_entries(kMaxEntries);
   for (int i = 0; i < kMaxEntries; ++i) ASSERT_TRUE(insert_entry(i, padded("entry " + std::to_string(i)).c_str()));
   EXPECT_FALSE(insert_entry(0, padded("one too many").c_str()));
   EXPECT_FALSE(insert_entry(kMaxEntries, padded("one too many").c_str()));
