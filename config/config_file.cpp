@@ -10,12 +10,11 @@
 
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/temp_file.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
 
 namespace {
-
-constexpr const char* kTemporaryName = "tvconfig.dat.new";
 
 ConfigRecord record = config_defaults();
 bool colour_mode = false;
@@ -33,7 +32,10 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 // The new file keeps the old one's permissions; a first file gets the usual ones.
 mode_t file_mode() {
   struct stat old {};
-  return ::stat(kConfigFileName, &old) == 0 ? (old.st_mode & 07777) : 0666;
+  if (::stat(kConfigFileName, &old) == 0) return old.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -94,12 +96,17 @@ bool write_config_file(const ConfigRecord& r) {
   struct stat old {};
   if (::stat(kConfigFileName, &old) == 0 && (old.st_mode & 0222) == 0) return false;
   const auto bytes = config_encode(r);
-  const int fd = ::open(kTemporaryName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file_mode());
+  // A new file of our own, never one that is already there: a fixed name would let a link
+  // of that name, planted in a shared folder, redirect the write into another file.
+  std::string temporary;
+  temp_file_remove_stale(".", kConfigFileName);
+  const int fd = temp_file_create(".", kConfigFileName, temporary);
   if (fd < 0) return false;
-  const bool written = write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  const bool written =
+      write_all(fd, bytes.data(), bytes.size()) && ::fchmod(fd, file_mode()) == 0 && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(kTemporaryName, kConfigFileName) != 0) {
-    std::remove(kTemporaryName);
+  if (!written || !closed || std::rename(temporary.c_str(), kConfigFileName) != 0) {
+    std::remove(temporary.c_str());
     return false;
   }
   return true;

@@ -361,7 +361,7 @@ TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
     old_seen += after == original;
     new_seen += after == saved;
     const std::vector<std::string> others = other_files(folder, {"tvconfig.dat"});
-    EXPECT_TRUE(others.empty() || others == std::vector<std::string>{"tvconfig.dat.new"});
+    for (const std::string& other : others) EXPECT_TRUE(other.starts_with(".tvconfig.dat.")) << other;
     leftovers += static_cast<int>(others.size());
   }
   std::printf("kill -9 during tvconfig's save: afterwards %d times the old file, %d times the new one, "

@@ -17,6 +17,7 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
+#include "tests/unit/file_size_limit.h"
 
 namespace {
 
@@ -405,9 +406,9 @@ TEST_F(ConfigProgramTest, SavingAgainGivesTheSameFile) {
 TEST_F(ConfigProgramTest, AFailedSaveGivesTheTerminalBackAndSaysSo) {
   const Bytes stored = encoded(stored_record());
   write_bytes("tvconfig.dat", stored);
-  fs::create_directory("tvconfig.dat.new");  // the temporary file cannot be created
   EXPECT_EXIT(
       {
+        const FileSizeLimit full_disk(50);  // the new file cannot be written whole
         std::atexit([] { std::fputs(headless_stdout().c_str(), stderr); });
         type(pick("L", 3) + kSaveAndQuit);
         config_program_run();

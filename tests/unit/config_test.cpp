@@ -1,6 +1,8 @@
 // The configuration record against a byte-exact file image, tvconfig.dat on disk, the
 // video-mode choice, and the dialer's loader handing the record to the theme.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
+#include "tests/unit/file_size_limit.h"
 
 namespace {
 
@@ -225,24 +228,33 @@ TEST_F(ConfigFileTest, WriteThenReadGivesTheRecordBack) {
 
 TEST_F(ConfigFileTest, AFailedWriteKeepsTheOldFile) {
   write_bytes("tvconfig.dat", kImage);
-  fs::create_directory("tvconfig.dat.new");  // the temporary cannot be created
-  EXPECT_FALSE(write_config_file(config_defaults()));
+  {
+    const FileSizeLimit full_disk(50);  // the new file cannot be written whole
+    ASSERT_TRUE(full_disk.ok());
+    EXPECT_FALSE(write_config_file(config_defaults()));
+  }
   EXPECT_EQ(read_bytes("tvconfig.dat"), kImage);
-  fs::remove("tvconfig.dat.new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1) << "no temporary left";
   fs::permissions("tvconfig.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_FALSE(write_config_file(config_defaults())) << "a read-only file is not replaced";
   EXPECT_EQ(read_bytes("tvconfig.dat"), kImage);
 }
 
-// A save killed in mid-write leaves its temporary file; the next save writes over it and
-// renames it into place, so nothing of it stays.
+// A save killed in mid-write leaves its temporary file, named after its process; the next
+// save removes it once that process is gone.
 TEST_F(ConfigFileTest, TheTemporaryOfAKilledSaveDoesNotSpoilTheNext) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
   write_bytes("tvconfig.dat", kImage);
-  write_bytes("tvconfig.dat.new", Bytes(300, 0x55));  // longer than a record
+  const std::string leftover = ".tvconfig.dat." + std::to_string(gone) + ".a1B2c3";
+  write_bytes(leftover, Bytes(300, 0x55));
   ASSERT_TRUE(write_config_file(config_defaults()));
   const auto defaults = config_encode(config_defaults());
   EXPECT_EQ(read_bytes("tvconfig.dat"), Bytes(defaults.begin(), defaults.end()));
-  EXPECT_FALSE(fs::exists("tvconfig.dat.new"));
+  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1) << "no temporary left";
 }
 
 TEST_F(ConfigFileTest, ReadingOddFiles) {

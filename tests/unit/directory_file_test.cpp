@@ -20,6 +20,7 @@
 #include "dialer/directory.h"
 #include "dialer/directory_file.h"
 #include "platform/headless.h"
+#include "tests/unit/file_size_limit.h"
 
 namespace {
 
@@ -313,15 +314,12 @@ TEST_F(DirectoryFileTest, AWriteErrorRemovesTheNewFileAndKeepsTheOld) {
   load("in.dir");
   const auto before = folder_contents();
 
-  rlimit saved_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
-  const auto saved_signal = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved_limit;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const SaveReport report = write_directory_file("telvanto.dir");
-  ::setrlimit(RLIMIT_FSIZE, &saved_limit);
-  std::signal(SIGXFSZ, saved_signal);
+  SaveReport report;
+  {
+    const FileSizeLimit limit(100);
+    ASSERT_TRUE(limit.ok());
+    report = write_directory_file("telvanto.dir");
+  }
 
   EXPECT_FALSE(report.ok);
   EXPECT_EQ(report.reason, "cannot write telvanto.dir: File too large");
