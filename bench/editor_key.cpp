@@ -61,23 +61,6 @@ void press(PtyProgram& program, std::string_view key, Series* series) {
   if (series->sample.empty()) series->sample = program.output();
 }
 
-std::string visible(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1B) {
-      text += "\\e";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", byte);
-      text += code;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 void print_series(std::string_view what, const Series& series, std::string_view latency_goal,
                   std::string_view bytes_goal) {
   std::vector<double> latencies, bytes;
@@ -92,7 +75,7 @@ void print_series(std::string_view what, const Series& series, std::string_view 
   print_figure(name + ": bytes per key, median", quantile(bytes, 0.5), 0, "bytes", bytes_goal);
   print_figure(name + ": bytes per key, max", maximum(bytes), 0, "bytes", bytes_goal);
   print_figure(name + ": keys without an answer", series.without_answer, 0, "", "0");
-  print_note(name + ", one frame: " + visible(series.sample));
+  print_note(name + ", one frame: " + visible_bytes(series.sample));
 }
 
 }  // namespace

@@ -55,24 +55,6 @@ int keys_from(int argc, char** argv) {
   return keys > 0 ? keys : 2000;
 }
 
-// Control characters written out, so a frame can be read on one line.
-std::string visible(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0x1B) {
-      text += "\\e";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02X", byte);
-      text += code;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 // Sends one key, after a pause in which the output stayed quiet, and reads its frame.
 void press(PtyProgram& program, std::string_view key, Run& run) {
   const std::chrono::microseconds pause(std::uniform_int_distribution<int>(100, kMaxPauseUs)(run.pauses));
@@ -114,8 +96,8 @@ void print_run(std::string_view name, const Run& run, bool with_goals) {
   print_figure(prefix + "bytes per key, max", maximum(bytes), 0, "bytes", goal("<= 120 bytes"));
   print_figure(prefix + "keys without a frame", run.without_frame, 0, "", goal("0"));
   print_figure(prefix + "output between frames", static_cast<double>(run.stray_bytes), 0, "bytes", goal("0 bytes"));
-  print_note(prefix + "a Down frame: " + visible(run.down_frame));
-  print_note(prefix + "an Up frame:  " + visible(run.up_frame));
+  print_note(prefix + "a Down frame: " + visible_bytes(run.down_frame));
+  print_note(prefix + "an Up frame:  " + visible_bytes(run.up_frame));
 }
 
 // The sample directory's lines, for abook to show the same people.

@@ -38,3 +38,20 @@ void print_note(std::string_view text) {
   std::printf("  %.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stdout);
 }
+
+std::string visible_bytes(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1B) {
+      text += "\\e";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      text += code;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
