@@ -17,12 +17,12 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
+#include "tests/unit/config_fixture.h"
 #include "tests/unit/file_size_limit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace config_fixture;
 using Keys = std::vector<std::string>;
 
 constexpr const char* kEnter = "\r";
@@ -43,76 +43,14 @@ Keys then_pick(int choice) { return downs(choice - 1) + Keys{kEnter}; }
 const Keys kSaveAndQuit = {"Q", kEnter, kEnter};
 const Keys kQuitWithoutSaving = {"Q", kEnter, kDown, kEnter};
 
-void write_bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes encoded(const ConfigRecord& r) {
-  const auto bytes = config_encode(r);
-  return Bytes(bytes.begin(), bytes.end());
-}
-
-template <std::size_t N>
-void set_text(std::array<char, N>& field, std::string_view text) {
-  field.fill(' ');
-  std::copy(text.begin(), text.end(), field.begin());
-  field[N - 1] = '\0';
-}
-
-// Every colour its own value, so a choice stored in the wrong field shows.
-ConfigRecord stored_record() {
-  ConfigRecord r = config_defaults();
-  r.border_color = 1;
-  r.title_color = 2;
-  r.text_color = 3;
-  r.prompt_color = 4;
-  r.highlight_text_color = 5;
-  r.hot_letter_color = 6;
-  r.screen_foreground = 14;
-  r.menu_background = 3;
-  r.highlight_background = 6;
-  r.screen_background = 1;
-  r.outline_style = 2;
-  r.shadow_on = 0;
-  r.baud_rate = 1200;
-  r.com_port = 1;
-  set_text(r.dial_prefix, "9,");
-  set_text(r.init_string, "ATZ");
-  r.reserved = 0xA5;
-  return r;
-}
-
 int field_at(const Bytes& bytes, std::size_t offset, std::size_t width) {
   int value = 0;
   for (std::size_t i = width; i-- > 0;) value = value << 8 | bytes[offset + i];
   return width == 2 ? static_cast<std::int16_t>(value) : value;
 }
 
-// Each test runs in a folder of its own, since tvconfig.dat lives in the current directory.
-class ConfigProgramTest : public ::testing::Test {
+class ConfigProgramTest : public ConfigFolderTest {
  protected:
-  void SetUp() override {
-    home = fs::current_path();
-    char name[] = "/tmp/tvconfig-program-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    fs::current_path(folder);
-    headless_install();
-    theme_reset();
-    input_reset();
-  }
-  void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(folder);
-    theme_reset();
-  }
-
   static void type(const Keys& keys) {
     for (const std::string& k : keys) headless_type(k);
   }
@@ -135,8 +73,6 @@ class ConfigProgramTest : public ::testing::Test {
     config_program_run();
     EXPECT_TRUE(looked);
   }
-
-  fs::path home, folder;
 };
 
 struct MenuEffect {
@@ -173,10 +109,10 @@ TEST_F(ConfigProgramTest, EachMenuChoiceLandsAtItsOffset) {
   };
   for (const MenuEffect& effect : effects) {
     SCOPED_TRACE(effect.what);
-    write_bytes("tvconfig.dat", encoded(stored_record()));
+    write_bytes("tvconfig.dat", encoded(saved_config_record()));
     theme_reset();
     EXPECT_EQ(run(effect.keys + kSaveAndQuit), 0);
-    Bytes expected = encoded(stored_record());
+    Bytes expected = encoded(saved_config_record());
     Bytes saved = read_bytes("tvconfig.dat");
     ASSERT_EQ(saved.size(), 102u);
     EXPECT_EQ(field_at(saved, effect.offset, effect.width), effect.value);
@@ -187,7 +123,7 @@ TEST_F(ConfigProgramTest, EachMenuChoiceLandsAtItsOffset) {
 
 TEST_F(ConfigProgramTest, PhoneTypeStoresTheDialCommand) {
   const std::vector<std::pair<int, std::string>> types = {{1, std::string("ATDP\0", 5)}, {2, std::string("ATDT\0", 5)}};
-  ConfigRecord start = stored_record();
+  ConfigRecord start = saved_config_record();
   set_text(start.dial_command, "XXXX");
   for (const auto& [choice, bytes] : types) {
     write_bytes("tvconfig.dat", encoded(start));
@@ -200,7 +136,7 @@ TEST_F(ConfigProgramTest, PhoneTypeStoresTheDialCommand) {
 // The Modem menu's editors: Esc keeps what was typed in the buffer but not in the record,
 // Enter stores it, any other key that ends the editor edits again from the field's start.
 TEST_F(ConfigProgramTest, DialPrefixEditor) {
-  write_bytes("tvconfig.dat", encoded(stored_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   ConfigProgram program;
   type(pick("M", 4) + Keys{"\x1b[F", "8", kEsc});
   config_program_start(program);
@@ -224,7 +160,7 @@ TEST_F(ConfigProgramTest, DialPrefixEditor) {
 }
 
 TEST_F(ConfigProgramTest, InitStringEditorPutsTheDefaultBack) {
-  write_bytes("tvconfig.dat", encoded(stored_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   const std::string kDefault = "ATE0Q0M1X4V1L1" + std::string(26, ' ');
   ConfigProgram program;
   type(pick("M", 5) + Keys{"\x1b" "d", kEsc});
@@ -257,7 +193,7 @@ TEST_F(ConfigProgramTest, ColourChoicesGoToTheThemeAtOnce) {
 
 TEST_F(ConfigProgramTest, TheIntroductionBoxShowsEachChoice) {
   // Double lines and no shadow are stored; then no lines, shadow on, a red border.
-  write_bytes("tvconfig.dat", encoded(stored_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   run_and_look({}, [] {
     EXPECT_EQ(headless_char(6, 8), 0xC9) << "double-line corner";
     EXPECT_EQ(headless_char(22, 10), kShade) << "no shadow";
@@ -316,7 +252,7 @@ TEST_F(ConfigProgramTest, CancelledMenusChangeNothing) {
       pick("M", 3) + Keys{kEsc},
       {"C", kEsc},
   };
-  const Bytes stored = encoded(stored_record());
+  const Bytes stored = encoded(saved_config_record());
   for (const Keys& keys : cancels) {
     SCOPED_TRACE(keys[0] + " " + std::to_string(keys.size()) + " keys");
     write_bytes("tvconfig.dat", stored);
@@ -326,7 +262,7 @@ TEST_F(ConfigProgramTest, CancelledMenusChangeNothing) {
     config_program_start(program);
     const Theme before = theme_current();
     while (headless_pending_steps() > 0) config_program_pass(program);
-    EXPECT_TRUE(program.record == stored_record());
+    EXPECT_TRUE(program.record == saved_config_record());
     const Theme& after = theme_current();
     EXPECT_EQ(after.title_color, before.title_color);
     EXPECT_EQ(after.outline_style, before.outline_style);
@@ -340,10 +276,10 @@ TEST_F(ConfigProgramTest, StartUpShowsEveryStoredSettingInEitherMode) {
     SCOPED_TRACE(colour ? "colour" : "black and white");
     headless_install({.colour = colour});
     theme_reset();
-    write_bytes("tvconfig.dat", encoded(stored_record()));
+    write_bytes("tvconfig.dat", encoded(saved_config_record()));
     ConfigProgram program;
     config_program_start(program);
-    EXPECT_TRUE(program.record == stored_record());
+    EXPECT_TRUE(program.record == saved_config_record());
     const Theme& t = theme_current();
     EXPECT_EQ(t.border_color, 1);
     EXPECT_EQ(t.title_color, 2);
@@ -388,7 +324,7 @@ TEST_F(ConfigProgramTest, QuitWithoutSavingLeavesTheFileAsItWas) {
 }
 
 TEST_F(ConfigProgramTest, SavingAgainGivesTheSameFile) {
-  const Bytes stored = encoded(stored_record());
+  const Bytes stored = encoded(saved_config_record());
   write_bytes("tvconfig.dat", stored);
   run(kSaveAndQuit);
   EXPECT_EQ(read_bytes("tvconfig.dat"), stored) << "reserved byte included";
@@ -404,7 +340,7 @@ TEST_F(ConfigProgramTest, SavingAgainGivesTheSameFile) {
 }
 
 TEST_F(ConfigProgramTest, AFailedSaveGivesTheTerminalBackAndSaysSo) {
-  const Bytes stored = encoded(stored_record());
+  const Bytes stored = encoded(saved_config_record());
   write_bytes("tvconfig.dat", stored);
   EXPECT_EXIT(
       {

@@ -21,12 +21,12 @@
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
+#include "tests/unit/config_fixture.h"
 #include "tests/unit/file_size_limit.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace config_fixture;
 
 Bytes hex(std::string_view text) {
   Bytes bytes;
@@ -51,15 +51,6 @@ const Bytes kImage = hex(
     " 41545A 20202020202020202020202020202020202020202020202020202020202020202020202020 00"
     " A5");
 
-template <std::size_t N>
-std::array<char, N> text_field(std::string_view text) {
-  std::array<char, N> field{};
-  field.fill(' ');
-  std::copy(text.begin(), text.end(), field.begin());
-  field[N - 1] = '\0';
-  return field;
-}
-
 ConfigRecord image_record() {
   ConfigRecord r{};
   r.border_color = 1;
@@ -77,45 +68,10 @@ ConfigRecord image_record() {
   r.baud_rate = 9600;
   r.com_port = 1;
   r.dial_command = {'A', 'T', 'D', 'P', '\0'};
-  r.dial_prefix = text_field<21>("9,");
-  r.init_string = text_field<41>("ATZ");
+  set_text(r.dial_prefix, "9,");
+  set_text(r.init_string, "ATZ");
   r.reserved = 0xA5;
   return r;
-}
-
-// A record a user could have saved: every colour field different and in range.
-ConfigRecord saved_record() {
-  ConfigRecord r = config_defaults();
-  r.border_color = 1;
-  r.title_color = 2;
-  r.text_color = 3;
-  r.prompt_color = 4;
-  r.highlight_text_color = 5;
-  r.hot_letter_color = 6;
-  r.screen_foreground = 14;
-  r.menu_background = 3;
-  r.highlight_background = 6;
-  r.screen_background = 1;
-  r.outline_style = 2;
-  r.shadow_on = 0;
-  r.baud_rate = 1200;
-  r.reserved = 0x5A;
-  return r;
-}
-
-void write_bytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-Bytes encoded(const ConfigRecord& r) {
-  const auto bytes = config_encode(r);
-  return Bytes(bytes.begin(), bytes.end());
 }
 
 TEST(ConfigRecordTest, EncodesAndDecodesTheImage) {
@@ -191,27 +147,13 @@ TEST(ConfigRecordTest, DefaultsGiveAReadableDialer) {
             "ATE0Q0M1X4V1L1" + std::string(26, ' ') + '\0');
 }
 
-// Each test runs in a folder of its own, since tvconfig.dat lives in the current directory.
-class ConfigFileTest : public ::testing::Test {
+// Also the dialer's record back at the defaults, as when it starts.
+class ConfigFileTest : public ConfigFolderTest {
  protected:
   void SetUp() override {
-    home = fs::current_path();
-    char name[] = "/tmp/tvconfig-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    fs::current_path(folder);
-    headless_install();
-    theme_reset();
-    input_reset();
+    ConfigFolderTest::SetUp();
     dialer_config() = config_defaults();
   }
-  void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(folder);
-    theme_reset();
-  }
-
-  fs::path home, folder;
 };
 
 TEST_F(ConfigFileTest, WriteThenReadGivesTheRecordBack) {
@@ -281,11 +223,11 @@ TEST_F(ConfigFileTest, ReadingOddFiles) {
 }
 
 TEST_F(ConfigFileTest, LoadInColourModeSetsTheWholeTheme) {
-  write_bytes("tvconfig.dat", encoded(saved_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   load_config();
   EXPECT_TRUE(config_colour_mode());
   EXPECT_EQ(video_bios_mode(), 3);
-  EXPECT_TRUE(dialer_config() == saved_record());
+  EXPECT_TRUE(dialer_config() == saved_config_record());
   const Theme& t = theme_current();
   EXPECT_EQ(t.border_color, 1);
   EXPECT_EQ(t.title_color, 2);
@@ -302,11 +244,11 @@ TEST_F(ConfigFileTest, LoadInColourModeSetsTheWholeTheme) {
 
 TEST_F(ConfigFileTest, LoadInBlackAndWhiteKeepsTheInitialColours) {
   headless_install({.colour = false});
-  write_bytes("tvconfig.dat", encoded(saved_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   load_config();
   EXPECT_FALSE(config_colour_mode());
   EXPECT_EQ(video_bios_mode(), 2);
-  EXPECT_TRUE(dialer_config() == saved_record()) << "the dialer's own screen still uses the stored colours";
+  EXPECT_TRUE(dialer_config() == saved_config_record()) << "the dialer's own screen still uses the stored colours";
   const Theme& t = theme_current();
   EXPECT_EQ(t.border_color, kInitialTheme.border_color);
   EXPECT_EQ(t.title_color, kInitialTheme.title_color);
@@ -321,7 +263,7 @@ TEST_F(ConfigFileTest, LoadInBlackAndWhiteKeepsTheInitialColours) {
 }
 
 TEST_F(ConfigFileTest, AMissingFileIsReportedOnTheScreenAndChangesNothing) {
-  write_bytes("tvconfig.dat", encoded(saved_record()));
+  write_bytes("tvconfig.dat", encoded(saved_config_record()));
   load_config();
   fs::remove("tvconfig.dat");
   dialer_config().reserved = 0x77;
@@ -337,7 +279,7 @@ TEST_F(ConfigFileTest, AMissingFileIsReportedOnTheScreenAndChangesNothing) {
 }
 
 TEST_F(ConfigFileTest, NumbersOutOfRangeStillDraw) {
-  ConfigRecord wild = saved_record();
+  ConfigRecord wild = saved_config_record();
   wild.border_color = 0x7FFF;
   wild.title_color = -1;
   wild.text_color = -32768;
