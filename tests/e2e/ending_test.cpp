@@ -165,8 +165,7 @@ TEST(Ending, TvconfigEndedByASignalGivesTheTerminalBackAndLeavesItsFile) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
     SCOPED_TRACE(strsignal(sig));
     TempFolder folder;
-    const auto bytes = encode_config(distinct_theme());
-    const std::string original(bytes.begin(), bytes.end());
+    const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
     SessionOptions options;
     options.argv = {kPrlimit, "--core=0", TVCONFIG_BINARY};

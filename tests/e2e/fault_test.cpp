@@ -292,8 +292,7 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
     SCOPED_TRACE(fault.what);
     TempFolder folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-    const auto bytes = encode_config(distinct_theme());
-    const std::string original(bytes.begin(), bytes.end());
+    const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
     ASSERT_EQ(chmod((folder / "tvconfig.dat").c_str(), fault.file_mode), 0);
     SessionOptions options;
@@ -318,12 +317,10 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
 // record or exactly the new one. A temporary file it leaves is written over by the next save.
 TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
   const TestConfig stored = distinct_theme();
-  const auto old_bytes = encode_config(stored);
-  const std::string original(old_bytes.begin(), old_bytes.end());
+  const std::string original = config_file_text(stored);
   TestConfig changed = stored;
   changed.border_color = 4;
-  const auto new_bytes = encode_config(changed);
-  const std::string saved(new_bytes.begin(), new_bytes.end());
+  const std::string saved = config_file_text(changed);
   ASSERT_NE(saved, original);
   const unsigned seed = std::random_device{}();
   std::mt19937 random(seed);

@@ -110,6 +110,10 @@ std::array<std::uint8_t, kConfigBytes> encode_config(const TestConfig& c) {
 }
 
 void write_config(const std::filesystem::path& file, const TestConfig& config) {
+  write_file(file, config_file_text(config));
+}
+
+std::string config_file_text(const TestConfig& config) {
   const auto bytes = encode_config(config);
-  write_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return std::string(bytes.begin(), bytes.end());
 }

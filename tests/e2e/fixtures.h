@@ -60,3 +60,5 @@ struct TestConfig {
 inline constexpr std::size_t kConfigBytes = 102;
 std::array<std::uint8_t, kConfigBytes> encode_config(const TestConfig& config);
 void write_config(const std::filesystem::path& file, const TestConfig& config);
+// The same bytes as read_file gives them back, to compare a saved file with.
+std::string config_file_text(const TestConfig& config);

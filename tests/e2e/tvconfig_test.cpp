@@ -103,8 +103,7 @@ TEST(Tvconfig, ColoursChosenWithKeysAndWithTheMouseAreShownAndSaved) {
   TestConfig expected = stored;
   expected.border_color = 4;
   expected.title_color = 2;
-  const auto bytes = encode_config(expected);
-  EXPECT_EQ(read_file(folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(read_file(folder / "tvconfig.dat"), config_file_text(expected));
 }
 
 // The dialer on five entries, its serial ports pointing nowhere. PATH leads nowhere either,
@@ -164,8 +163,7 @@ TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
   const std::string main_screen = s.screen_text();
   EXPECT_EQ(main_screen.find_first_not_of(" \n"), std::string::npos)
       << "nothing stray on the main screen after both programs\n" << s.screen_dump();
-  const auto bytes = encode_config(changed);
-  EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), config_file_text(changed));
 }
 
 // The real tvconfig moves the modem to COM2 and puts the default init string back with
@@ -240,8 +238,7 @@ TEST(Setup, F7WithoutATvconfigToFindBeepsAndChangesNothing) {
   s.wait_for([&] { return static_cast<bool>(screen_is(s, before)); });
   EXPECT_TRUE(screen_is(s, before));
   EXPECT_TRUE(quit_through_exit_menu(s));
-  const auto bytes = encode_config(d.theme);
-  EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), config_file_text(d.theme));
 }
 
 // Without colour, reverse video shows a coloured background and bold a bright colour.
