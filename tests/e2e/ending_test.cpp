@@ -167,10 +167,7 @@ TEST(Ending, TvconfigEndedByASignalGivesTheTerminalBackAndLeavesItsFile) {
     TempFolder folder;
     const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
-    SessionOptions options;
-    options.argv = {kPrlimit, "--core=0", TVCONFIG_BINARY};
-    options.working_dir = folder.path();
-    TerminalSession s(std::move(options));
+    TerminalSession s(tvconfig_options(folder, {kPrlimit, "--core=0"}));
     ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
     s.send("C");
     s.send(key::kEnter);

@@ -295,11 +295,7 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
     const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
     ASSERT_EQ(chmod((folder / "tvconfig.dat").c_str(), fault.file_mode), 0);
-    SessionOptions options;
-    options.argv = fault.wrapper;
-    options.argv.emplace_back(TVCONFIG_BINARY);
-    options.working_dir = folder.path();
-    TerminalSession s(std::move(options));
+    TerminalSession s(tvconfig_options(folder, fault.wrapper));
     ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
     s.send("Q");
     s.send(key::kEnter);
@@ -331,10 +327,7 @@ TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(delay) + " us after the key");
     TempFolder folder;
     write_file(folder / "tvconfig.dat", original);
-    SessionOptions options;
-    options.argv = {TVCONFIG_BINARY};
-    options.working_dir = folder.path();
-    TerminalSession s(std::move(options));
+    TerminalSession s(tvconfig_options(folder));
     ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
     // Colors, "Border lines", Red.
     s.send("C");

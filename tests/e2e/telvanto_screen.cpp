@@ -151,6 +151,14 @@ SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::strin
   return options;
 }
 
+SessionOptions tvconfig_options(const TempFolder& folder, std::vector<std::string> wrapper) {
+  SessionOptions options;
+  options.argv = std::move(wrapper);
+  options.argv.emplace_back(TVCONFIG_BINARY);
+  options.working_dir = folder.path();
+  return options;
+}
+
 bool wait_ready(TerminalSession& s) {
   return s.wait_for([&] {
     return s.row_text(1).starts_with(kTitleBar) && s.row_text(s.rows()).starts_with(kKeyBar);

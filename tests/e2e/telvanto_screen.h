@@ -1,6 +1,7 @@
 #pragma once
-// Starting the dialer in a terminal session and what its screen should show: the two
-// bars, the directory list with its highlight bar, boxes and menus cell by cell.
+// Starting the dialer (or the configuration program) in a terminal session and what its
+// screen should show: the two bars, the directory list with its highlight bar, boxes and
+// menus cell by cell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,9 @@ inline constexpr int screen_row(int list_row) { return list_row + 2; }
 // The dialer, started in the folder with these arguments. Serial ports and the printer
 // point into the folder, so no test reaches a device of the machine running it.
 SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::string> args = {});
+// The configuration program, started in the folder; under the wrapper's command (such as
+// prlimit or setpriv with their options) when one is given.
+SessionOptions tvconfig_options(const TempFolder& folder, std::vector<std::string> wrapper = {});
 
 // Title and key bar texts are on the screen.
 bool wait_ready(TerminalSession& s);

@@ -21,13 +21,6 @@ constexpr std::string_view kBottomLine = "Telvanto configuration program.";
 constexpr std::string_view kIntroTitle = "< Configuring Telvanto >";
 constexpr char kShadeCp437 = static_cast<char>(177);
 
-SessionOptions tvconfig_options(const TempFolder& folder) {
-  SessionOptions options;
-  options.argv = {TVCONFIG_BINARY};
-  options.working_dir = folder.path();
-  return options;
-}
-
 bool wait_tvconfig_ready(TerminalSession& s) {
   return s.wait_for([&] {
     return s.row_text(25).starts_with(kBottomLine) && s.row_text(6).find(kIntroTitle) != std::string::npos &&
