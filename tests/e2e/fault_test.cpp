@@ -74,11 +74,7 @@ void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& f
   EXPECT_EQ(other_files(folder, {"telvanto.dir", "tvconfig.dat"}), also_there) << "a file left behind";
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text_gone("The directory was not saved:")) << s.screen_dump();
-  s.send(key::kF10);
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  s.send(key::kEnter);
-  ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
-  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+  ASSERT_TRUE(forget_the_change_on_exit(s));
   EXPECT_TRUE(exited_with(s, 0));
   EXPECT_TRUE(terminal_restored(s));
   EXPECT_EQ(read_file(folder / "telvanto.dir"), original);
@@ -153,11 +149,7 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
     ASSERT_TRUE(s.wait_for_text("The directory was not saved:")) << s.screen_dump();
     EXPECT_TRUE(s.contains("No space left on device")) << s.screen_dump();
     s.send(key::kEnter);
-    s.send(key::kF10);
-    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-    s.send(key::kEnter);
-    ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
-    s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+    ASSERT_TRUE(forget_the_change_on_exit(s));
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_EQ(read_file(stage / "after" / "telvanto.dir"), original);
     if (linked) {
@@ -404,11 +396,7 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
       s.send("y");
       ASSERT_TRUE(s.wait_for_text_gone("The time is now")) << s.screen_dump();
     }
-    s.send(key::kF10);
-    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << "the program does not answer any more\n" << s.screen_dump();
-    s.send(key::kEnter);
-    ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
-    s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+    ASSERT_TRUE(forget_the_change_on_exit(s)) << "the program does not answer any more";
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_TRUE(terminal_restored(s));
     EXPECT_EQ(read_file(folder / "telvanto.dir"), original);

@@ -100,11 +100,7 @@ TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   ASSERT_TRUE(s.wait_for_text_gone("The directory was not saved:")) << s.screen_dump();
 
   // The change was not saved, so the exit still offers to save it.
-  s.send(key::kF10);
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  s.send(key::kEnter);
-  ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
-  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+  ASSERT_TRUE(forget_the_change_on_exit(s));
   const auto status = s.wait_exit();
   ASSERT_TRUE(status.has_value()) << s.screen_dump();
   EXPECT_EQ(status->code, 0);

@@ -294,3 +294,13 @@ testing::AssertionResult quit_through_exit_menu(TerminalSession& s) {
   s.send(key::kEnter);
   return exited_with(s, 0);
 }
+
+testing::AssertionResult forget_the_change_on_exit(TerminalSession& s) {
+  s.send(key::kF10);
+  if (!wait_for_box(s, kExitMenu)) return testing::AssertionFailure() << "no exit menu\n" << s.screen_dump();
+  s.send(key::kEnter);
+  if (!s.wait_for_text("< Directory Has Changed >"))
+    return testing::AssertionFailure() << "no box about the change\n" << s.screen_dump();
+  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Forget it"
+  return testing::AssertionSuccess();
+}

@@ -85,6 +85,9 @@ inline const Box kExitMenu = {10, 28, {"< Exit to DOS >", "Outta here!", "Oops w
 testing::AssertionResult exited_with(TerminalSession& s, int code);
 // F10, then "Outta here!" once the exit menu shows; the program ends with code 0.
 testing::AssertionResult quit_through_exit_menu(TerminalSession& s);
+// With an unsaved change: F10, "Outta here!", then "Forget it" once the box says the
+// directory has changed. The exit itself is the caller's to check.
+testing::AssertionResult forget_the_change_on_exit(TerminalSession& s);
 
 // After the program ended: main screen back, mouse reporting off, cursor shown,
 // termios as before.
