@@ -13,10 +13,10 @@
 #include "tui/screen.h"
 #include "tui/theme.h"
 #include "scripted_keys.h"
+#include "tests/unit/dotted_backdrop.h"
 
 namespace {
 
-constexpr std::uint8_t kBackdrop = 0x1E;
 constexpr std::uint8_t kShadow = 0x08;
 
 enum class Button { Left, Right };
@@ -43,12 +43,7 @@ class HelpTest : public ::testing::Test {
     input_reset();
     theme_reset();
     ASSERT_EQ(set_video_mode(3), 25);
-    auto& cells = video_cells();
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-      cells[i] = '.';
-      cells[i + 1] = kBackdrop;
-    }
-    backdrop = cells;
+    backdrop = fill_dotted_backdrop();
     set_cursor_shape(0x0707);
   }
   void TearDown() override { input_reset(); }

@@ -14,6 +14,7 @@
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
+#include "tests/unit/dotted_backdrop.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr const char* kColorsMenu[] = {"< Colors >",       "Border lines", "High
                                        nullptr};
 constexpr const char* kBaudMenu[] = {"< Baud >", "300", "1200", "2400", "< Choose One >", nullptr};
 constexpr const char* kBar = "  Lines  Colors  Shadow  Modem  Quit  ";
-constexpr std::uint8_t kBackdrop = 0x1E;  // yellow on blue dots under every widget
 
 std::string chars(int row, int left, int right) {
   std::string text;
@@ -61,12 +61,7 @@ class MenusTest : public ::testing::Test {
     input_reset();
     theme_reset();
     ASSERT_EQ(set_video_mode(3), 25);
-    auto& cells = video_cells();
-    for (std::size_t i = 0; i < cells.size(); i += 2) {
-      cells[i] = '.';
-      cells[i + 1] = kBackdrop;
-    }
-    backdrop = cells;
+    backdrop = fill_dotted_backdrop();
     set_text_position(3, 4);
     set_text_color(14);
     set_background_color(2);
