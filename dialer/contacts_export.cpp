@@ -1,8 +1,10 @@
 #include "dialer/contacts_export.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "dialer/command_input.h"
 #include "dialer/contact_entry.h"
 #include "dialer/directory.h"
 #include "dialer/directory_file.h"
@@ -99,8 +101,15 @@ int export_directory(std::string_view format, const char* file) {
   }
   const char* path = file != nullptr && *file != '\0' ? file : kDirectoryFile;
   LoadReport report;
-  const DirectoryOpen opened = open_directory_file(path, report);
-  if (opened != DirectoryOpen::loaded) {
+  if (std::string_view(path) == "-") {
+    std::string error;
+    const std::optional<std::string> bytes = read_command_input(path, error);
+    if (!bytes || load_directory_bytes(*bytes, "standard input", report) != DirectoryOpen::loaded) {
+      say("cannot read " + (bytes ? std::string("standard input") : error));
+      return 1;
+    }
+    path = "standard input";
+  } else if (const DirectoryOpen opened = open_directory_file(path, report); opened != DirectoryOpen::loaded) {
     say(std::string("cannot read ") + path + (opened == DirectoryOpen::missing ? ": no such file" : ""));
     return 1;
   }

@@ -1,6 +1,6 @@
 #pragma once
-// telvanto --export vcard|csv [FILE]: the directory (telvanto.dir, or FILE) on standard
-// output, for phones and address books.
+// telvanto --export vcard|csv [FILE]: the directory (telvanto.dir, or FILE; "-" reads it
+// from standard input) on standard output, for phones and address books.
 #include <string>
 #include <string_view>
 

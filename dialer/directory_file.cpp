@@ -301,22 +301,22 @@ LoadCounts add_lines(std::string_view raw) {
   return counts;
 }
 
-bool load_file(const char* path, LoadReport& report) {
-  FileContent content;
-  if (!read_regular_file(path, content)) return false;
+// Makes the directory of what was read of a file. `kept` is all of it when `whole`; else
+// its first part, with `lines_not_kept` lines after it.
+void load_content(std::string_view kept, bool whole, long lines_not_kept, bool memory_ran_out, const char* path,
+                  LoadReport& report) {
   try {
-    std::string_view raw = content.whole ? before_end_mark(content.kept()) : content.kept();
+    std::string_view raw = whole ? before_end_mark(kept) : kept;
     format = detect_format(raw);
     directory_clear();
     originals.clear();
     const LoadCounts counts = add_lines(raw);
     report = {.path = path,
-              .lines_in_file = counts.lines + content.lines_not_kept,
+              .lines_in_file = counts.lines + lines_not_kept,
               .entries_loaded = directory().entry_count,
-              .cut = counts.cut || !content.whole,
+              .cut = counts.cut || !whole,
               .long_lines = counts.long_lines,
-              .memory_ran_out = counts.memory_ran_out || content.memory_ran_out};
-    return true;
+              .memory_ran_out = counts.memory_ran_out || memory_ran_out};
   } catch (const std::bad_alloc&) {
     // Still the file that was asked for: what it gave is the directory, and the user is told.
     report = {.path = path,
@@ -325,8 +325,14 @@ bool load_file(const char* path, LoadReport& report) {
               .cut = true,
               .long_lines = 0,
               .memory_ran_out = true};
-    return true;
   }
+}
+
+bool load_file(const char* path, LoadReport& report) {
+  FileContent content;
+  if (!read_regular_file(path, content)) return false;
+  load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
+  return true;
 }
 
 // ---- Writing ----------------------------------------------------------------------------
@@ -533,6 +539,19 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
   }
   // A file cut short by memory running out is not read: a tool would save or export it cut.
   return load_file(path, report) && !report.memory_ran_out ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
+}
+
+DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report) {
+  // Only as much as a file would be read of; the rest is counted, as for a file.
+  const std::string_view kept = bytes.substr(0, std::min(bytes.size(), kMostBytesKept));
+  long lines_after = 0;
+  bool at_line_start = !kept.empty() && kept.back() == '\n';
+  for (const char c : bytes.substr(kept.size())) {
+    if (at_line_start) ++lines_after;
+    at_line_start = c == '\n';
+  }
+  load_content(kept, kept.size() == bytes.size(), lines_after, false, name, report);
+  return report.memory_ran_out ? DirectoryOpen::unreadable : DirectoryOpen::loaded;
 }
 
 SaveReport write_directory_file(const char* path) {

@@ -28,6 +28,9 @@ enum class DirectoryOpen { loaded, missing, unreadable };
 // save writes a new file with LF line ends in UTF-8.
 DirectoryOpen open_directory_file(const char* path, LoadReport& report);
 
+// The same for bytes already read (standard input); `name` is what the report calls them.
+DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report);
+
 struct SaveReport {
   bool ok;
   std::string reason;   // for the user, e.g. "telvanto.dir is read-only", or the system's error text

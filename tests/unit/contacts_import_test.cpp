@@ -103,20 +103,45 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
                    "2 numbers already in the directory\n");
 }
 
-TEST_F(ContactsFileTest, DashReadsStandardInput) {
+// Runs `run` with standard input reading `text` from a pipe; returns what it returned.
+template <typename Run>
+int with_standard_input(const std::string& text, Run run) {
   int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const std::string csv = "Name,Mobile Phone\r\nAnn Lee,555 0101\r\n";
-  ASSERT_EQ(::write(pipe_ends[1], csv.data(), csv.size()), static_cast<ssize_t>(csv.size()));
+  if (::pipe(pipe_ends) != 0) return -1;
+  if (::write(pipe_ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) return -1;
   ::close(pipe_ends[1]);
   const int saved_stdin = ::dup(STDIN_FILENO);
   ::dup2(pipe_ends[0], STDIN_FILENO);
   ::close(pipe_ends[0]);
-  const int code = import("-");
+  const int code = run();
   ::dup2(saved_stdin, STDIN_FILENO);
   ::close(saved_stdin);
+  return code;
+}
+
+TEST_F(ContactsFileTest, DashReadsStandardInput) {
+  const int code = with_standard_input("Name,Mobile Phone\r\nAnn Lee,555 0101\r\n", [&] { return import("-"); });
   EXPECT_EQ(code, 0) << said_;
   EXPECT_EQ(read_file("telvanto.dir"), line("Ann Lee (mobile)", "555 0101") + "\n");
+}
+
+// "--export FORMAT -" exports the directory that standard input holds, as it would the same
+// bytes in a file; telvanto.dir is not looked at.
+TEST_F(ContactsFileTest, ExportReadsTheDirectoryFromStandardInput) {
+  const std::string entries = "Abernathy, Clara   (212) 555-0134   work\r\n\r\nM\xC3\xBCller 555 0101\r\n\x1a";
+  write_file("other.dir", entries);
+  write_file("telvanto.dir", "Zimmer, Ruth 555-0190\n");
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(export_directory(format, "other.dir"), 0);
+    const std::string from_file = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(with_standard_input(entries, [&] { return export_directory(format, "-"); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), from_file);
+    EXPECT_NE(from_file.find("2125550134"), std::string::npos);
+    EXPECT_EQ(from_file.find("5550190"), std::string::npos);
+  }
 }
 
 TEST_F(ContactsFileTest, FailuresChangeNothingAndSayWhy) {
