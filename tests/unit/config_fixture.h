@@ -74,6 +74,21 @@ inline ConfigRecord saved_config_record() {
 
 // Each test runs in a fresh folder made current, on the headless terminal with the
 // initial theme and no keys waiting.
+// The theme holds saved_config_record()'s colours, outline and shadow.
+inline void expect_theme_of_saved_config_record() {
+  const Theme& t = theme_current();
+  EXPECT_EQ(t.border_color, 1);
+  EXPECT_EQ(t.title_color, 2);
+  EXPECT_EQ(t.text_color, 3);
+  EXPECT_EQ(t.prompt_color, 4);
+  EXPECT_EQ(t.highlight_text_color, 5);
+  EXPECT_EQ(t.hot_letter_color, 6);
+  EXPECT_EQ(t.menu_background, 3);
+  EXPECT_EQ(t.highlight_background, 6);
+  EXPECT_EQ(t.outline_style, 2);
+  EXPECT_EQ(t.shadow_on, 0);
+}
+
 class ConfigFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {

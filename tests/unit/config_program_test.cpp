@@ -280,17 +280,7 @@ TEST_F(ConfigProgramTest, StartUpShowsEveryStoredSettingInEitherMode) {
     ConfigProgram program;
     config_program_start(program);
     EXPECT_TRUE(program.record == saved_config_record());
-    const Theme& t = theme_current();
-    EXPECT_EQ(t.border_color, 1);
-    EXPECT_EQ(t.title_color, 2);
-    EXPECT_EQ(t.text_color, 3);
-    EXPECT_EQ(t.prompt_color, 4);
-    EXPECT_EQ(t.highlight_text_color, 5);
-    EXPECT_EQ(t.hot_letter_color, 6);
-    EXPECT_EQ(t.menu_background, 3);
-    EXPECT_EQ(t.highlight_background, 6);
-    EXPECT_EQ(t.outline_style, 2);
-    EXPECT_EQ(t.shadow_on, 0);
+    expect_theme_of_saved_config_record();
     EXPECT_EQ(headless_char(12, 40), kShade);
     EXPECT_EQ(headless_attr(12, 40), 0x1E) << "screen foreground on screen background";
     EXPECT_EQ(headless_row(25).substr(0, 31), "Telvanto configuration program.");

@@ -228,17 +228,7 @@ TEST_F(ConfigFileTest, LoadInColourModeSetsTheWholeTheme) {
   EXPECT_TRUE(config_colour_mode());
   EXPECT_EQ(video_bios_mode(), 3);
   EXPECT_TRUE(dialer_config() == saved_config_record());
-  const Theme& t = theme_current();
-  EXPECT_EQ(t.border_color, 1);
-  EXPECT_EQ(t.title_color, 2);
-  EXPECT_EQ(t.text_color, 3);
-  EXPECT_EQ(t.prompt_color, 4);
-  EXPECT_EQ(t.highlight_text_color, 5);
-  EXPECT_EQ(t.hot_letter_color, 6);
-  EXPECT_EQ(t.menu_background, 3);
-  EXPECT_EQ(t.highlight_background, 6);
-  EXPECT_EQ(t.outline_style, 2);
-  EXPECT_EQ(t.shadow_on, 0);
+  expect_theme_of_saved_config_record();
   EXPECT_EQ(headless_row(1), std::string(80, ' '));
 }
 
