@@ -17,7 +17,7 @@
 #include "bench/support/figures.h"
 #include "bench/support/pty_program.h"
 #include "bench/support/scratch_folder.h"
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/find.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
-#include "dialer/directory.h"
+#include "directory/directory.h"
 
 namespace {
 

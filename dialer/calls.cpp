@@ -1,7 +1,7 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
-#include "dialer/directory_file.h"
+#include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"

@@ -4,8 +4,8 @@
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"

@@ -5,7 +5,7 @@
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/entry_editor.h"
 #include "dialer/find.h"
 #include "dialer/help.h"

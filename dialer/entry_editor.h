@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "tui/input.h"
 
 using EntryBuffer = std::array<char, kLineWidth + 1>;

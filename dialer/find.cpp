@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

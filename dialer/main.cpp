@@ -1,6 +1,6 @@
 #include "dialer/command_line.h"
-#include "dialer/contacts_export.h"
-#include "dialer/contacts_import.h"
+#include "contacts/contacts_export.h"
+#include "contacts/contacts_import.h"
 #include "dialer/dialer.h"
 
 int main(int argc, char** argv) {

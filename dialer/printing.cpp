@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dialer/directory_file.h"
+#include "directory/directory_file.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "tui/input.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 
 extern const char* const printer_error_box[];
 

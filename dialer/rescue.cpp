@@ -1,6 +1,6 @@
 #include "dialer/rescue.h"
 
-#include "dialer/directory_file.h"
+#include "directory/directory_file.h"
 #include "dialer/directory_screen.h"
 
 std::string rescue_unsaved_directory() {

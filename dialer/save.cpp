@@ -1,6 +1,6 @@
 #include "dialer/save.h"
 
-#include "dialer/directory_file.h"
+#include "directory/directory_file.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "modem/call_clock.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialer/contact_entry.h"
-#include "dialer/contacts.h"
+#include "contacts/contact_entry.h"
+#include "contacts/contacts.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "tests/fuzz/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

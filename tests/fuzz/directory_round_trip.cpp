@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "tests/fuzz/scratch_folder.h"
 
 namespace {

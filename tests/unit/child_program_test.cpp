@@ -11,7 +11,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/directory_screen.h"
 #include "platform/child.h"
 #include "platform/headless.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "dialer/contact_entry.h"
+#include "contacts/contact_entry.h"
 
 namespace {
 

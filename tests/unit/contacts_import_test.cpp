@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "dialer/contact_entry.h"
-#include "dialer/contacts.h"
-#include "dialer/contacts_export.h"
-#include "dialer/contacts_import.h"
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "contacts/contact_entry.h"
+#include "contacts/contacts.h"
+#include "contacts/contacts_export.h"
+#include "contacts/contacts_import.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialer/contacts.h"
+#include "contacts/contacts.h"
 
 namespace {
 

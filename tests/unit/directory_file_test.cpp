@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "platform/headless.h"
 #include "tests/unit/file_size_limit.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/directory_screen.h"
 #include "platform/headless.h"
 #include "tui/input.h"

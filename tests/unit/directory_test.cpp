@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 
 namespace {
 

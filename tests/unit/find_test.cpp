@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/find.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "config/config_file.h"
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "dialer/directory_screen.h"
 #include "dialer/printing.h"
 #include "platform/headless.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "dialer/save.h"
 #include "platform/headless.h"
 #include "tests/unit/scratch_folder.h"

@@ -1,4 +1,4 @@
-#include "dialer/contact_entry.h"
+#include "contacts/contact_entry.h"
 
 #include <algorithm>
 #include <cctype>

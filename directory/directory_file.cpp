@@ -1,4 +1,4 @@
-#include "dialer/directory_file.h"
+#include "directory/directory_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dialer/directory.h"
+#include "directory/directory.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/temp_file.h"

@@ -1,4 +1,4 @@
-#include "dialer/command_input.h"
+#include "contacts/command_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "dialer/charsets.h"
+#include "contacts/charsets.h"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "dialer/contacts_import.h"
+#include "contacts/contacts_import.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,11 +6,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "dialer/command_input.h"
-#include "dialer/contact_entry.h"
-#include "dialer/contacts.h"
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "contacts/command_input.h"
+#include "contacts/contact_entry.h"
+#include "contacts/contacts.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "dialer/contacts.h"
+#include "contacts/contacts.h"
 
 #include <cctype>
 
-#include "dialer/charsets.h"
-#include "dialer/csv_reader.h"
-#include "dialer/vcard_reader.h"
+#include "contacts/charsets.h"
+#include "contacts/csv_reader.h"
+#include "contacts/vcard_reader.h"
 
 namespace {
 

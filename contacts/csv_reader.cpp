@@ -1,4 +1,4 @@
-#include "dialer/csv_reader.h"
+#include "contacts/csv_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "dialer/contacts_export.h"
+#include "contacts/contacts_export.h"
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
-#include "dialer/command_input.h"
-#include "dialer/contact_entry.h"
-#include "dialer/directory.h"
-#include "dialer/directory_file.h"
+#include "contacts/command_input.h"
+#include "contacts/contact_entry.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 
 namespace {
 

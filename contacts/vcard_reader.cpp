@@ -1,4 +1,4 @@
-#include "dialer/vcard_reader.h"
+#include "contacts/vcard_reader.h"
 
 #include <array>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialer/charsets.h"
+#include "contacts/charsets.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "dialer/contacts.h"
-#include "dialer/directory.h"
+#include "contacts/contacts.h"
+#include "directory/directory.h"
 #include "modem/dialing.h"  // kNameColumns: what the call log takes as the name
 
 enum class EntryProblem { none, no_number, number_too_long };

@@ -1,4 +1,4 @@
-#include "dialer/directory.h"
+#include "directory/directory.h"
 
 #include <sys/mman.h>
 
