@@ -1,12 +1,10 @@
 #include "platform/serial_device.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,12 +14,11 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "platform/input_watch.h"
 #include "platform/serial_lock.h"
+#include "platform/terminal_owners.h"
 
 namespace {
 
@@ -30,7 +27,6 @@ constexpr std::array<const char*, kSerialPortCount> kVariables = {"TELVANTO_COM1
 constexpr std::array<const char*, kSerialPortCount> kDefaultDevices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
                                                                        "/dev/ttyS3"};
 constexpr const char* kLockFolder = "/var/lock";
-constexpr const char* kConsoleList = "/sys/class/tty/console/active";
 // How long one byte may wait for a device that takes nothing (flow control, unplugged).
 constexpr int kWriteWaitMs = 3000;
 
@@ -50,7 +46,6 @@ struct Port {
 
 std::array<Port, kSerialPortCount> ports;
 std::array<std::string, kSerialPortCount> overrides;
-std::string console_list_override;
 SerialReceiver receiver = nullptr;
 
 bool valid(int index) { return index >= 0 && index < kSerialPortCount; }
@@ -66,61 +61,6 @@ std::string resolved(const std::string& path) {
 std::string device_name(const std::string& real_path) {
   constexpr std::string_view kDev = "/dev/";
   return real_path.starts_with(kDev) ? real_path.substr(kDev.size()) : real_path;
-}
-
-bool is_virtual_console(std::string_view name) {
-  if (!name.starts_with("tty") || name.size() == 3) return false;
-  for (char c : name.substr(3))
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The kernel's consoles: /dev/console, /dev/tty, the devices the kernel lists as active
-// consoles, and every virtual console when the foreground one (tty0) is among them.
-bool is_console(const std::string& name) {
-  if (name == "console" || name == "tty") return true;
-  std::ifstream list(console_list_override.empty() ? std::string(kConsoleList) : console_list_override);
-  std::string active;
-  while (list >> active) {
-    if (active == name) return true;
-    if (active == "tty0" && is_virtual_console(name)) return true;
-  }
-  return false;
-}
-
-// tty_nr of /proc/<pid>/stat, the process's controlling terminal; -1 when unreadable.
-long controlling_tty(const char* pid) {
-  std::ifstream stat(std::string("/proc/") + pid + "/stat");
-  std::string text;
-  std::getline(stat, text);
-  const std::size_t end_of_name = text.rfind(')');
-  if (end_of_name == std::string::npos) return -1;
-  std::istringstream fields(text.substr(end_of_name + 1));
-  std::string state;
-  long ppid = 0, group = 0, session = 0, tty = -1;
-  fields >> state >> ppid >> group >> session >> tty;
-  return fields ? tty : -1;
-}
-
-// Whether a process has the device as its controlling terminal: a getty's login prompt,
-// a shell, this program's own terminal.
-bool is_session_terminal(dev_t device) {
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return false;
-  bool found = false;
-  while (const dirent* entry = ::readdir(proc)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    const long tty = controlling_tty(entry->d_name);
-    if (tty <= 0) continue;
-    const unsigned major_number = static_cast<unsigned>((tty >> 8) & 0xFFF);
-    const unsigned minor_number = static_cast<unsigned>((tty & 0xFF) | ((tty >> 12) & 0xFFF00));
-    if (major_number == major(device) && minor_number == minor(device)) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(proc);
-  return found;
 }
 
 void release(Port& port) {
@@ -183,8 +123,8 @@ SerialOpen open_checked(int index, Port& port) {
   if (::stat(path.c_str(), &info) != 0) return SerialOpen::missing;
   if (!S_ISCHR(info.st_mode)) return SerialOpen::not_a_terminal;
   const std::string real_path = resolved(path);
-  if (is_console(device_name(real_path))) return SerialOpen::console;
-  if (is_session_terminal(info.st_rdev)) return SerialOpen::session_terminal;
+  if (terminal_is_console(device_name(real_path))) return SerialOpen::console;
+  if (terminal_has_session(info.st_rdev)) return SerialOpen::session_terminal;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return SerialOpen::missing;
   const auto refuse = [fd](SerialOpen why) {
@@ -241,7 +181,7 @@ void serial_device_override_path(int index, std::string path) {
   if (valid(index)) overrides[static_cast<std::size_t>(index)] = std::move(path);
 }
 
-void serial_device_override_console_list(std::string path) { console_list_override = std::move(path); }
+void serial_device_override_console_list(std::string path) { terminal_owners_override_console_list(std::move(path)); }
 
 SerialOpen serial_device_open(int index) {
   if (!valid(index)) return SerialOpen::missing;
