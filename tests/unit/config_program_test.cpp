@@ -12,7 +12,7 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "config/program.h"
+#include "config/tvconfig_program.h"
 #include "platform/headless.h"
 #include "tui/input.h"
 #include "tui/screen.h"

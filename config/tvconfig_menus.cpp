@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "config/program.h"
-#include "config/program_lists.h"
+#include "config/tvconfig_program.h"
+#include "config/tvconfig_lists.h"
 #include "tui/menus.h"
 #include "tui/theme.h"
 

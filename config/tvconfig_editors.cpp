@@ -2,8 +2,8 @@
 // They edit the program's buffers; the record takes a buffer only when Enter ends the editor.
 #include <algorithm>
 
-#include "config/program.h"
-#include "config/program_lists.h"
+#include "config/tvconfig_program.h"
+#include "config/tvconfig_lists.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

@@ -1,9 +1,9 @@
-#include "config/program.h"
+#include "config/tvconfig_program.h"
 
 #include <algorithm>
 
 #include "config/config_file.h"
-#include "config/program_lists.h"
+#include "config/tvconfig_lists.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "tui/box.h"
