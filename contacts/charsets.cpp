@@ -34,18 +34,11 @@ std::string lowercase(std::string_view text) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (utf8_next(text, pos) < 0) return false;
-  }
-  return true;
-}
-
 std::string to_utf8(std::string_view bytes, std::string_view charset) {
   const std::string name = lowercase(charset);
   const bool latin = name == "iso-8859-1" || name == "latin1" || name == "windows-1252" || name == "cp1252" ||
                      name == "iso-8859-15";
-  if (!latin && is_valid_utf8(bytes)) return std::string(bytes);
+  if (!latin && utf8_is_valid(bytes)) return std::string(bytes);
   return windows1252_to_utf8(bytes);
 }
 

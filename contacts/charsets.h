@@ -12,5 +12,3 @@ std::string to_utf8(std::string_view bytes, std::string_view charset = {});
 // UTF-16 text with its byte order mark, as UTF-8. Returns false when `bytes` does not
 // start with a UTF-16 byte order mark.
 bool utf16_to_utf8(std::string_view bytes, std::string& out);
-
-bool is_valid_utf8(std::string_view text);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char kPlaceholder = static_cast<char>(0xFE);
-
 template <typename Char>
 bool is_digit(Char ch) { return ch >= '0' && ch <= '9'; }
 
@@ -33,16 +31,10 @@ char32_t plain(char32_t c) {
   return c;
 }
 
-// -1 where CP437 has no such character.
-int cp437_byte(char32_t c) { return c < 0x80 ? static_cast<int>(c) : unicode_to_cp437(c); }
-
+// The characters of contact text, with the plain stand-ins.
 std::u32string code_points(std::string_view utf8) {
-  std::u32string out;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const long c = utf8_next(utf8, pos);
-    if (c == -2) break;
-    out += c < 0 ? U'\uFFFD' : plain(static_cast<char32_t>(c));
-  }
+  std::u32string out = utf8_code_points(utf8);
+  for (char32_t& c : out) c = plain(c);
   return out;
 }
 
@@ -142,24 +134,12 @@ std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
 
 }  // namespace
 
-std::string cp437_from_utf8(std::string_view text) {
-  std::string out;
-  for (char32_t c : code_points(text)) {
-    const int byte = cp437_byte(c);
-    out += byte < 0 ? kPlaceholder : static_cast<char>(byte);
-  }
-  return out;
-}
-
 std::string utf8_from_cp437(std::string_view text) {
-  std::string out;
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x20 || byte == 0x7F) out += ' ';
-    else if (byte < 0x80) out += ch;
-    else utf8_append(out, cp437_to_unicode(byte));
+  std::string blanked(text);
+  for (char& ch : blanked) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
   }
-  return out;
+  return cp437_to_utf8(blanked);
 }
 
 ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
@@ -185,9 +165,8 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
   line.resize(kLineWidth, U' ');
   bool lacking = false;
   for (std::size_t k = 0; k < line.size(); ++k) {
-    const int byte = cp437_byte(line[k]);
-    lacking = lacking || byte < 0;
-    entry.text[k] = byte < 0 ? kPlaceholder : static_cast<char>(byte);
+    lacking = lacking || (line[k] >= 0x80 && unicode_to_cp437(line[k]) < 0);
+    entry.text[k] = cp437_byte_or_placeholder(line[k]);
   }
   if (lacking) {
     for (char32_t c : line) utf8_append(entry.original, c);
@@ -204,12 +183,7 @@ std::string line_digits(std::string_view line) {
 std::string entry_name(std::string_view line) { return name_of(line_text(line)); }
 
 std::string entry_name_in_utf8(std::string_view utf8_line) {
-  std::u32string text;
-  for (std::size_t pos = 0; pos < utf8_line.size();) {
-    const long c = utf8_next(utf8_line, pos);
-    if (c == -2) break;
-    text += c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
-  }
+  const std::u32string text = utf8_code_points(utf8_line);
   std::string out;
   for (char32_t c : name_of<char32_t>(text)) utf8_append(out, c);
   return out;

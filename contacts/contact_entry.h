@@ -42,8 +42,5 @@ std::string entry_name_in_utf8(std::string_view utf8_line);
 // the same entry.
 std::string entry_identity(std::string_view line);
 
-// CP437 text from UTF-8: control characters and other spaces become blanks, dashes and
-// curly quotes their ASCII forms, anything else CP437 lacks the placeholder 0xFE.
-std::string cp437_from_utf8(std::string_view text);
-// UTF-8 from CP437 text; control characters become blanks.
+// UTF-8 from CP437 text, as an export writes it: control characters become blanks.
 std::string utf8_from_cp437(std::string_view text);

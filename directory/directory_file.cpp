@@ -39,8 +39,6 @@ FileFormat format;
 std::vector<std::string> originals;
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-// What CP437 shows for a character it lacks: the small square.
-constexpr char kPlaceholder = '\xFE';
 // Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
 // so the list is full long before this much is read; of the rest only the lines are counted.
 constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
@@ -54,63 +52,6 @@ struct FileDescriptor {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// ---- Encodings --------------------------------------------------------------------------
-
-// Thirty-two bytes at a time: a whole directory is looked at on every start.
-bool is_ascii(std::string_view text) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  std::size_t pos = 0;
-  for (; pos + 32 <= text.size(); pos += 32) {
-    std::array<std::uint64_t, 4> words;
-    std::memcpy(words.data(), text.data() + pos, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) return false;
-  }
-  for (; pos + 8 <= text.size(); pos += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + pos, sizeof word);
-    if ((word & kHighBits) != 0) return false;
-  }
-  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t start = pos;
-    if (utf8_next(text, pos) < 0 || pos == start) return false;
-  }
-  return true;
-}
-
-// UTF-8 to CP437, one byte per character; a character CP437 lacks becomes the placeholder.
-// `starts`, when given, receives the offset in text of each character.
-std::string utf8_to_cp437(std::string_view text, std::vector<std::size_t>* starts = nullptr) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (starts != nullptr) starts->push_back(pos);
-    const long c = utf8_next(text, pos);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      const int byte = unicode_to_cp437(static_cast<char32_t>(c));
-      out += byte < 0 ? kPlaceholder : static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
-std::string cp437_to_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 2);
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) out += ch;
-    else utf8_append(out, cp437_to_unicode(byte));
-  }
-  return out;
-}
 
 // ---- Reading ----------------------------------------------------------------------------
 
@@ -223,7 +164,7 @@ FileFormat detect_format(std::string_view& raw) {
   found.crlf = lf != std::string_view::npos && lf > 0 && raw[lf - 1] == '\r';
   const bool bom = raw.starts_with(kBom);
   const std::string_view body = bom ? raw.substr(kBom.size()) : raw;
-  if ((bom || !is_ascii(body)) && is_valid_utf8(body)) {
+  if ((bom || !is_ascii(body)) && utf8_is_valid(body)) {
     found.utf8 = true;
     found.bom = bom;
     raw = body;
@@ -559,7 +500,7 @@ SaveReport write_directory_file(const char* path) {
     std::string bytes = directory_bytes(format.utf8);
     // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
     // file is written in UTF-8, so it loads back as the same entries.
-    const bool utf8 = format.utf8 || (!is_ascii(bytes) && is_valid_utf8(bytes));
+    const bool utf8 = format.utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
     if (utf8 && !format.utf8) bytes = cp437_to_utf8(bytes);
     const SaveReport report = replace_file(path, resolve_links(path), bytes);
     if (report.ok) format.utf8 = utf8;

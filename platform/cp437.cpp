@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -111,4 +112,71 @@ long utf8_next(std::string_view text, std::size_t& pos) {
   if (overlong || surrogate || value > 0x10FFFF) { ++pos; return -1; }
   pos += static_cast<std::size_t>(length);
   return static_cast<long>(value);
+}
+
+char cp437_byte_or_placeholder(char32_t c) {
+  if (c < 0x80) return static_cast<char>(c);
+  const int byte = unicode_to_cp437(c);
+  return byte < 0 ? kCp437Placeholder : static_cast<char>(byte);
+}
+
+// Thirty-two bytes at a time: a whole directory is looked at on every start.
+bool is_ascii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  std::size_t pos = 0;
+  for (; pos + 32 <= text.size(); pos += 32) {
+    std::array<std::uint64_t, 4> words;
+    std::memcpy(words.data(), text.data() + pos, sizeof words);
+    if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) != 0) return false;
+  }
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(pos), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool utf8_is_valid(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (utf8_next(text, pos) < 0) return false;
+  }
+  return true;
+}
+
+std::u32string utf8_code_points(std::string_view text) {
+  std::u32string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const long c = utf8_next(text, pos);
+    if (c == -2) break;
+    out += c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
+  }
+  return out;
+}
+
+std::string utf8_to_cp437(std::string_view text, std::vector<std::size_t>* starts) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (starts != nullptr) starts->push_back(pos);
+    const long c = utf8_next(text, pos);
+    if (c == -2) {
+      out += kCp437Placeholder;
+      break;
+    }
+    out += c < 0 ? kCp437Placeholder : cp437_byte_or_placeholder(static_cast<char32_t>(c));
+  }
+  return out;
+}
+
+std::string cp437_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x80) out += ch;
+    else utf8_append(out, cp437_to_unicode(byte));
+  }
+  return out;
 }
