@@ -22,9 +22,13 @@ DirectoryScreen& directory_screen();
 void draw_frame();
 void draw_list();
 
-// Start-up steps 4 to 9: clear, bars, list colours, hidden cursor, the list, fresh state.
+// Shows the directory screen from scratch: clears the screen, draws the title and key bars,
+// hides the cursor, starts with the bar on the first entry at the top of the list, draws the
+// list and leaves the highlight colours set for the bar.
 void open_directory_screen();
 // One pass of the command loop.
 void directory_screen_pass();
-// Acts on one input (steps 6 to 8 of a pass): letter jump, dispatch, clamp.
+// Acts on one input read by a pass: a letter first puts the bar on the first entry that
+// starts with it as a capital, then the key or button does its command, and last the window
+// is kept from scrolling past the end of the list.
 void act_on_input(KeyCode input);
