@@ -22,7 +22,7 @@ struct DirectoryLine {
   // long as the text is what they show. A number, so that every entry stays small.
   std::uint32_t original = 0;
 
-  // Entries come from slabs of many lines (directory.cpp): a full directory is loaded
+  // Entries come from slabs of many lines (line_slabs.cpp): a full directory is loaded
   // without a memory allocation, and a page fault, per entry.
   static void* operator new(std::size_t size);
   static void operator delete(void* block, std::size_t size) noexcept;
