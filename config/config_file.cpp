@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/exit.h"
-#include "platform/temp_file.h"
+#include "platform/file_replace.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
 
@@ -18,25 +17,6 @@ namespace {
 
 ConfigRecord record = config_defaults();
 bool colour_mode = false;
-
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// The new file keeps the old one's permissions; a first file gets the usual ones.
-mode_t file_mode() {
-  struct stat old {};
-  if (::stat(kConfigFileName, &old) == 0) return old.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 }  // namespace
 
@@ -91,25 +71,8 @@ bool read_config_file(ConfigRecord& r) {
 }
 
 bool write_config_file(const ConfigRecord& r) {
-  // A tvconfig.dat made read-only stays as it is, as telvanto.dir does (the mode bits
-  // rather than access(): as root access() allows everything).
-  struct stat old {};
-  if (::stat(kConfigFileName, &old) == 0 && (old.st_mode & 0222) == 0) return false;
   const auto bytes = config_encode(r);
-  // A new file of our own, never one that is already there: a fixed name would let a link
-  // of that name, planted in a shared folder, redirect the write into another file.
-  std::string temporary;
-  temp_file_remove_stale(".", kConfigFileName);
-  const int fd = temp_file_create(".", kConfigFileName, temporary);
-  if (fd < 0) return false;
-  const bool written =
-      write_all(fd, bytes.data(), bytes.size()) && ::fchmod(fd, file_mode()) == 0 && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), kConfigFileName) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return file_replace(kConfigFileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok;
 }
 
 void load_config() {

@@ -25,6 +25,6 @@ void load_config();
 // false when the file cannot be opened.
 bool read_config_file(ConfigRecord& record);
 
-// Writes tvconfig.dat through a temporary file renamed over it, so a failure never
-// destroys the old file. False when it could not be written.
+// Replaces tvconfig.dat's content (file_replace: a failure never destroys the old file, a
+// link stays a link). False when it could not be written; a read-only tvconfig.dat is not.
 bool write_config_file(const ConfigRecord& record);

@@ -36,8 +36,8 @@ struct SaveReport {
   std::string reason;   // for the user, e.g. "telvanto.dir is read-only", or the system's error text
 };
 
-// Writes directory() to `path`: trimmed entries, each with a line end. The old file stays
-// whole until the new one is complete; a symbolic link keeps pointing to the new file.
+// Writes directory() to `path`: trimmed entries, each with a line end, through
+// file_replace (the old file stays whole until the new one is complete, a link stays a link).
 SaveReport write_directory_file(const char* path);
 
 struct DirectoryLine;

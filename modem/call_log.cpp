@@ -9,6 +9,7 @@
 
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
+#include "platform/write_all.h"
 #include "platform/keyboard.h"
 #include "tui/input.h"
 #include "tui/menus.h"
@@ -43,13 +44,9 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
   bool is_open() const { return fd_ >= 0; }
+  // Write errors are ignored: the call goes on being timed.
   void write(std::string_view text) {
-    while (fd_ >= 0 && !text.empty()) {
-      const ssize_t n = ::write(fd_, text.data(), text.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;  // write errors are ignored: the call goes on being timed
-      text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (fd_ >= 0) write_all(fd_, text);
   }
   int close() {
     if (fd_ < 0) return 0;

@@ -96,7 +96,7 @@ const TerminalCaps& caps() {
 
 // ---- Async-signal-safe parts: used by the signal handlers too.
 
-void write_all(int fd, const char* data, std::size_t size) {
+void write_to_terminal(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written > 0) {
@@ -113,7 +113,7 @@ void write_all(int fd, const char* data, std::size_t size) {
   }
 }
 
-void write_all(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
+void write_to_terminal(int fd, std::string_view text) { write_to_terminal(fd, text.data(), text.size()); }
 
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl-C arrives as byte 3, as on
 // DOS), no flow control, no output processing; reads return at once with what is there.
@@ -130,18 +130,18 @@ termios raw_mode(termios mode) {
 
 void apply_modes() {
   if (terminal.has_termios) tcsetattr(terminal.input, TCSADRAIN, &terminal.raw);
-  write_all(kOutput, kTakeSequence);
-  if (terminal.mouse) write_all(kOutput, kMouseOnSequence);
-  if (size_granted != 0) write_all(kOutput, size_request.bytes.data(), size_request.length);
+  write_to_terminal(kOutput, kTakeSequence);
+  if (terminal.mouse) write_to_terminal(kOutput, kMouseOnSequence);
+  if (size_granted != 0) write_to_terminal(kOutput, size_request.bytes.data(), size_request.length);
   applied = 1;
 }
 
 void restore_modes() {
   if (applied == 0) return;
   applied = 0;
-  if (clear_on_release != 0) write_all(kOutput, kClearSequence);
-  write_all(kOutput, kReleaseSequence);
-  if (size_granted != 0) write_all(kOutput, size_restore.bytes.data(), size_restore.length);
+  if (clear_on_release != 0) write_to_terminal(kOutput, kClearSequence);
+  write_to_terminal(kOutput, kReleaseSequence);
+  if (size_granted != 0) write_to_terminal(kOutput, size_restore.bytes.data(), size_restore.length);
   if (terminal.has_termios && keep_input != 0) {
     tcsetattr(terminal.input, TCSADRAIN, &terminal.saved);
   } else if (terminal.has_termios) {
@@ -201,7 +201,7 @@ void ask_for_full_size() {
   size_restore = size_sequence(terminal.rows, terminal.columns);
   size_request = size_sequence(std::max(terminal.rows, kScreenRows), std::max(terminal.columns, kScreenColumns));
   terminal.size_asked_ms = monotonic_ms();
-  write_all(kOutput, size_request.bytes.data(), size_request.length);
+  write_to_terminal(kOutput, size_request.bytes.data(), size_request.length);
   for (int waited = 0; waited < kSizeAnswerWaitMs && too_small(); waited += 5) {
     const timespec pause{0, 5'000'000};
     nanosleep(&pause, nullptr);
@@ -230,7 +230,7 @@ void show(const Frame& frame) {
   }
   terminal.last = frame;
   terminal.has_last = true;
-  write_all(kOutput, out);
+  write_to_terminal(kOutput, out);
 }
 
 // After SIGWINCH or SIGCONT the size may be new and the screen is unknown: the next frame
@@ -362,9 +362,9 @@ bool shows_screen() { return taken == 0 || !too_small(); }
 
 bool utf8() { return caps().utf8; }
 
-void bell() { write_all(kOutput, "\a"); }
+void bell() { write_to_terminal(kOutput, "\a"); }
 
-void write_stdout(std::string_view text) { write_all(kOutput, text); }
+void write_stdout(std::string_view text) { write_to_terminal(kOutput, text); }
 
 std::uint64_t monotonic_ms() {
   timespec now{};

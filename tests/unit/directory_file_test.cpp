@@ -453,4 +453,32 @@ TEST_F(DirectoryFileTest, SaveKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(folder_contents(), (std::vector<std::string>{"real", "telvanto.dir"}));
 }
 
+// A saved file never has the set-user-id, set-group-id or sticky bits, whether it is
+// replaced by a new file or written in place (another hard link keeps it where it is).
+TEST_F(DirectoryFileTest, ASaveNeverKeepsSetIdOrStickyBits) {
+  const struct {
+    const char* what;
+    mode_t before, after;
+    bool hard_link;
+  } cases[] = {
+      {"set-user-id, replaced", 04755, 0755, false},
+      {"set-group-id and sticky, replaced", 03664, 0664, false},
+      {"set-user-id and set-group-id, written in place", 06750, 0750, true},
+  };
+  write_file("in.dir", "Ann 1\n");
+  load("in.dir");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("telvanto.dir", "old\n");
+    ASSERT_EQ(::chmod("telvanto.dir", c.before), 0);
+    if (c.hard_link) fs::create_hard_link("telvanto.dir", "other-link");
+    const SaveReport report = write_directory_file("telvanto.dir");
+    ASSERT_TRUE(report.ok) << report.reason;
+    EXPECT_EQ(read_file("telvanto.dir"), "Ann 1\n");
+    EXPECT_EQ(mode_of("telvanto.dir"), c.after);
+    fs::remove("telvanto.dir");
+    fs::remove("other-link");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,278 @@
+// Reading the directory file: only a regular file, mapped, its lines cut into entries.
+#include "directory/directory_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "directory/directory.h"
+#include "directory/directory_file_encoding.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr const char* kDefaultFile = "telvanto.dir";
+constexpr char kEndMark = 0x1A;  // DOS end of file
+// Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
+// so the list is full long before this much is read; of the rest only the lines are counted.
+constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
+
+struct FileDescriptor {
+  int fd = -1;
+  explicit FileDescriptor(int f) : fd(f) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The file's bytes, mapped from the page cache rather than copied: a full directory is
+// read on every start. Only the size the file had when it was opened is looked at.
+struct FileContent {
+  void* mapped = MAP_FAILED;
+  std::size_t size = 0;
+  long lines_not_kept = 0;  // lines that begin after what was kept
+  bool whole = true;
+  bool memory_ran_out = false;  // what was kept is what could be read before memory ran out
+  std::string read_bytes;       // where the file could not be mapped: as much as could be read
+  FileContent() = default;
+  FileContent(const FileContent&) = delete;
+  FileContent& operator=(const FileContent&) = delete;
+  ~FileContent() {
+    if (mapped != MAP_FAILED) ::munmap(mapped, size);
+  }
+  std::string_view kept() const {
+    if (mapped == MAP_FAILED) return read_bytes;
+    return {static_cast<const char*>(mapped), size};
+  }
+};
+
+// Counts the lines that begin after the first `from` bytes of the file.
+bool count_lines_after(int fd, std::size_t from, bool at_line_start, long& lines) {
+  std::array<char, 65536> buffer;
+  for (off_t at = static_cast<off_t>(from);;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    at += n;
+    for (const char c : std::string_view(buffer.data(), static_cast<std::size_t>(n))) {
+      if (at_line_start) ++lines;
+      at_line_start = c == '\n';
+    }
+  }
+}
+
+// Without room for the mapping (a low address-space limit), the file is read in pieces,
+// and what fits is kept: it is loaded, and the user told.
+bool read_what_fits(int fd, std::size_t size, FileContent& content) {
+  std::array<char, 65536> buffer;
+  try {
+    while (content.read_bytes.size() < size) {
+      const ssize_t n = ::read(fd, buffer.data(), std::min(buffer.size(), size - content.read_bytes.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      content.read_bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    content.whole = false;
+    content.memory_ran_out = true;
+    return true;
+  }
+  return true;
+}
+
+// Only a regular file is a directory file: a FIFO would block the open or the read, a
+// device such as /dev/zero never ends. The open itself never blocks. Of a file larger than
+// the list can ever take, the rest is only counted.
+bool read_regular_file(const char* path, FileContent& content) {
+  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  const std::size_t kept = std::min(size, kMostBytesKept);
+  if (kept == 0) return true;
+  content.mapped = ::mmap(nullptr, kept, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+  if (content.mapped == MAP_FAILED) {
+    if (!read_what_fits(file.fd, kept, content)) return false;
+    if (content.memory_ran_out) return true;
+  } else {
+    content.size = kept;
+  }
+  if (size == kept) return true;
+  content.whole = false;
+  return count_lines_after(file.fd, kept, content.kept().back() == '\n', content.lines_not_kept);
+}
+
+// Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
+// a character of its line.
+std::string_view before_end_mark(std::string_view text) {
+  while (!text.empty() && text.back() == kEndMark) text.remove_suffix(1);
+  return text;
+}
+
+// Lines end at LF; a CR right before the LF belongs to the line end, any other CR is text.
+struct LineCursor {
+  std::string_view text;
+  std::size_t pos = 0;
+
+  bool next(std::string_view& line) {
+    if (pos >= text.size()) return false;
+    const std::size_t end = text.find('\n', pos);
+    line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return true;
+  }
+};
+
+bool add_entry(std::string_view chunk, std::string_view original) {
+  if (!insert_entry_text(directory().entry_count, chunk)) return false;
+  if (!original.empty() && cp437_to_utf8(chunk) != original) entry_set_original(*directory().entries.back(), original);
+  return true;
+}
+
+struct LoadCounts {
+  long lines = 0;
+  long long_lines = 0;
+  bool cut = false;
+  bool memory_ran_out = false;
+};
+
+// A line longer than an entry goes on in the next entries, 80 characters each. `text` is
+// what the entries show; in a UTF-8 file `raw` holds the line's bytes, so that each entry
+// keeps the bytes it came from. Returns false when an entry could not be added.
+bool add_line(std::string_view text, std::string_view raw, const std::vector<std::size_t>& starts) {
+  std::size_t first = 0;
+  do {
+    const std::size_t count = std::min<std::size_t>(text.size() - first, kLineWidth);
+    std::string_view original;
+    if (!raw.empty()) {
+      const std::size_t from = starts[first];
+      const std::size_t to = first + count < starts.size() ? starts[first + count] : raw.size();
+      original = raw.substr(from, to - from);
+    }
+    if (!add_entry(text.substr(first, count), original)) return false;
+    first += count;
+  } while (first < text.size());
+  return true;
+}
+
+LoadCounts add_lines(std::string_view raw) {
+  LoadCounts counts;
+  // Untouched room costs no memory, and counting the lines first costs a pass over the file.
+  try {
+    directory().entries.reserve(kMaxEntries);
+  } catch (const std::bad_alloc&) {
+    // Then the list grows as entries come, as far as memory goes.
+  }
+  // An entry takes at most 80 characters and a line end from the file.
+  const std::size_t most_bytes_per_entry = (directory_format().utf8 ? 4 * kLineWidth : kLineWidth) + 2;
+  expect_entries(static_cast<int>(std::min<std::size_t>(raw.size() / most_bytes_per_entry, kMaxEntries)));
+  LineCursor cursor{raw};
+  std::vector<std::size_t> starts;
+  std::string decoded;
+  try {
+    for (std::string_view line; cursor.next(line);) {
+      ++counts.lines;
+      if (counts.cut) continue;
+      std::string_view text = line;
+      std::string_view bytes;
+      starts.clear();
+      if (directory_format().utf8 && !is_ascii(line)) {
+        decoded = utf8_to_cp437(line, &starts);
+        text = decoded;
+        bytes = line;
+      }
+      if (text.size() > static_cast<std::size_t>(kLineWidth)) ++counts.long_lines;
+      counts.cut = !add_line(text, bytes, starts);
+      // The list refuses an entry when it is full or when memory is out.
+      if (counts.cut && directory().entry_count < kMaxEntries) counts.memory_ran_out = true;
+    }
+  } catch (const std::bad_alloc&) {
+    counts.cut = true;
+    counts.memory_ran_out = true;
+  }
+  return counts;
+}
+
+// Makes the directory of what was read of a file. `kept` is all of it when `whole`; else
+// its first part, with `lines_not_kept` lines after it.
+void load_content(std::string_view kept, bool whole, long lines_not_kept, bool memory_ran_out, const char* path,
+                  LoadReport& report) {
+  try {
+    std::string_view raw = whole ? before_end_mark(kept) : kept;
+    directory_format() = detect_format(raw);
+    directory_clear();
+    forget_originals();
+    const LoadCounts counts = add_lines(raw);
+    report = {.path = path,
+              .lines_in_file = counts.lines + lines_not_kept,
+              .entries_loaded = directory().entry_count,
+              .cut = counts.cut || !whole,
+              .long_lines = counts.long_lines,
+              .memory_ran_out = counts.memory_ran_out || memory_ran_out};
+  } catch (const std::bad_alloc&) {
+    // Still the file that was asked for: what it gave is the directory, and the user is told.
+    report = {.path = path,
+              .lines_in_file = 0,
+              .entries_loaded = directory().entry_count,
+              .cut = true,
+              .long_lines = 0,
+              .memory_ran_out = true};
+  }
+}
+
+bool load_file(const char* path, LoadReport& report) {
+  FileContent content;
+  if (!read_regular_file(path, content)) return false;
+  load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
+  return true;
+}
+
+}  // namespace
+
+bool load_directory(const char* argument, LoadReport& report) {
+  if (argument != nullptr && load_file(argument, report)) return true;
+  if (load_file(kDefaultFile, report)) return true;
+  console_write("Can't open file\n");
+  console_write("Check to make sure telvanto.dir is present.\n");
+  return false;
+}
+
+DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
+  struct stat info {};
+  if (::lstat(path, &info) != 0 && errno == ENOENT) {
+    directory_clear();
+    directory_format() = {.crlf = false, .utf8 = true, .bom = false};
+    report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0};
+    return DirectoryOpen::missing;
+  }
+  // A file cut short by memory running out is not read: a tool would save or export it cut.
+  return load_file(path, report) && !report.memory_ran_out ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
+}
+
+DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report) {
+  // Only as much as a file would be read of; the rest is counted, as for a file.
+  const std::string_view kept = bytes.substr(0, std::min(bytes.size(), kMostBytesKept));
+  long lines_after = 0;
+  bool at_line_start = !kept.empty() && kept.back() == '\n';
+  for (const char c : bytes.substr(kept.size())) {
+    if (at_line_start) ++lines_after;
+    at_line_start = c == '\n';
+  }
+  load_content(kept, kept.size() == bytes.size(), lines_after, false, name, report);
+  return report.memory_ran_out ? DirectoryOpen::unreadable : DirectoryOpen::loaded;
+}
+

@@ -1,0 +1,44 @@
+// Saving the directory file: its bytes in the format it was read in, replacing the old file.
+#include "directory/directory_file.h"
+
+#include <new>
+#include <string>
+
+#include "directory/directory.h"
+#include "directory/directory_file_encoding.h"
+#include "platform/cp437.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+// An entry that ends in CR keeps it by ending with CR LF even in an LF file: the reader
+// takes the CR before the LF as part of the line end.
+std::string directory_bytes(bool utf8) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(directory().entry_count) * 40);
+  if (utf8 && directory_format().bom) out += kBom;
+  for (const auto& entry : directory().entries) {
+    append_entry_bytes(out, *entry, utf8);
+    const std::string_view text = entry_trimmed(*entry);
+    out += directory_format().crlf || (!text.empty() && text.back() == '\r') ? "\r\n" : "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+SaveReport write_directory_file(const char* path) {
+  try {
+    std::string bytes = directory_bytes(directory_format().utf8);
+    // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
+    // file is written in UTF-8, so it loads back as the same entries.
+    const bool utf8 = directory_format().utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
+    if (utf8 && !directory_format().utf8) bytes = cp437_to_utf8(bytes);
+    FileReplaceResult replaced = file_replace(path, bytes);
+    if (replaced.ok) directory_format().utf8 = utf8;
+    return {.ok = replaced.ok, .reason = std::move(replaced.reason)};
+  } catch (const std::bad_alloc&) {
+    return {.ok = false, .reason = "not enough memory to save " + std::string(path)};
+  }
+}
+
