@@ -45,7 +45,7 @@ std::optional<PtyOptions> reference_options(const std::filesystem::path& folder,
                                             const std::vector<std::string>& lines) {
   const std::string program = find_reference();
   if (program.empty()) {
-    std::fprintf(stderr, "abook is not installed (TELVANTO_WITH_BENCH=1 scripts/deps.sh installs it)\n");
+    std::fprintf(stderr, "abook is not installed (scripts/deps.sh bench installs it)\n");
     return std::nullopt;
   }
   const auto book = folder / "addressbook";

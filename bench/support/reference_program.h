@@ -1,7 +1,7 @@
 #pragma once
 // abook, an ncurses address book packaged by Debian, run beside telvanto in the same kind
 // of pseudo-terminal as the yardstick its figures are held against. It is installed for the
-// benchmarks only (scripts/deps.sh with TELVANTO_WITH_BENCH=1).
+// benchmarks only (scripts/deps.sh bench).
 #include <filesystem>
 #include <optional>
 #include <string>
