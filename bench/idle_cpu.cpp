@@ -9,7 +9,7 @@
 #include "bench/support/figures.h"
 #include "bench/support/process_cpu.h"
 #include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
 #include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ constexpr std::string_view kFocusOut = "\x1b[O";
 constexpr std::string_view kAskFor80x25 = "\x1b[8;25;80t";
 
 struct Folder {
-  TempFolder folder;
+  ScratchFolder folder;
   TestConfig theme = distinct_theme();
   std::vector<std::string> entries;
   explicit Folder(int count) : entries(people(count)) {

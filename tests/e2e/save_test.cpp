@@ -42,7 +42,7 @@ constexpr std::string_view kSavedFile =
 const Box kSavingBox = {10, 27, {"< Confirmed >", " ", " Saving Changes To File... ", " ", "< Telvanto 1.0 >"}};
 
 TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const std::string original = directory_text(kUnsorted);
   write_file(folder / "phones.txt", original);
@@ -78,7 +78,7 @@ TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
 
 TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const std::string original = directory_text(kUnsorted);
   write_file(folder / "phones.txt", original);

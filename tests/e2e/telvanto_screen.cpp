@@ -139,7 +139,7 @@ Expected as_before(const CellInfo& cell) { return {cell.ch, {cell.fg, cell.bg}};
 
 }  // namespace
 
-SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::string> args) {
+SessionOptions telvanto_options(const ScratchFolder& folder, std::vector<std::string> args) {
   SessionOptions options;
   options.argv = {TELVANTO_BINARY};
   for (auto& a : args) options.argv.push_back(std::move(a));
@@ -151,7 +151,7 @@ SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::strin
   return options;
 }
 
-SessionOptions tvconfig_options(const TempFolder& folder, std::vector<std::string> wrapper) {
+SessionOptions tvconfig_options(const ScratchFolder& folder, std::vector<std::string> wrapper) {
   SessionOptions options;
   options.argv = std::move(wrapper);
   options.argv.emplace_back(TVCONFIG_BINARY);

@@ -46,7 +46,7 @@ bool wait_text_at(TerminalSession& s, int row, int column, std::string_view text
 }
 
 TEST(Tvconfig, ColoursChosenWithKeysAndWithTheMouseAreShownAndSaved) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig stored = distinct_theme();
   write_config(folder / "tvconfig.dat", stored);
   TerminalSession s(tvconfig_options(folder));
@@ -111,7 +111,7 @@ struct DialerFolder {
     o.env.emplace_back("PATH", (folder / "no-programs").string());
     return o;
   }
-  TempFolder folder;
+  ScratchFolder folder;
   TestConfig theme = distinct_theme();
 };
 
@@ -279,7 +279,7 @@ TEST(BlackAndWhite, TheDialerUsesTheStoredColoursForItsScreenAndTheInitialOnesFo
 }
 
 TEST(BlackAndWhite, TvconfigShowsEveryStoredSetting) {
-  TempFolder folder;
+  ScratchFolder folder;
   write_config(folder / "tvconfig.dat", black_and_white_config());
   SessionOptions options = tvconfig_options(folder);
   options.env.emplace_back("NO_COLOR", "1");
