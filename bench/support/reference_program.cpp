@@ -55,9 +55,7 @@ std::optional<PtyOptions> reference_options(const std::filesystem::path& folder,
     return std::nullopt;
   }
   PtyOptions options;
-  options.folder = folder;
-  options.program = program;
-  options.args = {"--datafile", book.string(), "--config", config.string()};
-  options.env = {"HOME=" + folder.string()};
+  options.argv = {program, "--datafile", book.string(), "--config", config.string()};
+  options.working_dir = folder;  // also its home
   return options;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/support/pty_program.h"
+#include "tests/support/pty_program.h"
 
 // abook's quit key.
 inline constexpr std::string_view kReferenceQuit = "q";

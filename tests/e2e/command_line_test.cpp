@@ -40,7 +40,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
       write_file(folder / "telvanto.dir", directory_text(people(3)));
       write_config(folder / "tvconfig.dat", distinct_theme());
       const auto before = folder_content(folder);
-      SessionOptions options = telvanto_options(folder, {c.option});
+      PtyOptions options = telvanto_options(folder, {c.option});
       options.argv.front() = c.program;
       const auto out = std::filesystem::temp_directory_path() / ("telvanto-cl-" + std::to_string(getpid()));
       if (to_file) options.stdout_file = out;

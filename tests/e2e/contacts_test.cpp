@@ -21,7 +21,7 @@ std::string at_column_40(std::string name, std::string_view number) {
 // Runs the program with these arguments to its end; returns what reached the terminal.
 std::string run_to_end(const ScratchFolder& folder, std::vector<std::string> args, int code,
                        std::optional<std::filesystem::path> output = std::nullopt) {
-  SessionOptions options = telvanto_options(folder, std::move(args));
+  PtyOptions options = telvanto_options(folder, std::move(args));
   options.stdout_file = std::move(output);
   TerminalSession s(std::move(options));
   EXPECT_TRUE(exited_with(s, code));

@@ -19,7 +19,7 @@ class Dialer {
  public:
   // `adjust` may change the session's options (environment, size) before the start.
   explicit Dialer(std::vector<std::string> entries, TestConfig theme = distinct_theme(),
-                  const std::function<void(SessionOptions&)>& adjust = {});
+                  const std::function<void(PtyOptions&)>& adjust = {});
   TerminalSession& s() { return *session_; }
   const ScratchFolder& folder() const { return folder_; }
   const TestConfig& theme() const { return theme_; }

@@ -134,7 +134,7 @@ TEST(DirectoryFile, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   Dialer d("Carol 3\nAnn 1\n");
   ASSERT_EQ(chmod(d.folder.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod((d.folder / "telvanto.dir").c_str(), 0666), 0);
-  SessionOptions options = telvanto_options(d.folder);
+  PtyOptions options = telvanto_options(d.folder);
   options.argv.insert(options.argv.begin(), {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();

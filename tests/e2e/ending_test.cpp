@@ -38,7 +38,7 @@ struct ChangedDialer {
                          bool change = true) {
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", theme);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.argv = {kPrlimit, "--core=0", binary};
     for (auto& e : env) options.env.push_back(std::move(e));
     session.emplace(std::move(options));

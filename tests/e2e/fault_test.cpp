@@ -55,8 +55,8 @@ std::vector<std::string> other_files(const ScratchFolder& folder, std::initializ
   return others;
 }
 
-SessionOptions limited(const ScratchFolder& folder, std::string limit, std::vector<std::string> args = {}) {
-  SessionOptions options = telvanto_options(folder, std::move(args));
+PtyOptions limited(const ScratchFolder& folder, std::string limit, std::vector<std::string> args = {}) {
+  PtyOptions options = telvanto_options(folder, std::move(args));
   options.argv.insert(options.argv.begin(), {kPrlimit, std::move(limit)});
   return options;
 }
@@ -137,7 +137,7 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
         std::string(linked ? " ln telvanto.dir other-link &&" : "") +
         " { cat /dev/zero > filler 2>/dev/null; true; } && \"$2\"; code=$?;"
         " cp telvanto.dir ../after/; ls -A > ../after/files; [ -e other-link ] && cp other-link ../after/; exit $code";
-    SessionOptions options = telvanto_options(stage);
+    PtyOptions options = telvanto_options(stage);
     options.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", stage.path().string(), TELVANTO_BINARY};
     TerminalSession s(std::move(options));
     ASSERT_TRUE(s.wait_for_text("< Lines Too Long >")) << s.screen_dump();
@@ -378,7 +378,7 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", distinct_theme());
     if (fault.log_exists) write_file(folder / "telvanto.log", old_log);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.argv.insert(options.argv.begin(), fault.wrapper.begin(), fault.wrapper.end());
     TerminalSession s(std::move(options));
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -420,7 +420,7 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
   TestConfig config;
   config.init_string = "ATZ";
   write_config(folder / "tvconfig.dat", config);
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.env.emplace_back("TELVANTO_COM1", modem.path());
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -446,7 +446,7 @@ TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
   const std::string original = directory_text(descending_people(1000));  // 81,000 bytes to print
   write_file(folder / "telvanto.dir", original);
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
   options.env.emplace_back("TELVANTO_PRINTER", fifo.string());
   TerminalSession s(std::move(options));

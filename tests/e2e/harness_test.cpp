@@ -10,8 +10,8 @@
 
 namespace {
 
-SessionOptions shell(const ScratchFolder& folder, std::string script) {
-  SessionOptions options;
+PtyOptions shell(const ScratchFolder& folder, std::string script) {
+  PtyOptions options;
   options.argv = {"/bin/sh", "-c", std::move(script)};
   options.working_dir = folder.path();
   return options;
@@ -114,7 +114,7 @@ TEST(Harness, GivesTheProgramItsOwnEnvironmentAndFolder) {
   ScratchFolder folder;
   setenv("COLORTERM", "truecolor", 1);
   const auto out = folder / "out.txt";
-  SessionOptions options = shell(folder,
+  PtyOptions options = shell(folder,
                                  "echo \"$TERM|$LANG|$LC_ALL|${COLORTERM-unset}|$(pwd)\"; "
                                  "[ -t 1 ] || echo stdout-not-tty; [ -t 0 ] && echo stdin-tty");
   options.stdout_file = out;

@@ -25,8 +25,8 @@ struct Folder {
     write_file(folder / "phones.txt", directory_text(entries));
     write_config(folder / "tvconfig.dat", theme);
   }
-  SessionOptions options(int rows = 25) const {
-    SessionOptions o = telvanto_options(folder, {"phones.txt"});
+  PtyOptions options(int rows = 25) const {
+    PtyOptions o = telvanto_options(folder, {"phones.txt"});
     o.rows = rows;
     return o;
   }

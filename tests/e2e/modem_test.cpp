@@ -39,13 +39,13 @@ std::string padded_to(std::string text, std::size_t width) {
 }
 
 // The dialer in the folder with its directory and configuration, COM<port + 1> at `device`.
-SessionOptions dialer_on(const ScratchFolder& folder, const std::string& device, TestConfig config = {},
+PtyOptions dialer_on(const ScratchFolder& folder, const std::string& device, TestConfig config = {},
                          int port = 0) {
   write_file(folder / "telvanto.dir", directory_text(kEntries));
   config.com_port = static_cast<std::int16_t>(port);
   if (config.init_string.empty()) config.init_string = kInit;
   write_config(folder / "tvconfig.dat", config);
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.env.emplace_back("TELVANTO_COM" + std::to_string(port + 1), device);
   return options;
 }
@@ -144,7 +144,7 @@ TEST(Modem, TildeInThePrefixPausesAboutASecond) {
 TEST(Modem, AfterTheConfigurationProgramTheNewPortGetsTheNewInit) {
   ScratchFolder folder;
   FakeModem first, second;
-  SessionOptions options = dialer_on(folder, first.path());
+  PtyOptions options = dialer_on(folder, first.path());
   options.env.emplace_back("TELVANTO_COM2", second.path());
   TestConfig next;
   next.com_port = 1;

@@ -86,7 +86,7 @@ TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   // Owned by root, readable by all, writable by root only; the program runs as nobody.
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
 
-  SessionOptions options = telvanto_options(folder, {"phones.txt"});
+  PtyOptions options = telvanto_options(folder, {"phones.txt"});
   options.argv.insert(options.argv.begin(), {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();

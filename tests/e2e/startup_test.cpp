@@ -40,7 +40,7 @@ TEST(Startup, StandardOutputNotATerminalGetsTheVideoMessage) {
   ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text(people(5)));
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   const auto out = folder / "stdout.txt";
   options.stdout_file = out;
   TerminalSession s(std::move(options));
@@ -68,7 +68,7 @@ TEST(Startup, ATerminalTooSmallShowsAMessageUntilResized) {
     const auto entries = people(5);
     write_file(folder / "telvanto.dir", directory_text(entries));
     write_config(folder / "tvconfig.dat", theme);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.rows = size.rows;
     options.columns = size.columns;
     TerminalSession s(std::move(options));
@@ -129,7 +129,7 @@ TEST(Startup, WithoutAnAlternateScreenTheExitClearsTheScreen) {
   ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text(people(5)));
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.term = "linux";
   TerminalSession s(std::move(options));
   ASSERT_TRUE(s.wait_for_text("F1=Hlp")) << s.screen_dump();
