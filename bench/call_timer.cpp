@@ -3,17 +3,15 @@
 // The sample directory, F5 on its first entry, a fake modem on a pseudo-terminal as COM1.
 //
 //   bench_call_timer [seconds]     (default 10)
-#include <pty.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "bench/support/figures.h"
 #include "bench/support/process_cpu.h"
-#include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
+#include "tests/support/fake_modem.h"
 
 namespace {
 
@@ -25,20 +23,6 @@ double seconds_from(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   return seconds > 0 ? seconds : 10.0;
 }
-
-// The far end of COM1: a pseudo-terminal whose master is drained by nobody (the timer
-// sends nothing), kept open for the run.
-struct FakeModemLine {
-  int master = -1, slave = -1;
-  std::string path;
-  FakeModemLine() {
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) path = ::ttyname(slave);
-  }
-  ~FakeModemLine() {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
-  }
-};
 
 bool has(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
 
@@ -64,9 +48,9 @@ void print_timer_figures(const ProcessCpu& before, const ProcessCpu& after, doub
 int main(int argc, char** argv) {
   const double seconds = seconds_from(argc, argv);
   ScratchFolder folder;
-  FakeModemLine modem;
-  if (!prepare_sample(folder) || modem.path.empty()) return 1;
-  PtyProgram program({folder.path(), {"telvanto.dir"}, 25, 80, {modem.path}});
+  FakeModem modem;  // COM1's far end: it answers nothing, as the timer sends nothing
+  if (!prepare_sample(folder) || modem.path().empty()) return 1;
+  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}, {modem.path()}));
   if (!wait_for_first_frame(program)) return 1;
   program.read_for(500ms);
   program.clear_output();

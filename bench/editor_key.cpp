@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/support/figures.h"
-#include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   const int keys = keys_from(argc, argv);
   ScratchFolder folder;
   if (!prepare_sample(folder)) return 1;
-  PtyProgram program({folder.path(), {"telvanto.dir"}});
+  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}));
   if (!wait_for_first_frame(program)) return 1;
   program.read_until_quiet(200ms, 3000ms, false);
   for (int k = 0; k < kRowsDown; ++k) press(program, kDown, nullptr);

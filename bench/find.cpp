@@ -15,8 +15,8 @@
 
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
-#include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 #include "directory/directory.h"
 #include "dialer/find.h"
 
@@ -70,7 +70,7 @@ void time_program_finds(int runs) {
     print_note("note: the scratch folder could not be made");
     return;
   }
-  PtyProgram program({.folder = folder.path(), .args = {}});
+  PtyProgram program(telvanto_options(folder.path(), {}));
   if (!wait_for_first_frame(program)) return;
   std::vector<double> ms;
   const auto shows = [](std::string_view text) { return [text](const std::string& out) { return out.find(text) != std::string::npos; }; };

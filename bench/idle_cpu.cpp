@@ -8,8 +8,8 @@
 
 #include "bench/support/figures.h"
 #include "bench/support/process_cpu.h"
-#include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   const double seconds = seconds_from(argc, argv);
   ScratchFolder folder;
   if (!prepare_sample(folder)) return 1;
-  PtyProgram program({.folder = folder.path(), .args = {"telvanto.dir"}});
+  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}));
   if (!wait_for_first_frame(program)) return 1;
   program.read_for(1s);  // let start-up finish before measuring
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bench/support/figures.h"
-#include "bench/support/pty_program.h"
 #include "bench/support/reference_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   const int keys = keys_from(argc, argv);
   ScratchFolder folder;
   if (!prepare_sample(folder)) return 1;
-  Subject telvanto{std::make_unique<PtyProgram>(PtyOptions{.folder = folder.path(), .args = {"telvanto.dir"}}), {}, {},
+  Subject telvanto{std::make_unique<PtyProgram>(telvanto_options(folder.path(), {"telvanto.dir"})), {}, {},
                    kDown, kUp};
   if (!wait_for_first_frame(*telvanto.program)) return 1;
   telvanto.program->read_until_quiet(200ms, 3000ms, false);

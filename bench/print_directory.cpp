@@ -13,8 +13,8 @@
 
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
-#include "bench/support/pty_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not prepare the folder\n");
     return 1;
   }
-  PtyProgram program({folder.path(), {"telvanto.dir"}});
+  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}));
   if (!wait_for_first_frame(program)) return 1;
   const std::filesystem::path out = printer_file(folder.path());
   const std::uintmax_t expected = static_cast<std::uintmax_t>(kEntries) * 81;

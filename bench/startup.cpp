@@ -14,9 +14,9 @@
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
 #include "bench/support/process_cpu.h"
-#include "bench/support/pty_program.h"
 #include "bench/support/reference_program.h"
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
+#include "bench/support/telvanto_program.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct Start {
 };
 
 Start start_once(const ScratchFolder& folder, const FirstFrame& first_frame) {
-  PtyProgram program({.folder = folder.path(), .args = {"telvanto.dir"}});
+  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}));
   Start start;
   if (!program.started()) return {std::nullopt, std::nullopt, "fork failed"};
   if (const auto shown = program.read_until(first_frame, 10000ms)) {

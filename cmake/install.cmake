@@ -1,12 +1,9 @@
 # What `cmake --install` puts under the prefix, and the Debian package CPack makes of it.
 include(GNUInstallDirs)
 
-install(TARGETS telvanto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-if(TARGET tvconfig)
-  install(TARGETS tvconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${CMAKE_SOURCE_DIR}/man/tvconfig.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+install(TARGETS telvanto tvconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 ${CMAKE_SOURCE_DIR}/man/tvconfig.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/sample/telvanto.dir ${CMAKE_SOURCE_DIR}/sample/tvconfig.dat
         DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanto)
 

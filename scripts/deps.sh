@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are installed.
+# Makes sure the Debian packages for what you want to do are installed:
+#   scripts/deps.sh GROUP...   with GROUP one of
+#     run          what the programs use when running (the CUPS library, loaded to print)
+#     build        compiling the programs (the `release` preset)
+#     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
+#     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
+#     package      the Debian package (scripts/package)
+#     bench        the benchmarks' comparison program, abook
+#     screenshots  the README's pictures (scripts/screenshots): a virtual X display and xterm
 # As root it installs what is missing; otherwise it says what to install and stops.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libvterm-dev tmux util-linux libcups2-dev cups cups-client man-db dpkg-dev socat)
-# The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
-packages+=(clang libclang-rt-14-dev)
-# abook: the ncurses address book the benchmarks measure telvanto against.
-[ "${TELVANTO_WITH_BENCH:-0}" = 1 ] && packages+=(libbenchmark-dev abook)
-[ "${TELVANTO_WITH_SCREENSHOTS:-0}" = 1 ] && packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core)
+packages=()
+for group in "$@"; do
+  case $group in
+    run) packages+=(libcups2) ;;
+    build) packages+=(cmake ninja-build g++ libcups2-dev) ;;
+    # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
+    # setpriv and unshare; cups and cups-client run a private print server; man-db and
+    # groff check the manual pages.
+    test) packages+=(pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    package) packages+=(dpkg-dev) ;;
+    bench) packages+=(abook) ;;
+    screenshots) packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core) ;;
+    *)
+      echo "deps.sh: unknown group '$group' (run, build, test, fuzz, package, bench, screenshots)" >&2
+      exit 2
+      ;;
+  esac
+done
+if [ ${#packages[@]} -eq 0 ]; then
+  echo "usage: scripts/deps.sh GROUP... (run, build, test, fuzz, package, bench, screenshots)" >&2
+  exit 2
+fi
 
 missing=()
 for p in "${packages[@]}"; do

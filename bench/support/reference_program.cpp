@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::optional<PtyOptions> reference_options(const std::filesystem::path& folder,
                                             const std::vector<std::string>& lines) {
   const std::string program = find_reference();
   if (program.empty()) {
-    std::fprintf(stderr, "abook is not installed (TELVANTO_WITH_BENCH=1 scripts/deps.sh installs it)\n");
+    std::fprintf(stderr, "abook is not installed (scripts/deps.sh bench installs it)\n");
     return std::nullopt;
   }
   const auto book = folder / "addressbook";
@@ -55,9 +55,7 @@ std::optional<PtyOptions> reference_options(const std::filesystem::path& folder,
     return std::nullopt;
   }
   PtyOptions options;
-  options.folder = folder;
-  options.program = program;
-  options.args = {"--datafile", book.string(), "--config", config.string()};
-  options.env = {"HOME=" + folder.string()};
+  options.argv = {program, "--datafile", book.string(), "--config", config.string()};
+  options.working_dir = folder;  // also its home
   return options;
 }

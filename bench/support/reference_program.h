@@ -1,14 +1,14 @@
 #pragma once
 // abook, an ncurses address book packaged by Debian, run beside telvanto in the same kind
 // of pseudo-terminal as the yardstick its figures are held against. It is installed for the
-// benchmarks only (scripts/deps.sh with TELVANTO_WITH_BENCH=1).
+// benchmarks only (scripts/deps.sh bench).
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bench/support/pty_program.h"
+#include "tests/support/pty_program.h"
 
 // abook's quit key.
 inline constexpr std::string_view kReferenceQuit = "q";

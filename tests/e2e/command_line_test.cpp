@@ -12,7 +12,7 @@
 
 namespace {
 
-std::map<std::string, std::string> folder_content(const TempFolder& folder) {
+std::map<std::string, std::string> folder_content(const ScratchFolder& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     files[entry.path().filename().string()] = read_file(entry.path());
@@ -36,11 +36,11 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
     SCOPED_TRACE(std::string(c.program) + " " + c.option);
     for (const bool to_file : {false, true}) {
       SCOPED_TRACE(to_file ? "standard output is a file" : "standard output is the terminal");
-      TempFolder folder;
+      ScratchFolder folder;
       write_file(folder / "telvanto.dir", directory_text(people(3)));
       write_config(folder / "tvconfig.dat", distinct_theme());
       const auto before = folder_content(folder);
-      SessionOptions options = telvanto_options(folder, {c.option});
+      PtyOptions options = telvanto_options(folder, {c.option});
       options.argv.front() = c.program;
       const auto out = std::filesystem::temp_directory_path() / ("telvanto-cl-" + std::to_string(getpid()));
       if (to_file) options.stdout_file = out;
@@ -61,7 +61,7 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
 }
 
 TEST(CommandLine, AfterDoubleDashAnOptionNameIsTheDirectoryFile) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const auto entries = people(4);
   write_file(folder / "--help", directory_text(entries));

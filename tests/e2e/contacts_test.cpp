@@ -19,9 +19,9 @@ std::string at_column_40(std::string name, std::string_view number) {
 }
 
 // Runs the program with these arguments to its end; returns what reached the terminal.
-std::string run_to_end(const TempFolder& folder, std::vector<std::string> args, int code,
+std::string run_to_end(const ScratchFolder& folder, std::vector<std::string> args, int code,
                        std::optional<std::filesystem::path> output = std::nullopt) {
-  SessionOptions options = telvanto_options(folder, std::move(args));
+  PtyOptions options = telvanto_options(folder, std::move(args));
   options.stdout_file = std::move(output);
   TerminalSession s(std::move(options));
   EXPECT_TRUE(exited_with(s, code));
@@ -32,7 +32,7 @@ std::string run_to_end(const TempFolder& folder, std::vector<std::string> args, 
 }
 
 TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   write_config(folder / "tvconfig.dat", theme);
   write_file(folder / "telvanto.dir", directory_text({"Zimmer, Ruth   555-0190"}));
@@ -61,8 +61,8 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderKeepsNamesAndNumbers) {
                                              at_column_40("Barnes, Oliver & Ruth", "7735550150")};
   for (const char* format : {"vcard", "csv"}) {
     SCOPED_TRACE(format);
-    TempFolder from;
-    TempFolder to;
+    ScratchFolder from;
+    ScratchFolder to;
     write_file(from / "telvanto.dir", directory_text(entries));
     EXPECT_EQ(run_to_end(from, {"--export", format}, 0, to / "contacts"), "");
     EXPECT_EQ(read_file(from / "telvanto.dir"), directory_text(entries));
@@ -72,7 +72,7 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderKeepsNamesAndNumbers) {
 }
 
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
-  TempFolder folder;
+  ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text({"Ann 555-0101"}));
   EXPECT_EQ(run_to_end(folder, {"--export", "ldif"}, 2), "telvanto: unknown export format 'ldif': use vcard or csv\r\n");
   EXPECT_EQ(run_to_end(folder, {"--import", "nothing.vcf"}, 1), "telvanto: cannot read nothing.vcf: No such file or directory\r\n");

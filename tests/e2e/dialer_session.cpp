@@ -7,11 +7,11 @@ Box with_choice(Box box, int choice) {
   return box;
 }
 
-Dialer::Dialer(std::vector<std::string> entries, TestConfig theme, const std::function<void(SessionOptions&)>& adjust)
+Dialer::Dialer(std::vector<std::string> entries, TestConfig theme, const std::function<void(PtyOptions&)>& adjust)
     : entries_(std::move(entries)), theme_(theme) {
   write_file(folder_ / "phones.txt", directory_text(entries_));
   write_config(folder_ / "tvconfig.dat", theme_);
-  SessionOptions options = telvanto_options(folder_, {"phones.txt"});
+  PtyOptions options = telvanto_options(folder_, {"phones.txt"});
   if (adjust) adjust(options);
   session_ = std::make_unique<TerminalSession>(std::move(options));
 }

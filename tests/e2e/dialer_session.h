@@ -19,9 +19,9 @@ class Dialer {
  public:
   // `adjust` may change the session's options (environment, size) before the start.
   explicit Dialer(std::vector<std::string> entries, TestConfig theme = distinct_theme(),
-                  const std::function<void(SessionOptions&)>& adjust = {});
+                  const std::function<void(PtyOptions&)>& adjust = {});
   TerminalSession& s() { return *session_; }
-  const TempFolder& folder() const { return folder_; }
+  const ScratchFolder& folder() const { return folder_; }
   const TestConfig& theme() const { return theme_; }
   const std::vector<std::string>& entries() const { return entries_; }
   testing::AssertionResult view_is(const std::vector<std::string>& entries, int window_top, int bar_row);
@@ -32,7 +32,7 @@ class Dialer {
   testing::AssertionResult place_pointer(int row, int column);
 
  private:
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::vector<std::string> entries_;
   TestConfig theme_;
   std::unique_ptr<TerminalSession> session_;

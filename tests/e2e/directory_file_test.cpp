@@ -26,7 +26,7 @@ testing::AssertionResult save_with_f9(TerminalSession& s) {
 }
 
 struct Dialer {
-  TempFolder folder;
+  ScratchFolder folder;
   explicit Dialer(std::string_view directory, std::string_view name = "telvanto.dir") {
     write_file(folder / name, directory);
     write_config(folder / "tvconfig.dat", distinct_theme());
@@ -87,7 +87,7 @@ TEST(DirectoryFile, LongLinesAreAnnouncedAtStartUp) {
 TEST(DirectoryFile, FifosAndDevicesAreFilesThatCannotBeOpened) {
   {
     SCOPED_TRACE("FIFO tvconfig.dat: the defaults");
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "telvanto.dir", directory_text(people(3)));
     ASSERT_EQ(::mkfifo((folder / "tvconfig.dat").c_str(), 0600), 0);
     TerminalSession s(telvanto_options(folder));
@@ -97,7 +97,7 @@ TEST(DirectoryFile, FifosAndDevicesAreFilesThatCannotBeOpened) {
   }
   {
     SCOPED_TRACE("FIFO telvanto.dir");
-    TempFolder folder;
+    ScratchFolder folder;
     write_config(folder / "tvconfig.dat", distinct_theme());
     ASSERT_EQ(::mkfifo((folder / "telvanto.dir").c_str(), 0600), 0);
     TerminalSession s(telvanto_options(folder));
@@ -134,7 +134,7 @@ TEST(DirectoryFile, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   Dialer d("Carol 3\nAnn 1\n");
   ASSERT_EQ(chmod(d.folder.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod((d.folder / "telvanto.dir").c_str(), 0666), 0);
-  SessionOptions options = telvanto_options(d.folder);
+  PtyOptions options = telvanto_options(d.folder);
   options.argv.insert(options.argv.begin(), {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();

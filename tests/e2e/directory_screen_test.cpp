@@ -23,7 +23,7 @@ struct Step {
 };
 
 void run_steps(const std::vector<std::string>& entries, const std::vector<Step>& steps) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   write_file(folder / "phones.txt", directory_text(entries));
   write_config(folder / "tvconfig.dat", theme);
@@ -38,7 +38,7 @@ void run_steps(const std::vector<std::string>& entries, const std::vector<Step>&
 }
 
 TEST(DirectoryScreen, StartsOnTheGivenFileInTheStoredColours) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const auto entries = people(5);
   write_file(folder / "phones.txt", directory_text(entries));
@@ -73,7 +73,7 @@ TEST(DirectoryScreen, LoadsTheArgumentElseTelvantoDir) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no argument" : c.args.front());
-    TempFolder folder;
+    ScratchFolder folder;
     const TestConfig theme = distinct_theme();
     write_config(folder / "tvconfig.dat", theme);
     write_file(folder / "telvanto.dir", directory_text(other));
@@ -85,7 +85,7 @@ TEST(DirectoryScreen, LoadsTheArgumentElseTelvantoDir) {
 }
 
 TEST(DirectoryScreen, WithoutConfigurationBarsAndListAreReadable) {
-  TempFolder folder;
+  ScratchFolder folder;
   const auto entries = people(5);
   write_file(folder / "telvanto.dir", directory_text(entries));
   TerminalSession s(telvanto_options(folder));

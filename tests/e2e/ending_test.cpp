@@ -29,7 +29,7 @@ std::vector<std::string> unsorted() {
 // The dialer with a change made (F8) and not saved. No core files: SIGQUIT and the crash
 // signals would leave them in the folder.
 struct ChangedDialer {
-  TempFolder folder;
+  ScratchFolder folder;
   TestConfig theme = distinct_theme();
   std::string original = directory_text(unsorted());
   std::optional<TerminalSession> session;
@@ -38,7 +38,7 @@ struct ChangedDialer {
                          bool change = true) {
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", theme);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.argv = {kPrlimit, "--core=0", binary};
     for (auto& e : env) options.env.push_back(std::move(e));
     session.emplace(std::move(options));
@@ -164,7 +164,7 @@ TEST(Ending, TheTerminalClosedUnderAMenuAnEditorTvconfigOrTheCallTimerEndsAndKee
 TEST(Ending, TvconfigEndedByASignalGivesTheTerminalBackAndLeavesItsFile) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) {
     SCOPED_TRACE(strsignal(sig));
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
     TerminalSession s(tvconfig_options(folder, {kPrlimit, "--core=0"}));

@@ -46,7 +46,7 @@ std::vector<std::string> ascending(std::vector<std::string> lines) {
 }
 
 // Files in the folder other than these: what a failed or cut-off save left behind.
-std::vector<std::string> other_files(const TempFolder& folder, std::initializer_list<std::string_view> expected) {
+std::vector<std::string> other_files(const ScratchFolder& folder, std::initializer_list<std::string_view> expected) {
   std::vector<std::string> others;
   for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
     const std::string name = file.path().filename().string();
@@ -55,15 +55,15 @@ std::vector<std::string> other_files(const TempFolder& folder, std::initializer_
   return others;
 }
 
-SessionOptions limited(const TempFolder& folder, std::string limit, std::vector<std::string> args = {}) {
-  SessionOptions options = telvanto_options(folder, std::move(args));
+PtyOptions limited(const ScratchFolder& folder, std::string limit, std::vector<std::string> args = {}) {
+  PtyOptions options = telvanto_options(folder, std::move(args));
   options.argv.insert(options.argv.begin(), {kPrlimit, std::move(limit)});
   return options;
 }
 
 // F8 changed the directory; F9 fails with `reason`; the old file stays; the change is
 // still unsaved, so the exit asks about it.
-void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& folder, const std::string& original,
+void expect_failed_save_keeps_everything(TerminalSession& s, const ScratchFolder& folder, const std::string& original,
                                          std::string_view reason, const std::vector<std::string>& also_there = {}) {
   s.send(key::kF8);
   ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
@@ -86,7 +86,7 @@ void expect_failed_save_keeps_everything(TerminalSession& s, const TempFolder& f
 TEST(Faults, ADiskFullDuringTheSaveKeepsTheOldFileAndTheChange) {
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "a hard-linked telvanto.dir" : "telvanto.dir");
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string original = directory_text(descending_people(100));
     write_file(folder / "telvanto.dir", original);
     if (linked) std::filesystem::create_hard_link(folder / "telvanto.dir", folder / "other-link");
@@ -127,7 +127,7 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
   ASSERT_EQ(original.size(), size);
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "a hard-linked telvanto.dir" : "telvanto.dir");
-    TempFolder stage;
+    ScratchFolder stage;
     write_file(stage / "telvanto.dir", original);
     write_config(stage / "tvconfig.dat", distinct_theme());
     std::filesystem::create_directories(stage / "small");
@@ -137,7 +137,7 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
         std::string(linked ? " ln telvanto.dir other-link &&" : "") +
         " { cat /dev/zero > filler 2>/dev/null; true; } && \"$2\"; code=$?;"
         " cp telvanto.dir ../after/; ls -A > ../after/files; [ -e other-link ] && cp other-link ../after/; exit $code";
-    SessionOptions options = telvanto_options(stage);
+    PtyOptions options = telvanto_options(stage);
     options.argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c", script, "sh", stage.path().string(), TELVANTO_BINARY};
     TerminalSession s(std::move(options));
     ASSERT_TRUE(s.wait_for_text("< Lines Too Long >")) << s.screen_dump();
@@ -162,7 +162,7 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
 }
 
 TEST(Faults, AReadOnlyDirectoryFileIsNotReplaced) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string original = directory_text(descending_people(30));
   write_file(folder / "telvanto.dir", original);
   ASSERT_EQ(chmod((folder / "telvanto.dir").c_str(), 0444), 0);
@@ -174,7 +174,7 @@ TEST(Faults, AReadOnlyDirectoryFileIsNotReplaced) {
 
 // The save has begun: a file beside telvanto.dir has appeared (the new one, written and
 // then renamed over it), or telvanto.dir itself is changing size.
-bool save_under_way(const TempFolder& folder, std::uintmax_t old_size) {
+bool save_under_way(const ScratchFolder& folder, std::uintmax_t old_size) {
   std::error_code error;
   if (std::filesystem::file_size(folder / "telvanto.dir", error) != old_size) return true;
   for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
@@ -198,7 +198,7 @@ TEST(Faults, KilledDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
   for (int round = 0; round < 12; ++round) {
     const int delay = delay_us(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(delay) + " us into the save");
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", distinct_theme());
     TerminalSession s(telvanto_options(folder));
@@ -241,7 +241,7 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
   };
   for (const Big& big : cases) {
     SCOPED_TRACE(big.what);
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "big.txt", big.text);
     write_config(folder / "tvconfig.dat", distinct_theme());
     TerminalSession s(telvanto_options(folder, {"big.txt"}));
@@ -282,7 +282,7 @@ TEST(Faults, ATvconfigSaveThatCannotBeDoneKeepsTheOldFile) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     const std::string original = config_file_text(distinct_theme());
     write_file(folder / "tvconfig.dat", original);
@@ -317,7 +317,7 @@ TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
   for (int round = 0; round < 12; ++round) {
     const int delay = delay_us(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(delay) + " us after the key");
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "tvconfig.dat", original);
     TerminalSession s(tvconfig_options(folder));
     ASSERT_TRUE(s.wait_for_text("Telvanto configuration program.")) << s.screen_dump();
@@ -372,13 +372,13 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
-    TempFolder folder;
+    ScratchFolder folder;
     ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
     const std::string original = directory_text(descending_people(20));
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", distinct_theme());
     if (fault.log_exists) write_file(folder / "telvanto.log", old_log);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.argv.insert(options.argv.begin(), fault.wrapper.begin(), fault.wrapper.end());
     TerminalSession s(std::move(options));
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -414,13 +414,13 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
 // The modem's line goes away while the program sits at its list (the fake modem closes
 // its end): keys still act, a dial goes into nothing, the program ends as usual.
 TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   write_file(folder / "telvanto.dir", directory_text(people(5)));
   TestConfig config;
   config.init_string = "ATZ";
   write_config(folder / "tvconfig.dat", config);
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.env.emplace_back("TELVANTO_COM1", modem.path());
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -438,7 +438,7 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
 // of a job larger than the pipe holds: the job fails with the printer error box, the program
 // goes on (SIGPIPE does not end it), and the directory is as it was.
 TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
-  TempFolder folder;
+  ScratchFolder folder;
   const auto fifo = folder / "printer.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -446,7 +446,7 @@ TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
   const std::string original = directory_text(descending_people(1000));  // 81,000 bytes to print
   write_file(folder / "telvanto.dir", original);
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
   options.env.emplace_back("TELVANTO_PRINTER", fifo.string());
   TerminalSession s(std::move(options));
@@ -475,7 +475,7 @@ TEST(Faults, MemoryRunningOutWhileLoadingNeverShowsAnotherDirectory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
 #endif
-  TempFolder folder;
+  ScratchFolder folder;
   std::vector<std::string> lines;
   for (int k = 0; k < 19999; ++k) {
     std::array<char, 96> line{};

@@ -46,7 +46,7 @@ class Find : public ::testing::Test {
     return wait_for_list_view(*session_, entries_, window_top, bar_row, list_colours(theme_), highlight_colours(theme_));
   }
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   TestConfig theme_ = distinct_theme();
   std::vector<std::string> entries_ = people(40);  // entries 3 and 29 share the surname Dunvarren
   std::unique_ptr<TerminalSession> session_;
@@ -98,7 +98,7 @@ TEST_F(Find, NoMatchBeepsAndEscClosesWithNothingMoved) {
 }
 
 TEST(FindInUtf8, AUtf8DirectoryIsSearchedAsTheScreenShowsIt) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   write_config(folder / "tvconfig.dat", theme);
   // CP437 has u-umlaut (shown as itself) but no L-stroke (shown as the placeholder).

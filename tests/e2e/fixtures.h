@@ -8,22 +8,7 @@
 #include <string_view>
 #include <vector>
 
-// A fresh folder under the system's temporary directory, removed with its content.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& file, std::string_view bytes);
-std::string read_file(const std::filesystem::path& file);
+#include "tests/support/scratch_folder.h"
 
 // Entry k (0-based) of the generated directories: a name and the number 555-01kk,
 // unique for k below 100. Entry k begins with the letter 'A' + k % 26.

@@ -10,15 +10,15 @@
 
 namespace {
 
-SessionOptions shell(const TempFolder& folder, std::string script) {
-  SessionOptions options;
+PtyOptions shell(const ScratchFolder& folder, std::string script) {
+  PtyOptions options;
   options.argv = {"/bin/sh", "-c", std::move(script)};
   options.working_dir = folder.path();
   return options;
 }
 
 TEST(Harness, ReadsTextColoursBlinkAndScreenModes) {
-  TempFolder folder;
+  ScratchFolder folder;
   TerminalSession s(shell(folder,
                           "printf '\\033[?1049h\\033[?25l\\033[H"
                           "\\033[31;44mRed\\033[0m \\033[5;93;42mY\\033[0m "
@@ -63,7 +63,7 @@ TEST(Harness, ReportsExitCodeAndTerminalSettings) {
   for (const Case& c : {Case{"stty raw -echo; exit 3", 3, false},
                         Case{"saved=$(stty -g); stty raw -echo; stty \"$saved\"", 0, true}}) {
     SCOPED_TRACE(c.script);
-    TempFolder folder;
+    ScratchFolder folder;
     TerminalSession s(shell(folder, c.script));
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value());
@@ -84,7 +84,7 @@ TEST(Harness, TracksPrivateModesToTheEnd) {
                         Case{"\\033[?1000h\\033[?1003h\\033[?1006h\\033[?1006;1003;1000l", false},
                         Case{"\\033[?1002h\\033[?1006h\\033[?1006l", true}}) {
     SCOPED_TRACE(c.modes);
-    TempFolder folder;
+    ScratchFolder folder;
     TerminalSession s(shell(folder, std::string("printf '") + c.modes + "'"));
     ASSERT_TRUE(s.wait_exit().has_value());
     EXPECT_TRUE(s.mouse_reporting_was_enabled());
@@ -93,7 +93,7 @@ TEST(Harness, TracksPrivateModesToTheEnd) {
 }
 
 TEST(Harness, SendsKeysAndMouseReportsAsTyped) {
-  TempFolder folder;
+  ScratchFolder folder;
   TerminalSession s(shell(folder, "stty -echo; echo ready; head -n 1 | cat -v"));
   ASSERT_TRUE(s.wait_for_text("ready"));
   s.send(mouse::press(mouse::kLeft, 3, 5) + mouse::move_to(4, 6) + std::string(key::kF10) + "\n");
@@ -101,7 +101,7 @@ TEST(Harness, SendsKeysAndMouseReportsAsTyped) {
 }
 
 TEST(Harness, ResizeSignalsTheProgram) {
-  TempFolder folder;
+  ScratchFolder folder;
   TerminalSession s(shell(folder, "trap 'stty size; exit 0' WINCH; echo ready; while :; do sleep 0.05; done"));
   ASSERT_TRUE(s.wait_for_text("ready"));
   s.resize(30, 100);
@@ -111,10 +111,10 @@ TEST(Harness, ResizeSignalsTheProgram) {
 }
 
 TEST(Harness, GivesTheProgramItsOwnEnvironmentAndFolder) {
-  TempFolder folder;
+  ScratchFolder folder;
   setenv("COLORTERM", "truecolor", 1);
   const auto out = folder / "out.txt";
-  SessionOptions options = shell(folder,
+  PtyOptions options = shell(folder,
                                  "echo \"$TERM|$LANG|$LC_ALL|${COLORTERM-unset}|$(pwd)\"; "
                                  "[ -t 1 ] || echo stdout-not-tty; [ -t 0 ] && echo stdin-tty");
   options.stdout_file = out;

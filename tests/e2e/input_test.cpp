@@ -18,15 +18,15 @@ constexpr std::string_view kFocusOut = "\x1b[O";
 constexpr std::string_view kAskFor80x25 = "\x1b[8;25;80t";
 
 struct Folder {
-  TempFolder folder;
+  ScratchFolder folder;
   TestConfig theme = distinct_theme();
   std::vector<std::string> entries;
   explicit Folder(int count) : entries(people(count)) {
     write_file(folder / "phones.txt", directory_text(entries));
     write_config(folder / "tvconfig.dat", theme);
   }
-  SessionOptions options(int rows = 25) const {
-    SessionOptions o = telvanto_options(folder, {"phones.txt"});
+  PtyOptions options(int rows = 25) const {
+    PtyOptions o = telvanto_options(folder, {"phones.txt"});
     o.rows = rows;
     return o;
   }

@@ -39,13 +39,13 @@ std::string padded_to(std::string text, std::size_t width) {
 }
 
 // The dialer in the folder with its directory and configuration, COM<port + 1> at `device`.
-SessionOptions dialer_on(const TempFolder& folder, const std::string& device, TestConfig config = {},
+PtyOptions dialer_on(const ScratchFolder& folder, const std::string& device, TestConfig config = {},
                          int port = 0) {
   write_file(folder / "telvanto.dir", directory_text(kEntries));
   config.com_port = static_cast<std::int16_t>(port);
   if (config.init_string.empty()) config.init_string = kInit;
   write_config(folder / "tvconfig.dat", config);
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.env.emplace_back("TELVANTO_COM" + std::to_string(port + 1), device);
   return options;
 }
@@ -60,7 +60,7 @@ std::string init_bytes(std::string init = kInit) {
 const std::string kDoeDial = "ATDT" + std::string(20, ' ') + "5550104477\r";
 
 TEST(Modem, NullModemLineGetsTheInitTheDialAndTheHangUp) {
-  TempFolder folder;
+  ScratchFolder folder;
   NullModem line(folder.path());
   ASSERT_TRUE(line.ready()) << "socat made no line";
   TerminalSession s(dialer_on(folder, line.program_end()));
@@ -84,7 +84,7 @@ TEST(Modem, NullModemLineGetsTheInitTheDialAndTheHangUp) {
 }
 
 TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   const TestConfig theme = distinct_theme();
   TerminalSession s(dialer_on(folder, modem.path(), theme));
@@ -111,7 +111,7 @@ TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
 
 TEST(Modem, EveryPortReachesItsDevice) {
   for (int port = 0; port < 4; ++port) {
-    TempFolder folder;
+    ScratchFolder folder;
     FakeModem modem;
     TerminalSession s(dialer_on(folder, modem.path(), {}, port));
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -121,7 +121,7 @@ TEST(Modem, EveryPortReachesItsDevice) {
 }
 
 TEST(Modem, TildeInThePrefixPausesAboutASecond) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   TestConfig config;
   config.dial_prefix = "9~";
@@ -142,9 +142,9 @@ TEST(Modem, TildeInThePrefixPausesAboutASecond) {
 // tvconfig (here a script in the folder that puts a new tvconfig.dat in place) moves the
 // modem to COM2 with another init string: COM1 is closed, COM2 opened and sent it.
 TEST(Modem, AfterTheConfigurationProgramTheNewPortGetsTheNewInit) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem first, second;
-  SessionOptions options = dialer_on(folder, first.path());
+  PtyOptions options = dialer_on(folder, first.path());
   options.env.emplace_back("TELVANTO_COM2", second.path());
   TestConfig next;
   next.com_port = 1;
@@ -168,7 +168,7 @@ TEST(Modem, AfterTheConfigurationProgramTheNewPortGetsTheNewInit) {
 
 // F5 times the call on the entry under the bar; the record goes after what the log holds.
 TEST(Modem, F5CreatesTheLogThenAppendsToIt) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   TerminalSession s(dialer_on(folder, modem.path()));
   ASSERT_TRUE(wait_ready(s));
@@ -196,7 +196,7 @@ TEST(Modem, F5CreatesTheLogThenAppendsToIt) {
 }
 
 TEST(Modem, BothButtonsStartTheTimerAndDropTheirEnter) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   TerminalSession s(dialer_on(folder, modem.path()));
   ASSERT_TRUE(wait_ready(s));
@@ -219,7 +219,7 @@ TEST(Modem, BothButtonsStartTheTimerAndDropTheirEnter) {
 }
 
 TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   TerminalSession s(dialer_on(folder, modem.path()));
   ASSERT_TRUE(wait_ready(s));
@@ -242,7 +242,7 @@ TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
   const int holder = ::open(held.path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   for (const std::string kind : {"file", "held", "missing"}) {
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "plain", "untouched");
     const std::string device =
         kind == "file" ? (folder / "plain").string() : kind == "held" ? held.path() : (folder / "nothing").string();
@@ -299,7 +299,7 @@ TEST(Modem, UucpLockFileOfAnotherProgramIsRespected) {
   for (const bool live : {true, false}) {
     SCOPED_TRACE(live ? "held" : "stale");
     if (!live) owner.end();  // the same lock file, now of a process that is gone
-    TempFolder folder;
+    ScratchFolder folder;
     TerminalSession s(dialer_on(folder, modem.path()));
     ASSERT_TRUE(wait_ready(s));
     if (live) {
@@ -321,7 +321,7 @@ TEST(Modem, EndedBySignalTheDialerLeavesNoLockFile) {
   std::replace(name.begin(), name.end(), '/', '_');
   const std::filesystem::path lock = std::filesystem::path("/var/lock") / ("LCK.." + name);
   for (const int sig : {SIGTERM, SIGHUP}) {
-    TempFolder folder;
+    ScratchFolder folder;
     TerminalSession s(dialer_on(folder, modem.path()));
     ASSERT_TRUE(wait_ready(s));
     ASSERT_TRUE(modem.wait_for(init_bytes()));
@@ -333,7 +333,7 @@ TEST(Modem, EndedBySignalTheDialerLeavesNoLockFile) {
 }
 
 TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
-  TempFolder folder;
+  ScratchFolder folder;
   FakeModem modem;
   TerminalSession s(dialer_on(folder, modem.path()));
   std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created

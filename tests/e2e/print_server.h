@@ -39,7 +39,7 @@ class PrintServer {
   bool wait_until_running();
   int run(const std::vector<std::string>& argv) const;  // exit code of a CUPS client tool
 
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::string extra_configuration_;
   std::string unavailable_;
   pid_t pid_ = -1;

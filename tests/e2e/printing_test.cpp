@@ -37,7 +37,7 @@ testing::AssertionResult refused(Dialer& d) {
   return d.back_to(before);
 }
 
-void use_queue(SessionOptions& options, const PrintServer& server) {
+void use_queue(PtyOptions& options, const PrintServer& server) {
   std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
   options.env.emplace_back("CUPS_SERVER", server.socket());
 }
@@ -76,7 +76,7 @@ TEST(Printing, AUtf8DirectoryPrintsItsOwnBytes) {
 // A device that takes the open but not the bytes (a full disk, here /dev/full): the job
 // fails after the ready check and the user gets the error box.
 TEST(Printing, AJobThatCannotBeWrittenShowsTheErrorBox) {
-  Dialer d(people(3), distinct_theme(), [](SessionOptions& options) {
+  Dialer d(people(3), distinct_theme(), [](PtyOptions& options) {
     std::erase_if(options.env, [](const auto& entry) { return entry.first == "TELVANTO_PRINTER"; });
     options.env.emplace_back("TELVANTO_PRINTER", "/dev/full");
   });
@@ -86,7 +86,7 @@ TEST(Printing, AJobThatCannotBeWrittenShowsTheErrorBox) {
 }
 
 TEST(Printing, APathThatCannotBeWrittenIsNotReady) {
-  Dialer d(people(3), distinct_theme(), [](SessionOptions& options) {
+  Dialer d(people(3), distinct_theme(), [](PtyOptions& options) {
     options.env.emplace_back("TELVANTO_PRINTER", (options.working_dir / "no-such-folder" / "out").string());
   });
   ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
@@ -98,7 +98,7 @@ TEST(Printing, APathThatCannotBeWrittenIsNotReady) {
 TEST(Printing, F6ToTheDefaultQueueAndToAQueueNotReady) {
   PrintServer server;
   if (!server.unavailable().empty()) GTEST_SKIP() << "no private print scheduler: " << server.unavailable();
-  Dialer d(people(40), distinct_theme(), [&](SessionOptions& options) { use_queue(options, server); });
+  Dialer d(people(40), distinct_theme(), [&](PtyOptions& options) { use_queue(options, server); });
   TerminalSession& s = d.s();
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
 
@@ -120,7 +120,7 @@ TEST(Printing, F6ToTheDefaultQueueAndToAQueueNotReady) {
 TEST(Printing, AJobTheSchedulerRefusesShowsTheErrorBox) {
   PrintServer server("LimitRequestBody 1024\n");
   if (!server.unavailable().empty()) GTEST_SKIP() << "no private print scheduler: " << server.unavailable();
-  Dialer d(people(40), distinct_theme(), [&](SessionOptions& options) { use_queue(options, server); });
+  Dialer d(people(40), distinct_theme(), [&](PtyOptions& options) { use_queue(options, server); });
   ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
   EXPECT_TRUE(refused(d));
   EXPECT_EQ(server.captured(), "");

@@ -42,7 +42,7 @@ constexpr std::string_view kSavedFile =
 const Box kSavingBox = {10, 27, {"< Confirmed >", " ", " Saving Changes To File... ", " ", "< Telvanto 1.0 >"}};
 
 TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const std::string original = directory_text(kUnsorted);
   write_file(folder / "phones.txt", original);
@@ -78,7 +78,7 @@ TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
 
 TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const std::string original = directory_text(kUnsorted);
   write_file(folder / "phones.txt", original);
@@ -86,7 +86,7 @@ TEST(Save, AFolderThatCannotBeWrittenSaysSoAndKeepsTheChange) {
   // Owned by root, readable by all, writable by root only; the program runs as nobody.
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
 
-  SessionOptions options = telvanto_options(folder, {"phones.txt"});
+  PtyOptions options = telvanto_options(folder, {"phones.txt"});
   options.argv.insert(options.argv.begin(), {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"});
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();

@@ -22,7 +22,7 @@ bool screen_blank(const TerminalSession& s) {
 TEST(Startup, WithoutADirectoryFileEndsWithCode1AndTwoLines) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"missing.txt"}}) {
     SCOPED_TRACE(args.empty() ? "no argument" : args.front());
-    TempFolder folder;
+    ScratchFolder folder;
     write_config(folder / "tvconfig.dat", distinct_theme());
     TerminalSession s(telvanto_options(folder, args));
     const auto status = s.wait_exit();
@@ -37,10 +37,10 @@ TEST(Startup, WithoutADirectoryFileEndsWithCode1AndTwoLines) {
 }
 
 TEST(Startup, StandardOutputNotATerminalGetsTheVideoMessage) {
-  TempFolder folder;
+  ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text(people(5)));
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   const auto out = folder / "stdout.txt";
   options.stdout_file = out;
   TerminalSession s(std::move(options));
@@ -63,12 +63,12 @@ TEST(Startup, ATerminalTooSmallShowsAMessageUntilResized) {
   };
   for (const Size size : {Size{20, 60}, Size{24, 80}, Size{25, 79}}) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
-    TempFolder folder;
+    ScratchFolder folder;
     const TestConfig theme = distinct_theme();
     const auto entries = people(5);
     write_file(folder / "telvanto.dir", directory_text(entries));
     write_config(folder / "tvconfig.dat", theme);
-    SessionOptions options = telvanto_options(folder);
+    PtyOptions options = telvanto_options(folder);
     options.rows = size.rows;
     options.columns = size.columns;
     TerminalSession s(std::move(options));
@@ -93,7 +93,7 @@ TEST(Startup, ATerminalTooSmallShowsAMessageUntilResized) {
 TEST(Startup, ASignalStillGivesTheTerminalBack) {
   for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
-    TempFolder folder;
+    ScratchFolder folder;
     write_file(folder / "telvanto.dir", directory_text(people(5)));
     write_config(folder / "tvconfig.dat", distinct_theme());
     TerminalSession s(telvanto_options(folder));
@@ -107,7 +107,7 @@ TEST(Startup, ASignalStillGivesTheTerminalBack) {
 }
 
 TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
-  TempFolder folder;
+  ScratchFolder folder;
   std::vector<std::string> lines;
   for (int i = 0; i < 20005; ++i) lines.push_back("Person " + std::to_string(i) + "   555-01" + std::to_string(10 + i % 90));
   write_file(folder / "big.txt", directory_text(lines));
@@ -126,10 +126,10 @@ TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
 
 // The Linux console has no alternate screen: leaving clears what the program drew.
 TEST(Startup, WithoutAnAlternateScreenTheExitClearsTheScreen) {
-  TempFolder folder;
+  ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text(people(5)));
   write_config(folder / "tvconfig.dat", distinct_theme());
-  SessionOptions options = telvanto_options(folder);
+  PtyOptions options = telvanto_options(folder);
   options.term = "linux";
   TerminalSession s(std::move(options));
   ASSERT_TRUE(s.wait_for_text("F1=Hlp")) << s.screen_dump();

@@ -139,20 +139,17 @@ Expected as_before(const CellInfo& cell) { return {cell.ch, {cell.fg, cell.bg}};
 
 }  // namespace
 
-SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::string> args) {
-  SessionOptions options;
+PtyOptions telvanto_options(const ScratchFolder& folder, std::vector<std::string> args) {
+  PtyOptions options;
   options.argv = {TELVANTO_BINARY};
   for (auto& a : args) options.argv.push_back(std::move(a));
   options.working_dir = folder.path();
-  for (const char* port : {"TELVANTO_COM1", "TELVANTO_COM2", "TELVANTO_COM3", "TELVANTO_COM4"}) {
-    options.env.emplace_back(port, (folder / "no-modem").string());
-  }
-  options.env.emplace_back("TELVANTO_PRINTER", (folder / "printer.out").string());
+  point_devices_into_folder(options);
   return options;
 }
 
-SessionOptions tvconfig_options(const TempFolder& folder, std::vector<std::string> wrapper) {
-  SessionOptions options;
+PtyOptions tvconfig_options(const ScratchFolder& folder, std::vector<std::string> wrapper) {
+  PtyOptions options;
   options.argv = std::move(wrapper);
   options.argv.emplace_back(TVCONFIG_BINARY);
   options.working_dir = folder.path();

@@ -20,10 +20,10 @@ inline constexpr int screen_row(int list_row) { return list_row + 2; }
 
 // The dialer, started in the folder with these arguments. Serial ports and the printer
 // point into the folder, so no test reaches a device of the machine running it.
-SessionOptions telvanto_options(const TempFolder& folder, std::vector<std::string> args = {});
+PtyOptions telvanto_options(const ScratchFolder& folder, std::vector<std::string> args = {});
 // The configuration program, started in the folder; under the wrapper's command (such as
 // prlimit or setpriv with their options) when one is given.
-SessionOptions tvconfig_options(const TempFolder& folder, std::vector<std::string> wrapper = {});
+PtyOptions tvconfig_options(const ScratchFolder& folder, std::vector<std::string> wrapper = {});
 
 // Title and key bar texts are on the screen.
 bool wait_ready(TerminalSession& s);

@@ -1,21 +1,12 @@
 #include "tests/e2e/terminal_session.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <utmp.h>
 #include <vterm.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -71,52 +62,6 @@ int pc_colour(const VTermColor& colour, bool foreground) {
   return kOtherColor;
 }
 
-void put_env(std::vector<std::string>& env, const std::string& name, const std::string& value) {
-  const std::string prefix = name + "=";
-  for (auto& entry : env) {
-    if (entry.starts_with(prefix)) {
-      entry = prefix + value;
-      return;
-    }
-  }
-  env.push_back(prefix + value);
-}
-
-std::vector<std::string> build_environment(const SessionOptions& options) {
-  std::vector<std::string> env;
-  const char* path = std::getenv("PATH");
-  put_env(env, "PATH", path ? path : "/usr/local/bin:/usr/bin:/bin");
-  put_env(env, "HOME", options.working_dir.string());
-  if (!options.term.empty()) put_env(env, "TERM", options.term);
-  put_env(env, "LANG", "C.UTF-8");
-  put_env(env, "LC_ALL", "C.UTF-8");
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) put_env(env, name, value);
-  }
-  for (const auto& [name, value] : options.env) put_env(env, name, value);
-  return env;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (auto& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(int slave, int stdout_fd, const char* dir, char** argv, char** envp) {
-  if (login_tty(slave) != 0) _exit(126);
-  if (stdout_fd >= 0) dup2(stdout_fd, STDOUT_FILENO);
-  if (chdir(dir) != 0) _exit(126);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
-  execvpe(argv[0], argv, envp);
-  _exit(127);
-}
-
 // Private modes set (h) and reset (l) in CSI ? Pn ; ... h|l sequences of the output,
 // in order: the value at the end, and whether each was ever set.
 struct ModeHistory {
@@ -150,7 +95,8 @@ ModeHistory scan_private_modes(std::string_view raw) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(SessionOptions options) : rows_(options.rows), columns_(options.columns) {
+TerminalSession::TerminalSession(PtyOptions options)
+    : rows_(options.rows), columns_(options.columns), program_(std::move(options)) {
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &SessionCallbacks::output, this);
@@ -158,38 +104,11 @@ TerminalSession::TerminalSession(SessionOptions options) : rows_(options.rows), 
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
-
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
-  int slave = -1;
-  if (options.argv.empty() || openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  tcgetattr(slave, &initial_termios_);
-
-  int stdout_fd = -1;
-  if (options.stdout_file) {
-    stdout_fd = open(options.stdout_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  }
-  auto env = build_environment(options);
-  auto envp = pointers_to(env);
-  auto argv = pointers_to(options.argv);
-  const std::string dir = options.working_dir.empty() ? "." : options.working_dir.string();
-
-  pid_ = fork();
-  if (pid_ == 0) exec_child(slave, stdout_fd, dir.c_str(), argv.data(), envp.data());
-  close(slave);
-  if (stdout_fd >= 0) close(stdout_fd);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  program_.on_output([this](std::string_view bytes) { feed(bytes); });
 }
 
 TerminalSession::~TerminalSession() {
-  if (pid_ > 0 && !status_) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  if (master_ >= 0) close(master_);
+  program_.on_output({});
   vterm_free(vt_);
 }
 
@@ -262,17 +181,17 @@ int TerminalSession::cursor_column() const {
 }
 
 bool TerminalSession::private_mode_set(int mode) const {
-  const auto last = scan_private_modes(raw_).last;
+  const auto last = scan_private_modes(program_.output()).last;
   const auto it = last.find(mode);
   return it != last.end() && it->second;
 }
 
 bool TerminalSession::private_mode_ever_set(int mode) const {
-  return scan_private_modes(raw_).ever_set.contains(mode);
+  return scan_private_modes(program_.output()).ever_set.contains(mode);
 }
 
 bool TerminalSession::mouse_reporting_on() const {
-  const auto last = scan_private_modes(raw_).last;
+  const auto last = scan_private_modes(program_.output()).last;
   for (int mode : kMouseModes) {
     if (const auto it = last.find(mode); it != last.end() && it->second) return true;
   }
@@ -280,49 +199,28 @@ bool TerminalSession::mouse_reporting_on() const {
 }
 
 bool TerminalSession::mouse_reporting_was_enabled() const {
-  const auto ever = scan_private_modes(raw_).ever_set;
+  const auto ever = scan_private_modes(program_.output()).ever_set;
   for (int mode : {9, 1000, 1002, 1003}) {
     if (ever.contains(mode)) return true;
   }
   return false;
 }
 
-void TerminalSession::send(std::string_view bytes) {
-  while (!bytes.empty() && master_ >= 0 && !hung_up_) {
-    const ssize_t n = write(master_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pump(std::chrono::milliseconds{5});  // the program may be waiting for us to read
-    } else {
-      return;
-    }
-  }
-}
+void TerminalSession::send(std::string_view bytes) { program_.send(bytes); }
 
 void TerminalSession::resize(int rows, int columns) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
   vterm_set_size(vt_, rows, columns);
   rows_ = rows;
   columns_ = columns;
-  ioctl(master_, TIOCSWINSZ, &size);
+  program_.resize(rows, columns);
 }
 
-void TerminalSession::send_signal(int sig) {
-  if (pid_ > 0 && !status_) kill(pid_, sig);
-}
+void TerminalSession::send_signal(int sig) { program_.send_signal(sig); }
 
-void TerminalSession::hang_up() {
-  if (master_ >= 0) close(master_);
-  master_ = -1;
-  hung_up_ = true;
-}
+void TerminalSession::hang_up() { program_.hang_up(); }
 
-void TerminalSession::feed(const char* bytes, std::size_t length) {
-  raw_.append(bytes, length);
-  vterm_input_write(vt_, bytes, length);
+void TerminalSession::feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
   if (!replies_.empty()) {
     const std::string replies = std::move(replies_);
     replies_.clear();
@@ -331,21 +229,7 @@ void TerminalSession::feed(const char* bytes, std::size_t length) {
 }
 
 void TerminalSession::pump(std::chrono::milliseconds timeout) {
-  if (master_ < 0 || hung_up_) return;
-  pollfd fd{master_, POLLIN, 0};
-  if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return;
-  std::array<char, 8192> buffer{};
-  for (;;) {
-    const ssize_t n = read(master_, buffer.data(), buffer.size());
-    if (n > 0) {
-      feed(buffer.data(), static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      if (n == 0 || errno == EIO) hung_up_ = true;  // every slave descriptor closed
-      return;
-    }
-  }
+  if (!program_.hung_up()) program_.read_ready(timeout);
 }
 
 bool TerminalSession::wait_for(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
@@ -353,7 +237,7 @@ bool TerminalSession::wait_for(const std::function<bool()>& condition, std::chro
   for (;;) {
     pump();
     if (condition()) return true;
-    if (hung_up_ || Clock::now() >= end) return false;
+    if (program_.hung_up() || Clock::now() >= end) return false;
     pump(std::chrono::milliseconds{20});
   }
 }
@@ -366,32 +250,8 @@ bool TerminalSession::wait_for_text_gone(std::string_view utf8, std::chrono::mil
   return wait_for([&] { return !contains(utf8); }, deadline);
 }
 
-void TerminalSession::reap(bool block) {
-  if (pid_ <= 0 || status_) return;
-  int status = 0;
-  const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
-  if (r != pid_) return;
-  ExitStatus s;
-  s.exited = WIFEXITED(status);
-  s.code = s.exited ? WEXITSTATUS(status) : -1;
-  s.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  status_ = s;
-}
-
 std::optional<ExitStatus> TerminalSession::wait_exit(std::chrono::milliseconds deadline) {
-  const auto end = Clock::now() + deadline;
-  while (!(status_ && hung_up_) && Clock::now() < end) {
-    pump(std::chrono::milliseconds{20});
-    reap(false);
-    if (hung_up_ && !status_) std::this_thread::sleep_for(std::chrono::milliseconds{5});
-  }
-  return status_;
-}
-
-termios TerminalSession::current_termios() const {
-  termios t{};
-  tcgetattr(master_, &t);
-  return t;
+  return program_.wait_exit(deadline);
 }
 
 bool same_line_discipline(const termios& a, const termios& b) {

@@ -1,41 +1,20 @@
 #pragma once
-// A program running in a pseudo-terminal, its output fed to a libvterm screen that
-// the tests read back: text, PC colours, cursor, alternate screen, private modes.
-// Rows and columns are 1-based, as on the PC screen.
+// A program running in a pseudo-terminal (tests/support/pty_program.h), its output fed to a
+// libvterm screen that the tests read back: text, PC colours, cursor, alternate screen,
+// private modes. Rows and columns are 1-based, as on the PC screen.
 #include <termios.h>
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "tests/support/pty_program.h"
 
 struct VTerm;
 struct VTermScreen;
-
-struct SessionOptions {
-  std::vector<std::string> argv;  // argv[0] is the path of the program
-  std::filesystem::path working_dir;
-  int rows = 25;
-  int columns = 80;
-  std::string term = "xterm-256color";
-  // Added to (or replacing) the base environment: PATH, HOME, TERM, LANG and LC_ALL
-  // (C.UTF-8), the sanitizer options. COLORTERM and NO_COLOR are never inherited.
-  std::vector<std::pair<std::string, std::string>> env;
-  // When set, the program's standard output goes to this file instead of the terminal.
-  std::optional<std::filesystem::path> stdout_file;
-};
-
-struct ExitStatus {
-  bool exited = false;  // false: killed by a signal
-  int code = -1;        // exit code when exited
-  int signal = 0;       // signal number otherwise
-};
 
 // PC colour numbers of a cell; the two sentinels mark colours that no PC colour stands for.
 inline constexpr int kDefaultColor = -1;  // the terminal's default (SGR 39 / 49)
@@ -54,13 +33,13 @@ inline constexpr std::chrono::milliseconds kDefaultDeadline{10000};
 
 class TerminalSession {
  public:
-  explicit TerminalSession(SessionOptions options);
+  explicit TerminalSession(PtyOptions options);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  bool started() const { return program_.started(); }
+  pid_t pid() const { return program_.pid(); }
 
   // Screen queries (of what has been read so far; call pump() or a wait first).
   int rows() const { return rows_; }
@@ -81,7 +60,7 @@ class TerminalSession {
   bool alt_screen() const { return alt_screen_; }
 
   // Raw output and the private modes (CSI ? n h / l) the program left set at the end.
-  const std::string& raw_output() const { return raw_; }
+  const std::string& raw_output() const { return program_.output(); }
   bool private_mode_set(int mode) const;
   bool private_mode_ever_set(int mode) const;
   bool mouse_reporting_on() const;  // any of 9, 1000, 1002, 1003, 1005, 1006, 1015 still set
@@ -102,30 +81,24 @@ class TerminalSession {
   bool wait_for_text_gone(std::string_view utf8, std::chrono::milliseconds deadline = kDefaultDeadline);
   // Waits until the program has ended and its output is read to the end.
   std::optional<ExitStatus> wait_exit(std::chrono::milliseconds deadline = kDefaultDeadline);
-  bool exited() const { return status_.has_value(); }
+  bool exited() const { return program_.exit_status().has_value(); }
 
   // Terminal settings of the pseudo-terminal before the program started and now.
-  const termios& initial_termios() const { return initial_termios_; }
-  termios current_termios() const;
+  const termios& initial_termios() const { return program_.initial_termios(); }
+  termios current_termios() const { return program_.current_termios(); }
 
  private:
   friend struct SessionCallbacks;
-  void feed(const char* bytes, std::size_t length);
-  void reap(bool block);
+  void feed(std::string_view bytes);
 
   int rows_;
   int columns_;
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool hung_up_ = false;
-  std::optional<ExitStatus> status_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool cursor_visible_ = true;
   bool alt_screen_ = false;
-  std::string raw_;
   std::string replies_;  // the emulator's answers to queries, sent once a read is fed
-  termios initial_termios_{};
+  PtyProgram program_;
 };
 
 // Compares the settings a full-screen program changes and must give back.

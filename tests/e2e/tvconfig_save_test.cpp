@@ -53,7 +53,7 @@ fs::path link_target(const fs::path& file) {
   return fs::read_symlink(file, error);
 }
 
-std::vector<std::string> names_in(const TempFolder& folder) {
+std::vector<std::string> names_in(const ScratchFolder& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
@@ -63,10 +63,10 @@ std::vector<std::string> names_in(const TempFolder& folder) {
 struct SaveCase {
   const char* what;
   // Puts the old record in place; `old` is its bytes.
-  std::function<void(const TempFolder&, const std::string& old)> arrange;
+  std::function<void(const ScratchFolder&, const std::string& old)> arrange;
   std::vector<std::string> wrapper;
   // Checks the folder once the new record, `saved`, has been written.
-  std::function<void(const TempFolder&, const std::string& saved)> check;
+  std::function<void(const ScratchFolder&, const std::string& saved)> check;
 };
 
 TEST(TvconfigSave, KeepsLinksAndTheFilesPermissionsAndSavesInAFolderItCannotWrite) {
@@ -75,47 +75,47 @@ TEST(TvconfigSave, KeepsLinksAndTheFilesPermissionsAndSavesInAFolderItCannotWrit
   const std::vector<std::string> as_nobody = {kSetpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
   const std::vector<SaveCase> cases = {
       {"a symbolic link: it stays a link, its target gets the record",
-       [](const TempFolder& f, const std::string& old) {
+       [](const ScratchFolder& f, const std::string& old) {
          write_file(f / "settings.dat", old);
          fs::create_symlink("settings.dat", f / "tvconfig.dat");
        },
        {},
-       [](const TempFolder& f, const std::string& saved) {
+       [](const ScratchFolder& f, const std::string& saved) {
          EXPECT_EQ(link_target(f / "tvconfig.dat"), "settings.dat");
          EXPECT_EQ(read_file(f / "settings.dat"), saved);
          EXPECT_EQ(names_in(f), (std::vector<std::string>{"settings.dat", "tvconfig.dat"}));
        }},
       {"a hard link: both names keep the one file, with the record",
-       [](const TempFolder& f, const std::string& old) {
+       [](const ScratchFolder& f, const std::string& old) {
          write_file(f / "tvconfig.dat", old);
          fs::create_hard_link(f / "tvconfig.dat", f / "backup.dat");
        },
        {},
-       [](const TempFolder& f, const std::string& saved) {
+       [](const ScratchFolder& f, const std::string& saved) {
          EXPECT_EQ(read_file(f / "tvconfig.dat"), saved);
          EXPECT_EQ(read_file(f / "backup.dat"), saved);
          EXPECT_EQ(fs::hard_link_count(f / "tvconfig.dat"), 2u);
          EXPECT_EQ(names_in(f), (std::vector<std::string>{"backup.dat", "tvconfig.dat"}));
        }},
       {"a link to a file of mode 4755: its target saved as 0755",
-       [](const TempFolder& f, const std::string& old) {
+       [](const ScratchFolder& f, const std::string& old) {
          write_file(f / "setuid.dat", old);
          ASSERT_EQ(chmod((f / "setuid.dat").c_str(), 04755), 0);
          fs::create_symlink("setuid.dat", f / "tvconfig.dat");
        },
        {},
-       [](const TempFolder& f, const std::string& saved) {
+       [](const ScratchFolder& f, const std::string& saved) {
          EXPECT_EQ(read_file(f / "setuid.dat"), saved);
          EXPECT_EQ(mode_of(f / "setuid.dat"), 0755u);
          EXPECT_EQ(link_target(f / "tvconfig.dat"), "setuid.dat");
        }},
       {"a file of mode 2755: saved as 0755",
-       [](const TempFolder& f, const std::string& old) {
+       [](const ScratchFolder& f, const std::string& old) {
          write_file(f / "tvconfig.dat", old);
          ASSERT_EQ(chmod((f / "tvconfig.dat").c_str(), 02755), 0);
        },
        {},
-       [](const TempFolder& f, const std::string& saved) {
+       [](const ScratchFolder& f, const std::string& saved) {
          EXPECT_EQ(read_file(f / "tvconfig.dat"), saved);
          EXPECT_EQ(mode_of(f / "tvconfig.dat"), 0755u);
        }},
@@ -124,13 +124,13 @@ TEST(TvconfigSave, KeepsLinksAndTheFilesPermissionsAndSavesInAFolderItCannotWrit
   if (can_drop_to_nobody) {
     // Root owns the folder (0755); tvconfig.dat may be written by anyone; tvconfig runs as nobody.
     all.push_back({"a writable tvconfig.dat in a folder the user cannot write",
-                   [](const TempFolder& f, const std::string& old) {
+                   [](const ScratchFolder& f, const std::string& old) {
                      ASSERT_EQ(chmod(f.path().c_str(), 0755), 0);
                      write_file(f / "tvconfig.dat", old);
                      ASSERT_EQ(chmod((f / "tvconfig.dat").c_str(), 0666), 0);
                    },
                    as_nobody,
-                   [](const TempFolder& f, const std::string& saved) {
+                   [](const ScratchFolder& f, const std::string& saved) {
                      EXPECT_EQ(read_file(f / "tvconfig.dat"), saved);
                      EXPECT_EQ(mode_of(f / "tvconfig.dat"), 0666u);
                      EXPECT_EQ(names_in(f), std::vector<std::string>{"tvconfig.dat"});
@@ -143,7 +143,7 @@ TEST(TvconfigSave, KeepsLinksAndTheFilesPermissionsAndSavesInAFolderItCannotWrit
   const std::string saved = config_file_text(changed);
   for (const SaveCase& c : all) {
     SCOPED_TRACE(c.what);
-    TempFolder folder;
+    ScratchFolder folder;
     c.arrange(folder, old);
     TerminalSession s(tvconfig_options(folder, c.wrapper));
     ASSERT_TRUE(make_border_red_and_save(s));

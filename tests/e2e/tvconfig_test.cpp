@@ -46,7 +46,7 @@ bool wait_text_at(TerminalSession& s, int row, int column, std::string_view text
 }
 
 TEST(Tvconfig, ColoursChosenWithKeysAndWithTheMouseAreShownAndSaved) {
-  TempFolder folder;
+  ScratchFolder folder;
   const TestConfig stored = distinct_theme();
   write_config(folder / "tvconfig.dat", stored);
   TerminalSession s(tvconfig_options(folder));
@@ -106,12 +106,12 @@ struct DialerFolder {
     write_file(folder / "telvanto.dir", directory_text(people(5)));
     write_config(folder / "tvconfig.dat", theme);
   }
-  SessionOptions options() const {
-    SessionOptions o = telvanto_options(folder);
+  PtyOptions options() const {
+    PtyOptions o = telvanto_options(folder);
     o.env.emplace_back("PATH", (folder / "no-programs").string());
     return o;
   }
-  TempFolder folder;
+  ScratchFolder folder;
   TestConfig theme = distinct_theme();
 };
 
@@ -166,7 +166,7 @@ TEST(Setup, F7MovesTheModemToTheNewPortWithTheNewInitString) {
   d.theme.init_string = "ATE0V1";
   write_config(d.folder / "tvconfig.dat", d.theme);
   FakeModem first, second;
-  SessionOptions options = d.options();
+  PtyOptions options = d.options();
   options.env.emplace_back("TELVANTO_COM1", first.path());
   options.env.emplace_back("TELVANTO_COM2", second.path());
   TerminalSession s(std::move(options));
@@ -211,7 +211,7 @@ TEST(Setup, F7WithoutATvconfigToFindBeepsAndChangesNothing) {
   const fs::path bin = d.folder / "bin";
   fs::create_directory(bin);
   fs::copy_file(TELVANTO_BINARY, bin / "telvanto");
-  SessionOptions options = telvanto_options(d.folder);
+  PtyOptions options = telvanto_options(d.folder);
   options.argv[0] = (bin / "telvanto").string();
   options.env.emplace_back("PATH", bin.string());  // replaces the one the session inherits
   TerminalSession s(std::move(options));
@@ -260,7 +260,7 @@ bool bold(const TerminalSession& s, int row, int column) { return s.cell(row, co
 TEST(BlackAndWhite, TheDialerUsesTheStoredColoursForItsScreenAndTheInitialOnesForItsBoxes) {
   DialerFolder d;
   write_config(d.folder / "tvconfig.dat", black_and_white_config());
-  SessionOptions options = telvanto_options(d.folder);
+  PtyOptions options = telvanto_options(d.folder);
   options.env.emplace_back("NO_COLOR", "1");
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
@@ -279,9 +279,9 @@ TEST(BlackAndWhite, TheDialerUsesTheStoredColoursForItsScreenAndTheInitialOnesFo
 }
 
 TEST(BlackAndWhite, TvconfigShowsEveryStoredSetting) {
-  TempFolder folder;
+  ScratchFolder folder;
   write_config(folder / "tvconfig.dat", black_and_white_config());
-  SessionOptions options = tvconfig_options(folder);
+  PtyOptions options = tvconfig_options(folder);
   options.env.emplace_back("NO_COLOR", "1");
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_tvconfig_ready(s)) << s.screen_dump();

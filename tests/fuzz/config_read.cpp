@@ -8,10 +8,14 @@
 
 #include "config/config_file.h"
 #include "config/config_record.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_write_file("tvconfig.dat", std::string_view(reinterpret_cast<const char*>(data), size));
+  // The code under test keeps its files in the working folder: a scratch folder, made for the
+  // first input and removed when the fuzzer ends.
+  static const ScratchFolder folder(ScratchFolder::Current::yes);
+  if (!folder.made() || !write_file("tvconfig.dat", std::string_view(reinterpret_cast<const char*>(data), size)))
+    std::abort();
   ConfigRecord record = config_defaults();
   if (!read_config_file(record)) std::abort();
   for (const auto field : {std::span<const char>(record.dial_command), std::span<const char>(record.dial_prefix),

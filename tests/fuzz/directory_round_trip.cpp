@@ -9,7 +9,7 @@
 
 #include "directory/directory.h"
 #include "directory/directory_file.h"
-#include "tests/fuzz/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +22,11 @@ std::vector<std::array<char, kLineWidth + 1>> entries() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz_write_file("input.dir", std::string_view(reinterpret_cast<const char*>(data), size));
+  // The code under test keeps its files in the working folder: a scratch folder, made for the
+  // first input and removed when the fuzzer ends.
+  static const ScratchFolder folder(ScratchFolder::Current::yes);
+  if (!folder.made() || !write_file("input.dir", std::string_view(reinterpret_cast<const char*>(data), size)))
+    std::abort();
   LoadReport report;
   if (!load_directory("input.dir", report)) std::abort();
   const auto loaded = entries();

@@ -11,7 +11,7 @@
 #include "modem/call_log.h"
 #include "platform/headless.h"
 #include "platform/mouse_driver.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
@@ -78,7 +78,7 @@ class CallLogTest : public ::testing::Test {
         at(ms, action);
     });
   }
-  ScratchFolder folder;
+  ScratchFolder folder{ScratchFolder::Current::yes};
 };
 
 TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
@@ -91,7 +91,7 @@ TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
     headless_type("y");
   });
   EXPECT_EQ(call_log("Doe, Jane            () -    ", "5550104477"), 0);
-  EXPECT_EQ(read_whole_file("telvanto.log"), std::string(77, '-') +
+  EXPECT_EQ(read_file("telvanto.log"), std::string(77, '-') +
                                                  "\nToday's Date:7/4/2026\n"
                                                  "Called:Doe, Jane            () -     Time Start: 10:05:30 AM\n"
                                                  "5550104477 \n"
@@ -104,11 +104,11 @@ TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
 }
 
 TEST_F(CallLogTest, AppendsInTheLogsOwnLineEndsAndEncoding) {
-  write_whole_file("telvanto.log", "old record\r\n");
+  write_file("telvanto.log", "old record\r\n");
   headless_type("x");
   headless_type("y");
   call_log("Gr\x81n, J\x94rg", "", LogEncoding::utf8);
-  const std::string log = read_whole_file("telvanto.log");
+  const std::string log = read_file("telvanto.log");
   EXPECT_TRUE(log.starts_with("old record\r\n" + std::string(77, '-') + "\r\n")) << log;
   EXPECT_NE(log.find("Called:Grün, Jörg Time Start: "), std::string::npos) << log;
   EXPECT_NE(log.find("\r\n \r\nCall Ended: "), std::string::npos) << "no digits, then the blank" << log;

@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/pump.h"
 #include "platform/video.h"
+#include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
@@ -38,11 +39,7 @@ void write_program(const fs::path& path, const std::string& script) {
 class ChildProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = fs::current_path();
-    char name[] = "/tmp/tvconfig-child-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    fs::current_path(folder);
+    ASSERT_TRUE(scratch.made());
     const char* path = std::getenv("PATH");
     saved_path = path != nullptr ? path : "";
     setenv("PATH", ((folder / "first").string() + ":" + (folder / "second").string()).c_str(), 1);
@@ -52,12 +49,11 @@ class ChildProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     setenv("PATH", saved_path.c_str(), 1);
-    fs::current_path(home);
-    fs::remove_all(folder);
     theme_reset();
   }
 
-  fs::path home, folder;
+  ScratchFolder scratch{ScratchFolder::Current::yes};
+  fs::path folder = scratch.path();
   std::string saved_path;
 };
 

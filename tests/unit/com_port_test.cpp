@@ -18,7 +18,7 @@
 #include "platform/serial_device.h"
 #include "platform/serial_lock.h"
 #include "tests/support/fake_modem.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tui/screen.h"
 
 namespace {
@@ -217,11 +217,11 @@ TEST_F(ComPortTest, ByteTheDeviceWillNotTakeIsDroppedAfterABoundedWait) {
 }
 
 TEST_F(ComPortTest, DevicesThatAreNotAModemAreNotOpened) {
-  ScratchFolder folder;
-  write_whole_file("plain-file", "");
-  serial_device_override_path(0, folder.path() + "/plain-file");
+  ScratchFolder folder(ScratchFolder::Current::yes);
+  write_file("plain-file", "");
+  serial_device_override_path(0, (folder / "plain-file").string());
   EXPECT_EQ(serial_device_open(0), SerialOpen::not_a_terminal);
-  serial_device_override_path(0, folder.path() + "/nothing");
+  serial_device_override_path(0, (folder / "nothing").string());
   EXPECT_EQ(serial_device_open(0), SerialOpen::missing);
 
   serial_device_override_path(0, modem.path());
@@ -234,7 +234,7 @@ TEST_F(ComPortTest, DevicesThatAreNotAModemAreNotOpened) {
 }
 
 TEST_F(ComPortTest, ConsoleIsNotOpened) {
-  ScratchFolder folder;
+  ScratchFolder folder(ScratchFolder::Current::yes);
   const std::string name = modem.path().substr(std::string("/dev/").size());
   struct Case {
     std::string list;
@@ -242,8 +242,8 @@ TEST_F(ComPortTest, ConsoleIsNotOpened) {
   };
   for (const Case& c : {Case{"tty0 " + name + "\n", SerialOpen::console}, Case{name, SerialOpen::console},
                         Case{"tty0 ttyS0\n", SerialOpen::opened}, Case{"", SerialOpen::opened}}) {
-    write_whole_file(folder.path() + "/active", c.list);
-    serial_device_override_console_list(folder.path() + "/active");
+    write_file(folder / "active", c.list);
+    serial_device_override_console_list((folder / "active").string());
     EXPECT_EQ(serial_device_open(0), c.result) << c.list;
     serial_device_close(0);
   }
@@ -274,29 +274,29 @@ TEST_F(ComPortTest, SessionTerminalIsNotOpened) {
 }
 
 TEST(UucpLockFile, TakenReleasedAndTakenOverWhenStale) {
-  ScratchFolder folder;
+  ScratchFolder folder(ScratchFolder::Current::yes);
   std::string lock;
-  ASSERT_EQ(uucp_lock_take(folder.path(), "ttyUSB0", lock), UucpLock::taken);
-  EXPECT_EQ(lock, folder.path() + "/LCK..ttyUSB0");
-  EXPECT_EQ(read_whole_file(lock), std::string(10 - std::to_string(::getpid()).size(), ' ') +
+  ASSERT_EQ(uucp_lock_take(folder.path().string(), "ttyUSB0", lock), UucpLock::taken);
+  EXPECT_EQ(lock, (folder / "LCK..ttyUSB0").string());
+  EXPECT_EQ(read_file(lock), std::string(10 - std::to_string(::getpid()).size(), ' ') +
                                        std::to_string(::getpid()) + "\n");
   uucp_lock_release(lock);
   EXPECT_NE(::access(lock.c_str(), F_OK), 0);
 
-  write_whole_file(folder.path() + "/LCK..ttyS1", "         1\n");  // init never ends
-  EXPECT_EQ(uucp_lock_take(folder.path(), "ttyS1", lock), UucpLock::held);
-  uucp_lock_release(folder.path() + "/LCK..ttyS1");
-  EXPECT_EQ(read_whole_file(folder.path() + "/LCK..ttyS1"), "         1\n") << "not ours to remove";
+  write_file(folder / "LCK..ttyS1", "         1\n");  // init never ends
+  EXPECT_EQ(uucp_lock_take(folder.path().string(), "ttyS1", lock), UucpLock::held);
+  uucp_lock_release((folder / "LCK..ttyS1").string());
+  EXPECT_EQ(read_file(folder / "LCK..ttyS1"), "         1\n") << "not ours to remove";
 
   const pid_t gone = ::fork();
   if (gone == 0) ::_exit(0);
   ::waitpid(gone, nullptr, 0);
   for (const std::string& content : {std::to_string(gone) + "\n", std::string("garbage")}) {
-    write_whole_file(folder.path() + "/LCK..ttyACM0", content);
-    EXPECT_EQ(uucp_lock_take(folder.path(), "ttyACM0", lock), UucpLock::taken) << content;
+    write_file(folder / "LCK..ttyACM0", content);
+    EXPECT_EQ(uucp_lock_take(folder.path().string(), "ttyACM0", lock), UucpLock::taken) << content;
     uucp_lock_release(lock);
   }
-  EXPECT_EQ(uucp_lock_take(folder.path() + "/missing", "ttyS0", lock), UucpLock::not_used);
+  EXPECT_EQ(uucp_lock_take((folder / "missing").string(), "ttyS0", lock), UucpLock::not_used);
 }
 
 TEST(UucpLockFile, NamedAfterTheDevice) {

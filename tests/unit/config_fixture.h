@@ -17,6 +17,7 @@
 #include "config/config_file.h"
 #include "config/config_record.h"
 #include "platform/headless.h"
+#include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/theme.h"
 
@@ -92,22 +93,15 @@ inline void expect_theme_of_saved_config_record() {
 class ConfigFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = fs::current_path();
-    char name[] = "/tmp/tvconfig-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    folder = name;
-    fs::current_path(folder);
+    ASSERT_TRUE(scratch.made());
     headless_install();
     theme_reset();
     input_reset();
   }
-  void TearDown() override {
-    fs::current_path(home);
-    fs::remove_all(folder);
-    theme_reset();
-  }
+  void TearDown() override { theme_reset(); }
 
-  fs::path home, folder;
+  ScratchFolder scratch{ScratchFolder::Current::yes};
+  fs::path folder = scratch.path();
 };
 
 }  // namespace config_fixture

@@ -26,7 +26,7 @@
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "tui/input.h"
-#include "scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "scripted_keys.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST_F(PrintingTest, EachEntryGoesOutWithAllItsCharactersAndALineFeed) {
 // 80 characters: a UTF-8 file's untouched entry as its bytes, a changed one as the UTF-8 of
 // what it shows; a CP437 file's bytes unchanged.
 TEST_F(PrintingTest, EntriesGoOutInTheFilesEncoding) {
-  const ScratchFolder scratch;
+  const ScratchFolder scratch(ScratchFolder::Current::yes);
   struct Case { const char* name; std::string file; std::vector<std::string> printed; };
   const Case cases[] = {
       {"UTF-8",
@@ -127,7 +127,7 @@ TEST_F(PrintingTest, EntriesGoOutInTheFilesEncoding) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_whole_file("telvanto.dir", c.file);
+    write_file("telvanto.dir", c.file);
     LoadReport report;
     ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
     ASSERT_TRUE(insert_entry(directory().entry_count, padded("K\x81hne").c_str()));  // a changed entry
@@ -176,16 +176,11 @@ TEST_F(PrintingTest, AnEmptyDirectorySendsNothing) {
 
 class FilePrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("printer_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override {
-    ::unsetenv("TELVANTO_PRINTER");
-    std::filesystem::remove_all(folder);
-  }
+  void SetUp() override { ASSERT_TRUE(scratch.made()); }
+  void TearDown() override { ::unsetenv("TELVANTO_PRINTER"); }
   void use(const std::filesystem::path& path) { ::setenv("TELVANTO_PRINTER", path.c_str(), 1); }
-  std::filesystem::path folder;
+  const ScratchFolder scratch;
+  const std::filesystem::path folder = scratch.path();
 };
 
 TEST_F(FilePrinterTest, StatusOfPaths) {

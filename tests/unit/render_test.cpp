@@ -16,198 +16,17 @@
 
 #include "platform/cp437.h"
 #include "platform/render.h"
+#include "tests/support/replay_terminal.h"
 
 namespace {
 
 using Color = TerminalCaps::Color;
 
-// ---- A terminal model: what an xterm-like terminal shows after the bytes.
-
-constexpr int kRgb = 0x1000000;  // colour flag: the low 24 bits are r, g, b
-
-struct TermCell {
-  char32_t ch = U' ';
-  int fg = -1;  // -1 default, 0-15 ANSI index (8-15 from 90-97), or kRgb | rgb
-  int bg = -1;
-  bool bold = false, dim = false, blink = false, reverse = false;
-};
-
-// DEC special graphics, as the terminal draws them.
-char32_t dec_glyph(char c) {
-  switch (c) {
-    case '`': return U'◆';
-    case 'a': return U'▒';
-    case 'f': return U'°';
-    case 'g': return U'±';
-    case 'j': return U'┘';
-    case 'k': return U'┐';
-    case 'l': return U'┌';
-    case 'm': return U'└';
-    case 'n': return U'┼';
-    case 'q': return U'─';
-    case 't': return U'├';
-    case 'u': return U'┤';
-    case 'v': return U'┴';
-    case 'w': return U'┬';
-    case 'x': return U'│';
-    case 'y': return U'≤';
-    case 'z': return U'≥';
-    case '{': return U'π';
-    case '}': return U'£';
-    case '~': return U'·';
-    default: return static_cast<unsigned char>(c);
-  }
+// Replays the bytes on the terminal model; whatever it could not replay is a failure.
+void replay(ReplayTerminal& term, std::string_view bytes) {
+  term.feed(bytes);
+  for (const std::string& problem : term.take_problems()) ADD_FAILURE() << problem;
 }
-
-class ReplayTerminal {
- public:
-  ReplayTerminal(int columns, bool back_colour_erase, bool utf8)
-      : columns_(columns), bce_(back_colour_erase), utf8_(utf8),
-        cells_(static_cast<std::size_t>(25 * columns)) {}
-
-  void feed(std::string_view bytes) {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-      const auto byte = static_cast<unsigned char>(bytes[pos]);
-      if (byte == 0x1B) {
-        pos = escape(bytes, pos);
-      } else if (byte < 0x20 || byte == 0x7F) {
-        ADD_FAILURE() << "control byte " << int(byte);
-        ++pos;
-      } else if (byte >= 0x80 && !utf8_) {
-        ADD_FAILURE() << "byte >= 0x80 without UTF-8: " << int(byte);
-        ++pos;
-      } else {
-        const long code = utf8_next(bytes, pos);
-        if (code < 0) {
-          ADD_FAILURE() << "bad UTF-8";
-          ++pos;
-        } else {
-          print(static_cast<char32_t>(code));
-        }
-      }
-    }
-  }
-
-  const TermCell& at(int r, int c) const {
-    return cells_[static_cast<std::size_t>((r - 1) * columns_ + c - 1)];
-  }
-  int columns() const { return columns_; }
-  int row = 1, column = 1;
-  bool cursor_visible = true;
-  int cursor_style = -1;  // DECSCUSR parameter
-  bool dec = false;
-  bool saw_color = false;   // any SGR colour parameter
-  bool saw_erase = false;   // CSI X or CSI K
-
- private:
-  TermCell& cell(int r, int c) { return cells_[static_cast<std::size_t>((r - 1) * columns_ + c - 1)]; }
-
-  void print(char32_t ch) {
-    TermCell& target = cell(row, column);
-    target = pen_;
-    target.ch = dec && ch < 0x80 ? dec_glyph(static_cast<char>(ch)) : ch;
-    if (column < columns_) ++column;  // autowrap off: the last column is overwritten
-  }
-
-  void erase(int r, int from, int to) {
-    TermCell blank;
-    if (bce_) blank.bg = pen_.bg;
-    for (int c = from; c <= to && c <= columns_; ++c) cell(r, c) = blank;
-  }
-
-  std::size_t escape(std::string_view bytes, std::size_t pos) {
-    if (pos + 2 < bytes.size() && bytes[pos + 1] == '(') {
-      if (bytes[pos + 2] == '0') dec = true;
-      else if (bytes[pos + 2] == 'B') dec = false;
-      else ADD_FAILURE() << "charset " << bytes[pos + 2];
-      return pos + 3;
-    }
-    if (pos + 1 >= bytes.size() || bytes[pos + 1] != '[') {
-      ADD_FAILURE() << "unknown escape at " << pos;
-      return pos + 1;
-    }
-    std::size_t end = pos + 2;
-    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-    if (end >= bytes.size()) {
-      ADD_FAILURE() << "sequence cut short";
-      return bytes.size();
-    }
-    csi(bytes.substr(pos + 2, end - pos - 2), bytes[end]);
-    return end + 1;
-  }
-
-  static std::vector<int> numbers(std::string_view params) {
-    std::vector<int> out{0};
-    for (const char c : params) {
-      if (c == ';') out.push_back(0);
-      else if (c >= '0' && c <= '9') out.back() = out.back() * 10 + (c - '0');
-      else ADD_FAILURE() << "parameter byte " << c;
-    }
-    return out;
-  }
-
-  void csi(std::string_view params, char final) {
-    if (params.starts_with('?')) {
-      if (params != "?25" || (final != 'h' && final != 'l')) ADD_FAILURE() << "private mode " << params << final;
-      cursor_visible = final == 'h';
-      return;
-    }
-    if (final == 'q' && params.ends_with(' ')) {
-      cursor_style = numbers(params.substr(0, params.size() - 1))[0];
-      return;
-    }
-    const std::vector<int> n = numbers(params);
-    const int count = std::max(n[0], 1);
-    switch (final) {
-      case 'H':
-        row = std::clamp(std::max(n[0], 1), 1, 25);
-        column = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, columns_);
-        break;
-      case 'C': column = std::min(column + count, columns_); break;
-      case 'X': saw_erase = true; erase(row, column, column + count - 1); break;
-      case 'K':
-        saw_erase = true;
-        if (n[0] != 0) ADD_FAILURE() << "EL " << n[0];
-        erase(row, column, columns_);
-        break;
-      case 'J':
-        if (n[0] != 2) ADD_FAILURE() << "ED " << n[0];
-        for (int r = 1; r <= 25; ++r) erase(r, 1, columns_);
-        break;
-      case 'm': sgr(n); break;
-      default: ADD_FAILURE() << "CSI " << params << final;
-    }
-  }
-
-  void sgr(const std::vector<int>& n) {
-    for (std::size_t i = 0; i < n.size(); ++i) {
-      const int p = n[i];
-      if (p == 0) pen_ = TermCell{};
-      else if (p == 1) pen_.bold = true;
-      else if (p == 2) pen_.dim = true;
-      else if (p == 5) pen_.blink = true;
-      else if (p == 7) pen_.reverse = true;
-      else if (p >= 30 && p <= 37) pen_.fg = p - 30;
-      else if (p >= 90 && p <= 97) pen_.fg = p - 90 + 8;
-      else if (p >= 40 && p <= 47) pen_.bg = p - 40;
-      else if ((p == 38 || p == 48) && i + 4 < n.size() && n[i + 1] == 2) {
-        (p == 38 ? pen_.fg : pen_.bg) = kRgb | (n[i + 2] << 16) | (n[i + 3] << 8) | n[i + 4];
-        i += 4;
-      } else {
-        ADD_FAILURE() << "SGR " << p;  // bright backgrounds (100-107) included
-        continue;
-      }
-      if (p >= 30) saw_color = true;
-    }
-  }
-
-  int columns_;
-  bool bce_;
-  bool utf8_;
-  std::vector<TermCell> cells_;
-  TermCell pen_;
-};
 
 // ---- Frames
 
@@ -245,8 +64,8 @@ constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};  // black blu
 constexpr std::array<int, 16> kVga = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-TermCell expected_colours(std::uint8_t attribute, Color color) {
-  TermCell cell;
+ReplayCell expected_colours(std::uint8_t attribute, Color color) {
+  ReplayCell cell;
   const int fg = attribute & 0x0F;
   const int bg = (attribute >> 4) & 0x07;
   cell.blink = (attribute & 0x80) != 0;
@@ -261,8 +80,8 @@ TermCell expected_colours(std::uint8_t attribute, Color color) {
       cell.bg = kPcToAnsi[bg];
       break;
     case Color::TrueColor:
-      cell.fg = kRgb | kVga[fg];
-      cell.bg = kRgb | kVga[bg];
+      cell.fg = kReplayRgb | kVga[fg];
+      cell.bg = kReplayRgb | kVga[bg];
       break;
     case Color::Mono: break;
   }
@@ -271,13 +90,13 @@ TermCell expected_colours(std::uint8_t attribute, Color color) {
 
 bool blank_byte(std::uint8_t byte) { return byte == 0x00 || byte == 0x20; }
 
-std::string describe(const TermCell& c) {
+std::string describe(const ReplayCell& c) {
   return "U+" + std::to_string(static_cast<unsigned>(c.ch)) + " fg " + std::to_string(c.fg) + " bg " +
          std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.dim ? " dim" : "") + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
 }
 
 // A blank shows only its background, so only that is compared there.
-bool looks_alike(const TermCell& a, const TermCell& b) {
+bool looks_alike(const ReplayCell& a, const ReplayCell& b) {
   if (a.ch != b.ch) return false;
   if (a.ch == U' ') return a.bg == b.bg && a.reverse == b.reverse;
   return a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.dim == b.dim && a.blink == b.blink &&
@@ -289,7 +108,7 @@ void expect_shows(const ReplayTerminal& term, const Frame& frame, Color color) {
   int mismatches = 0;
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
-      TermCell want = expected_colours(attr_at(frame, row, column), color);
+      ReplayCell want = expected_colours(attr_at(frame, row, column), color);
       const std::uint8_t byte = char_at(frame, row, column);
       want.ch = blank_byte(byte) ? U' ' : cp437_to_unicode(byte);
       if (!looks_alike(term.at(row, column), want) && mismatches++ < 5)
@@ -424,7 +243,7 @@ TEST(RenderTest, FullRepaintClearsThenWritesColoursBlueGreenRedSwapped) {
     }
     EXPECT_TRUE(out.ends_with("\x1b[0m")) << "the SGR is left at the default";
     ReplayTerminal term(80, true, true);
-    term.feed(out);
+    replay(term, out);
     expect_shows(term, frame, c.color);
   }
 }
@@ -502,10 +321,10 @@ TEST(RenderTest, HighlightMoveOverTwoRowsIsShortAndExact) {
 
       const TerminalCaps caps{.color = color};
       ReplayTerminal term(80, true, true);
-      term.feed(render(nullptr, before, caps));
+      replay(term, render(nullptr, before, caps));
       const std::string out = render(&before, after, caps);
       EXPECT_LE(out.size(), 120u) << out;
-      term.feed(out);
+      replay(term, out);
       expect_shows(term, after, color);
     }
 }
@@ -526,12 +345,12 @@ TEST(RenderTest, RandomChangesReplayToTheFrames) {
     Frame shown = generator.frame();
     shown.mono = false;
     ReplayTerminal term(c.caps.columns, c.caps.erase_keeps_background, true);
-    term.feed(render(nullptr, shown, c.caps));
+    replay(term, render(nullptr, shown, c.caps));
     for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step) {
       Frame next = shown;
       for (int k = step % 4; k >= 0; --k) generator.change(next);
       next.mono = false;
-      term.feed(render(&shown, next, c.caps));
+      replay(term, render(&shown, next, c.caps));
       expect_shows(term, next, c.caps.color);
       expect_cursor(term, next);
       expect_outside_grid_blank(term);
@@ -555,13 +374,13 @@ TEST(RenderTest, RandomChangesLookLikeAFullRepaintInMonoAndWithoutUtf8) {
     ScreenGenerator generator(99);
     Frame shown = generator.frame();
     ReplayTerminal term(80, c.caps.erase_keeps_background, c.caps.utf8);
-    term.feed(render(nullptr, shown, c.caps));
+    replay(term, render(nullptr, shown, c.caps));
     for (int step = 0; step < 300 && !::testing::Test::HasFailure(); ++step) {
       Frame next = shown;
       for (int k = step % 4; k >= 0; --k) generator.change(next);
-      term.feed(render(&shown, next, c.caps));
+      replay(term, render(&shown, next, c.caps));
       ReplayTerminal fresh(80, c.caps.erase_keeps_background, c.caps.utf8);
-      fresh.feed(render(nullptr, next, c.caps));
+      replay(fresh, render(nullptr, next, c.caps));
       expect_same_screen(term, fresh);
       expect_cursor(term, next);
       EXPECT_FALSE(term.dec);
@@ -579,7 +398,7 @@ TEST(RenderTest, WithoutUtf8BoxDrawingUsesDecLinesAndNothingAbove0x7F) {
   const std::string out = render(nullptr, frame, {.utf8 = false});
   for (const char c : out) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
   ReplayTerminal term(80, true, false);
-  term.feed(out);
+  replay(term, out);
   EXPECT_FALSE(term.dec) << "ends in the ASCII set";
   const auto shown = [&](std::uint8_t byte) { return term.at(1 + byte / 64, 1 + byte % 64).ch; };
   struct Case {
@@ -604,7 +423,7 @@ TEST(RenderTest, MonoShowsNoColoursButKeepsTheBarDistinct) {
     frame.mono = true;
     for (std::size_t i = 0; i < attributes.size(); ++i) put(frame, 1, 1 + static_cast<int>(i), "X", attributes[i]);
     ReplayTerminal term(80, true, true);
-    term.feed(render(nullptr, frame, c.caps));
+    replay(term, render(nullptr, frame, c.caps));
     EXPECT_FALSE(term.saw_color);
     const auto look = [&](int column) { return term.at(1, column); };
     EXPECT_FALSE(look(1).bold || look(1).reverse || look(1).blink) << "grey on black is plain";

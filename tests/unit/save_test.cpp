@@ -6,14 +6,14 @@
 #include "directory/directory.h"
 #include "dialer/save.h"
 #include "platform/headless.h"
-#include "tests/unit/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
 namespace {
 
 TEST(SaveBox, HeldForTwoSeconds) {
-  ScratchFolder folder;
+  ScratchFolder folder(ScratchFolder::Current::yes);
   headless_install();
   headless_allow_idle(true);
   input_reset();
@@ -39,7 +39,7 @@ TEST(SaveBox, HeldForTwoSeconds) {
   EXPECT_LT(first_seen - before, 100u) << "shown at once";
   EXPECT_GE(last_seen - before, 1950u) << "and still there near the end of the two seconds";
   EXPECT_EQ(headless_row(12).find("Saving"), std::string::npos);
-  EXPECT_EQ(read_whole_file("telvanto.dir"), "Doe, Jane  555-0104\n");
+  EXPECT_EQ(read_file("telvanto.dir"), "Doe, Jane  555-0104\n");
   directory_clear();
 }
 

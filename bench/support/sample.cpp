@@ -1,9 +1,6 @@
-#include "bench/support/scratch_folder.h"
+#include "bench/support/sample.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <string>
 #include <system_error>
 
 namespace {
@@ -18,24 +15,6 @@ bool copy_from_sample(const std::filesystem::path& folder, const char* name) {
 }
 
 }  // namespace
-
-ScratchFolder::ScratchFolder() {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-  std::string pattern = ((error ? std::filesystem::path("/tmp") : base) / "telvanto-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  if (made()) std::filesystem::remove_all(path_, ignored);
-}
-
-bool write_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 bool copy_sample_config(const std::filesystem::path& folder) { return copy_from_sample(folder, "tvconfig.dat"); }
 
