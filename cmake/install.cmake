@@ -2,6 +2,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS telvanto RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The phone-number library the program loads on first use: found from bin/ as ../lib/telvanto.
+install(TARGETS telvanto-phone LIBRARY DESTINATION lib/telvanto)
 install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(TARGET tvconfig)
   install(TARGETS tvconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
