@@ -240,7 +240,7 @@ std::string phone_number(const Property& property) {
 // ---- Cards ------------------------------------------------------------------------------
 
 struct Card {
-  std::string family, given, formatted, organization;
+  std::string family, given, formatted, organization, note;
   std::vector<std::pair<std::string, ContactPhone>> phones;  // (group, phone)
   std::map<std::string, std::string> group_labels;
 
@@ -252,6 +252,7 @@ struct Card {
     else if (!family_name.empty() || !given_name.empty()) result.name = family_name + given_name;
     else if (!trimmed(formatted).empty()) result.name = trimmed(formatted);
     else result.name = trimmed(organization);
+    result.note = trimmed(note);
     for (const auto& [group, phone] : phones) {
       ContactPhone kept = phone;
       if (const auto it = group_labels.find(group); !group.empty() && it != group_labels.end() && !it->second.empty())
@@ -277,6 +278,7 @@ void take_property(Card& card, const Property& property) {
   else if (property.name == "fn") card.formatted = text_of(property, property.value);
   else if (property.name == "org") card.organization = text_of(property, split_components(property.value)[0]);
   else if (property.name == "tel") card.phones.emplace_back(property.group, ContactPhone{phone_label(property), phone_number(property)});
+  else if (property.name == "note") card.note = text_of(property, property.value);
   else if (property.name == "x-ablabel") card.group_labels[property.group] = custom_label(text_of(property, property.value));
 }
 
