@@ -226,15 +226,18 @@ std::string custom_label(std::string text) {
   return lowercase(trimmed(text));
 }
 
-// The number of a TEL value: text, or a tel: URI whose parameters (";ext=", ";phone-context=")
-// are left off.
+// The number of a TEL value: text, or a tel: URI whose extension (";ext=12") is written
+// " ext. 12" after it and whose other parameters (";phone-context=") are left off.
 std::string phone_number(const Property& property) {
   std::string value = text_of(property, property.value);
-  if (starts_with_nocase(value, "tel:")) {
-    value = value.substr(4);
-    value = value.substr(0, value.find(';'));
+  if (!starts_with_nocase(value, "tel:")) return trimmed(value);
+  std::string number = value.substr(4, value.find(';') == std::string::npos ? std::string::npos : value.find(';') - 4);
+  for (std::size_t at = value.find(';'); at != std::string::npos; at = value.find(';', at + 1)) {
+    if (!starts_with_nocase(std::string_view(value).substr(at + 1), "ext=")) continue;
+    const std::string_view extension = std::string_view(value).substr(at + 5, value.find(';', at + 1) - at - 5);
+    if (!extension.empty()) number += " ext. " + std::string(extension);
   }
-  return trimmed(value);
+  return trimmed(number);
 }
 
 // ---- Cards ------------------------------------------------------------------------------

@@ -62,10 +62,10 @@ TEST(ReadContacts, VCards) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:O'Brien\\, Jr.;Pat\r\n rick;;;\r\nFN:Patrick O'Brien\r\n"
        "tel;type=CELL,VOICE:(555) 010-4477\r\nTEL;TYPE=WORK;TYPE=FAX:555-010-4478\r\nEND:VCARD\r\n",
        {{"O'Brien, Jr., Patrick", {{"mobile", "(555) 010-4477"}, {"work fax", "555-010-4478"}}}}},
-      {"4.0: tel: URIs with quoted types and an extension, FN when N is empty",
+      {"4.0: tel: URIs with quoted types and an extension kept, FN when N is empty",
        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:;;;;\r\nFN:Acme Plumbing\r\n"
        "TEL;VALUE=uri;TYPE=\"work,voice\":tel:+1-555-010-9999;ext=12\r\nTEL;VALUE=uri:TEL:+15550100\r\nEND:VCARD\r\n",
-       {{"Acme Plumbing", {{"work", "+1-555-010-9999"}, {"", "+15550100"}}}}},
+       {{"Acme Plumbing", {{"work", "+1-555-010-9999 ext. 12"}, {"", "+15550100"}}}}},
       {"several cards: one without a number, one with only a company, a nested agent card",
        "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nEMAIL:ann@example.org\nEND:VCARD\n"
        "BEGIN:VCARD\nVERSION:3.0\nORG:City Library;Renewals\nTEL:555-0100\n"
