@@ -6,6 +6,7 @@
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "modem/redial.h"
 #include "tui/screen.h"
 
 namespace {
@@ -21,6 +22,14 @@ AnswerReader answers;
 std::string last_dialed_line;
 std::string last_dialed;
 
+std::string show_latest_answer() {
+  std::string answer = take_modem_answer(answers);
+  if (!answer.empty()) show_on_title_bar(answer);
+  return answer;
+}
+
+}  // namespace
+
 void show_on_title_bar(std::string_view text) {
   const std::int32_t background = get_background_color();
   const std::int16_t color = get_text_color();
@@ -35,12 +44,6 @@ void show_on_title_bar(std::string_view text) {
   set_text_color(color);
   set_text_position(position.row, position.column);
 }
-
-void show_latest_answer() {
-  if (const std::string answer = take_modem_answer(answers); !answer.empty()) show_on_title_bar(answer);
-}
-
-}  // namespace
 
 ModemSettings dialer_modem_settings() {
   const ConfigRecord& config = dialer_config();
@@ -61,8 +64,8 @@ void dial_directory_line(std::string_view line) {
   answers = AnswerReader{};
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, show_latest_answer);
-  else dial_line(dialer_modem_settings(), line, show_latest_answer);
+  dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
+                 redial_settings_from_environment(), show_latest_answer);
   show_on_title_bar("");
   last_dialed_line = line;
   last_dialed = number->digits;

@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "config/config_file.h"
+#include "dialer/call_history_box.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "dialer/entry_editor.h"
 #include "dialer/find.h"
 #include "dialer/help.h"
+#include "dialer/incoming_call.h"
 #include "dialer/messages.h"
 #include "dialer/printing.h"
 #include "dialer/save.h"
@@ -30,7 +32,7 @@ constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
 namespace key {
-constexpr KeyCode CtrlF = 0x0006, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
+constexpr KeyCode CtrlF = 0x0006, CtrlR = 0x0012, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
                   F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, Home = 0x4700, Up = 0x4800,
                   PgUp = 0x4900, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
 }
@@ -165,6 +167,9 @@ void dispatch(KeyCode input) {
       if (on_entry()) delete_under_bar();
       break;
     case key::F5: time_call_under_bar(); break;
+    case key::CtrlR:
+      if (on_entry()) show_entry_calls(line_under_bar());
+      break;
     case key::F6: print_directory(); break;
     case key::F7: start_configuration_program(); break;
     case key::F8:
@@ -185,6 +190,11 @@ void dispatch(KeyCode input) {
     default: break;  // Esc, the right button, Left, Right and unknown keys do nothing here
   }
 }
+
+// The entry of a caller who rings now, for the pass to put the bar on.
+int caller_bar_entry = -1;
+
+bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry); }
 
 bool both_buttons_down() {
   std::int16_t buttons = 0, column = 0, row = 0;
@@ -251,8 +261,10 @@ void directory_screen_pass() {
   box_paint(screen.bar_row + 2, 1, screen.bar_row + 2, 80);
   const TextPosition bar = get_text_position();
   use_list_colours();
-  const KeyCode input = get_input();
-  if (both_buttons_down()) {
+  const KeyCode input = get_input_until(caller_wants_bar);
+  if (input == 0) {
+    put_bar_on(caller_bar_entry);  // no input: a caller whose entry is known rings
+  } else if (both_buttons_down()) {
     time_call_under_bar();  // the input read with the chord is dropped
     clamp_window();
   } else {

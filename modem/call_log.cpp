@@ -127,14 +127,37 @@ void report_unwritable_log() {
 
 }  // namespace
 
-std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
-                              std::string_view digits, std::string_view line_end) {
+namespace {
+
+std::string record_head(std::string_view kind, std::string_view date_line, std::string_view name,
+                        std::string_view start_clock, std::string_view digits, std::string_view line_end) {
   std::string record;
   record.append(kRule).append(line_end);
   record.append(date_line).append(line_end);
-  record.append("Called:").append(name).append(" Time Start: ").append(start_clock).append(line_end);
+  record.append(kind).append(name).append(" Time Start: ").append(start_clock).append(line_end);
   record.append(digits).append(" ").append(line_end);
   return record;
+}
+
+}  // namespace
+
+std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
+                              std::string_view digits, std::string_view line_end) {
+  return record_head("Called:", date_line, name, start_clock, digits, line_end);
+}
+
+std::string incoming_call_record(std::string_view date_line, std::string_view name, std::string_view start_clock,
+                                 std::string_view digits, std::string_view line_end) {
+  return record_head("Incoming:", date_line, name, start_clock, digits, line_end);
+}
+
+int log_incoming_call(std::string_view name, std::string_view digits, LogEncoding encoding) {
+  const std::string_view line_end = line_end_of_log();
+  LogFile log(open_log());
+  if (!log.is_open()) return -1;
+  const std::string date_line = date_text(read_date());
+  log.write(incoming_call_record(date_line, in_encoding(name, encoding), clock_text(read_time()), digits, line_end));
+  return log.close();
 }
 
 std::string call_record_end(std::string_view end_clock, std::string_view elapsed, std::string_view line_end) {

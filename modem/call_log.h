@@ -11,9 +11,17 @@ enum class LogEncoding { cp437, utf8 };  // the directory's: the name is written
 // The record's lines as they go into the log, each ending in `line_end`.
 std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
                               std::string_view digits, std::string_view line_end);
+// The record of an incoming call: "Incoming:" in place of "Called:", the reported number,
+// and no end (whether it was answered is not known).
+std::string incoming_call_record(std::string_view date_line, std::string_view name, std::string_view start_clock,
+                                 std::string_view digits, std::string_view line_end);
 std::string call_record_end(std::string_view end_clock, std::string_view elapsed, std::string_view line_end);
 
 // Times the call and logs it; the name and digits as extract_name and extract_digits give
 // them. A log that can be neither opened nor created is reported in a message box and
 // nothing is timed. Returns the result of closing the log (0), or -1 when it was not written.
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);
+
+// Appends the record of an incoming call, dated now; no box is shown. 0, or -1 when the log
+// cannot be written.
+int log_incoming_call(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);

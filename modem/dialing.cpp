@@ -24,17 +24,25 @@ void modem_init(const ModemSettings& settings) {
   com_write_char(kCarriageReturn);
 }
 
-void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)()) {
+void send_dial_command(const ModemSettings& settings, const char* digits) {
   com_write_string(settings.dial_command);
   com_write_string(settings.dial_prefix);
   com_write_string(digits);
   com_write_char(kCarriageReturn);
+}
+
+void hang_up_modem() {
+  com_write_string(kHangUp);
+  com_write_char(kCarriageReturn);
+}
+
+void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)()) {
+  send_dial_command(settings, digits);
   if (while_waiting != nullptr)
     wait_input_serving(while_waiting);
   else
     wait_input();
-  com_write_string(kHangUp);
-  com_write_char(kCarriageReturn);
+  hang_up_modem();
 }
 
 int extract_digits(std::string_view line, std::span<char> out) {

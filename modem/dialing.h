@@ -29,6 +29,11 @@ using CallName = std::array<char, kNameColumns + 1>;
 // sends the init string and a carriage return. Results are not looked at.
 void modem_init(const ModemSettings& settings);
 
+// The dial command, the prefix, the digits and a carriage return.
+void send_dial_command(const ModemSettings& settings, const char* digits);
+// "ATH0" and a carriage return.
+void hang_up_modem();
+
 // Dial command, prefix, digits, carriage return; waits for a key or button (running
 // `while_waiting` once a pass of the wait, when given); "ATH0" and a carriage return.
 void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)() = nullptr);

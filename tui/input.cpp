@@ -1,5 +1,8 @@
 #include "tui/input.h"
 
+#include <cstddef>
+#include <type_traits>
+
 #include "platform/keyboard.h"
 #include "tui/mouse.h"
 
@@ -60,12 +63,18 @@ KeyCode button_event() {
 }
 
 // Polls until an event; with_motion decides whether motion counts. The first pass of the
-// program's first call only tests for the driver. each_pass, when given, runs once a pass.
-KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
+// program's first call only tests for the driver. each_pass, when given, runs once a pass;
+// one that returns true ends the wait with kNothing.
+template <typename EachPass = std::nullptr_t>
+KeyCode poll_input(bool with_motion, EachPass each_pass = nullptr) {
   MotionSums sums;
   clear_presses();
   for (;;) {
-    if (each_pass != nullptr) each_pass();
+    if constexpr (std::is_same_v<EachPass, bool (*)()>) {
+      if (each_pass()) return kNothing;
+    } else if constexpr (!std::is_same_v<EachPass, std::nullptr_t>) {
+      each_pass();
+    }
     if (mouse_state == MouseState::NotTested) {
       test_for_driver();
     } else if (mouse_state == MouseState::Present) {
@@ -88,6 +97,8 @@ KeyCode read_key() {
 KeyCode get_input() { return poll_input(true); }
 KeyCode wait_input() { return poll_input(false); }
 KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
+KeyCode get_input_until(bool (*each_pass)()) { return poll_input(true, each_pass); }
+KeyCode wait_input_until(bool (*each_pass)()) { return poll_input(false, each_pass); }
 
 void input_reset() {
   mouse = kDriverMouse;

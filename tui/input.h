@@ -15,6 +15,10 @@ KeyCode wait_input();
 // wait_input that also runs `each_pass` once per pass of its polling loop, so the caller
 // can serve something else while the user has not answered.
 KeyCode wait_input_serving(void (*each_pass)());
+// get_input and wait_input that run `each_pass` once per pass and give up, returning 0,
+// when it returns true: something the caller watches wants the screen.
+KeyCode get_input_until(bool (*each_pass)());
+KeyCode wait_input_until(bool (*each_pass)());
 
 // Forget whether a mouse driver was found, and use the driver's services again
 // (tests; a new program run).

@@ -1,0 +1,18 @@
+#pragma once
+// Ctrl-R: the calls of one directory entry that telvanto.log remembers, newest first, in a
+// message box that scrolls, with their number and total length under them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modem/call_history.h"
+
+// What the log's records of the line are compared with (see call_belongs_to).
+EntryCalls entry_calls_of(std::string_view line);
+
+// The box's text lines for these calls (newest first): one per call, then the sum.
+std::string call_line(const LoggedCall& call);
+std::string calls_summary(const std::vector<LoggedCall>& calls);
+
+// Reads the log and shows the box for the line until Esc, Enter or the right button.
+void show_entry_calls(std::string_view line);

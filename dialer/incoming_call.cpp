@@ -1,0 +1,105 @@
+#include "dialer/incoming_call.h"
+
+#include "dialer/calls.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
+#include "modem/call_history.h"
+#include "modem/call_log.h"
+#include "modem/caller_id.h"
+#include "modem/com_port.h"
+#include "platform/clock.h"
+
+namespace {
+
+CallerWatch watch;
+int matched_entry = -1;
+
+std::string_view entry_line(int index) {
+  return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
+}
+
+std::string line_digits(std::string_view line) {
+  DialDigits digits{};
+  extract_digits(line, digits);
+  return digits.data();
+}
+
+std::string caller_text(const CallerReport& report) {
+  if (matched_entry >= 0) {
+    std::string name = shown_name(entry_line(matched_entry));
+    return name.empty() ? report.number : name;
+  }
+  if (!report.number.empty()) return report.number;
+  return report.absent == 'P' ? "Private" : "Unknown";
+}
+
+// The record's name is the one a timed call on the entry writes, so the entry's calls
+// find it; a caller not in the directory goes in under the reported name, else what the
+// title bar showed.
+void log_the_call() {
+  if (watch.logged) return;
+  watch.logged = true;
+  std::string name;
+  if (matched_entry >= 0) {
+    CallName entry_name{};
+    extract_name(entry_line(matched_entry), entry_name);
+    name = entry_name.data();
+  } else {
+    name = watch.report.name.empty() ? caller_text(watch.report) : watch.report.name;
+  }
+  log_incoming_call(name, watch.report.number, directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
+}
+
+// Returns whether the bar should move.
+bool act_on(CallerNews news) {
+  switch (news) {
+    case CallerNews::none: return false;
+    case CallerNews::ring:
+      if (!watch.report.has_number_field) show_on_title_bar("RING");
+      else log_the_call();  // a ring after the report: it is all there is to know
+      return false;
+    case CallerNews::report:
+      matched_entry = watch.report.number.empty() ? -1 : caller_entry(watch.report.number);
+      show_on_title_bar(caller_text(watch.report));
+      return matched_entry >= 0;
+    case CallerNews::ended:
+      log_the_call();
+      show_on_title_bar("");
+      matched_entry = -1;
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool serve_incoming_call(int& entry) {
+  // The clock is read only while something came or a call is on: idle, nothing is read.
+  if (com_rx_waiting() == 0 && !watch.in_call) return false;
+  const std::uint32_t now = clock_millis();
+  bool move = false;
+  while (com_rx_waiting() != 0) {
+    const CallerNews news = caller_watch_byte(watch, static_cast<char>(com_read_byte()), now);
+    move = act_on(news) || move;
+  }
+  act_on(caller_watch_time(watch, now));  // the end of a call moves nothing
+  if (move) entry = matched_entry;
+  return move;
+}
+
+int caller_entry(std::string_view reported_digits) {
+  const DirectoryList& list = directory();
+  for (int i = 0; i < list.entry_count; ++i)
+    if (number_matches(line_digits(entry_line(i)), reported_digits)) return i;
+  return -1;
+}
+
+std::string shown_name(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != '\0' && (line[end] < '0' || line[end] > '9')) ++end;
+  std::string_view name = line.substr(0, end);
+  constexpr std::string_view kAround = " ()+-./";
+  const std::size_t first = name.find_first_not_of(kAround);
+  if (first == std::string_view::npos) return {};
+  return std::string(name.substr(first, name.find_last_not_of(kAround) - first + 1));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The calls that telvanto.log remembers: its records read back (timed calls and incoming
+// ones), and the records that belong to one directory entry.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One record as the log holds it; the views point into the text that was read.
+struct LoggedCall {
+  bool incoming = false;
+  std::string_view date = {};  // "7/4/1992"
+  std::string_view start = {};  // "03:07:09 PM"
+  std::string_view name = {};  // as written after "Called:" or "Incoming:", blanks kept
+  std::string_view digits = {};
+  int length_seconds = -1;  // -1: no length logged (an incoming call, a timer cut short)
+};
+
+// The records of the text, oldest first. Lines end in LF or CR LF; whatever is not a
+// record (junk, a record cut short before its number) is passed over.
+std::vector<LoggedCall> parse_call_log(std::string_view text);
+
+// "hh:mm:ss" (a blank may follow) as seconds; -1 when it is not that.
+int elapsed_seconds(std::string_view text);
+
+// What is compared to tell an entry's records: its name as the log has it, the numbers
+// a timed call on it can log, and every digit of its line for the incoming calls.
+struct EntryCalls {
+  std::string name;
+  std::vector<std::string> dialed;
+  std::string line_digits;
+};
+bool call_belongs_to(const LoggedCall& call, const EntryCalls& entry);
+
+// Whether an entry whose line has these digits is the caller who sent `reported`: leading
+// zeros (a trunk or international prefix) aside, the entry's digits end with the reported
+// ones, or the reported ones end with the entry's when a country code comes ahead of them
+// (the entry then needs seven digits or more, so a short extension never matches).
+bool number_matches(std::string_view entry_digits, std::string_view reported);
+
+enum class LogRead { read, missing, unreadable };
+
+// The log file's text: a missing log is no error; a folder, a FIFO, a device or a file that
+// cannot be opened is. Only the last kLogReadLimit bytes of a larger log are read (its newest
+// calls), from the first record that starts in them.
+inline constexpr std::size_t kLogReadLimit = 64u << 20;
+LogRead read_call_log_file(const char* path, std::string& text);
