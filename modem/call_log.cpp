@@ -9,7 +9,7 @@
 
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/key_services.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"

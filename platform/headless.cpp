@@ -5,9 +5,11 @@
 #include <deque>
 #include <variant>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/input_watch.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/pump.h"
 #include "platform/serial_device.h"
 #include "platform/video.h"
@@ -17,6 +19,8 @@ namespace {
 // Steps come this far apart in virtual time, longer than the Esc delay, so that a lone
 // Esc typed as its own step is an Esc and not the start of the next step's sequence.
 constexpr std::uint64_t kStepSpacingMs = 40;
+// A wait without a limit and no step left: the virtual clock moves on by this much.
+constexpr std::uint64_t kUntilInputStepMs = 100;
 // A program that waits this long (virtual) with no scripted input left is stuck.
 constexpr std::uint64_t kStuckAfterMs = 10ull * 60 * 1000;
 
@@ -63,7 +67,7 @@ void run_step(Step& step, std::string& bytes) {
 
 bool read_input(int timeout_ms, std::string& bytes) {
   input_watch_glance();  // a test's fake modem is a real descriptor
-  if (timeout_ms <= 0) return true;  // a glance at the input; scripted input comes on waits
+  if (timeout_ms == 0) return true;  // a glance at the input; scripted input comes on waits
   if (!state.steps.empty()) {
     state.now += kStepSpacingMs;
     state.last_step_at = state.now;
@@ -72,7 +76,7 @@ bool read_input(int timeout_ms, std::string& bytes) {
     run_step(step, bytes);
     return true;
   }
-  state.now += static_cast<std::uint64_t>(timeout_ms);
+  state.now += timeout_ms > 0 ? static_cast<std::uint64_t>(timeout_ms) : kUntilInputStepMs;
   if (!state.allow_idle && state.now - state.last_step_at > kStuckAfterMs) abort_stuck();
   return true;
 }

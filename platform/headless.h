@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mouse_driver.h"
+#include "platform/mouse_report.h"
 
 struct HeadlessOptions {
   bool colour = true;   // video mode 3 can be shown

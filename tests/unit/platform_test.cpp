@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/key_services.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/pump.h"
