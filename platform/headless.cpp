@@ -39,6 +39,7 @@ struct HeadlessState {
   int frames = 0;
   bool too_small = false;
   int lends = 0;
+  int last_wait_ms = 0;
 };
 
 HeadlessState state;
@@ -68,6 +69,7 @@ void run_step(Step& step, std::string& bytes) {
 bool read_input(int timeout_ms, std::string& bytes) {
   input_watch_glance();  // a test's fake modem is a real descriptor
   if (timeout_ms == 0) return true;  // a glance at the input; scripted input comes on waits
+  state.last_wait_ms = timeout_ms;
   if (!state.steps.empty()) {
     state.now += kStepSpacingMs;
     state.last_step_at = state.now;
@@ -143,6 +145,7 @@ const std::string& headless_stdout() { return state.stdout_text; }
 int headless_bells() { return state.bells; }
 int headless_frames() { return state.frames; }
 int headless_lends() { return state.lends; }
+int headless_last_wait_ms() { return state.last_wait_ms; }
 
 std::string headless_row(int row) {
   std::string text;
