@@ -39,6 +39,14 @@ void use_list_colours() {
   set_text_color(dialer_config().screen_foreground);
 }
 
+// Afterwards the bars and the list colours, as at start-up.
+void run_configuration_program() {
+  start_configuration_program();
+  draw_frame();
+  use_list_colours();
+  set_cursor_shape(0x2000);
+}
+
 void use_highlight_colours() {
   set_background_color(dialer_config().highlight_background);
   set_text_color(dialer_config().highlight_text_color);
@@ -160,7 +168,7 @@ void dispatch(KeyCode input) {
       break;
     case kF5: time_call_under_bar(); break;
     case kF6: print_directory(); break;
-    case kF7: start_configuration_program(); break;
+    case kF7: run_configuration_program(); break;
     case kF8:
       sort_directory(1, directory().entry_count);
       screen.directory_changed = true;
