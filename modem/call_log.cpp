@@ -106,8 +106,8 @@ bool button_down() {
   return (buttons & 3) != 0;
 }
 
-// Rewrites the two time lines as fast as the loop runs, until a key (consumed, not looked
-// at) or a button that was down at the start of a pass.
+// Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
+// that was down at the start of a pass. The wait for a key ends when the second changes.
 void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
