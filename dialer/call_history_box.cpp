@@ -20,8 +20,6 @@ constexpr int kBoxRow = 4;
 constexpr int kScreenColumns = 80;
 constexpr std::size_t kPageLines = 12;
 constexpr std::size_t kLongestTitle = 60;
-constexpr KeyCode kEnter = 0x000D, kEsc = 0x001B, kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kEnd = 0x4F00,
-                  kDown = 0x5000, kPgDn = 0x5100;
 constexpr const char* kPrompt = "< Up, Down, PgUp, PgDn; Esc closes >";
 constexpr const char* kNoCalls = "No calls in telvanto.log";
 

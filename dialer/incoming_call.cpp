@@ -83,6 +83,7 @@ bool serve_incoming_call(int& entry) {
     move = act_on(news) || move;
   }
   act_on(caller_watch_time(watch, now));  // the end of a call moves nothing
+  if (watch.in_call) clock_wake_at(caller_watch_due_ms(watch));
   if (move) entry = matched_entry;
   return move;
 }

@@ -100,6 +100,8 @@ bool count_down() {
     seconds_shown = seconds;
     show_countdown(*countdown_box, seconds, countdown_next_attempt, countdown_tries);
   }
+  // The next change of the count (the last one is the dial itself).
+  clock_wake_at(countdown_end_ms - static_cast<std::uint32_t>(seconds - 1) * 1000);
   return false;
 }
 
