@@ -10,7 +10,6 @@
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/dialing.h"
-#include "platform/cp437.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -118,7 +117,7 @@ EntryCalls entry_calls_of(std::string_view line) {
   CallName name{};
   extract_name(line, name);
   EntryCalls entry;
-  entry.name = directory_file_is_utf8() ? cp437_to_utf8(name.data()) : std::string(name.data());
+  entry.name = in_log_encoding(name.data(), directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
   entry.line_digits = every_digit(line);
   entry.dialed.push_back(entry.line_digits);
   if (const std::string& region = home_region(); !region.empty())
@@ -146,10 +145,7 @@ void show_entry_calls(std::string_view line) {
     return;
   }
   const EntryCalls entry = entry_calls_of(line);
-  std::vector<LoggedCall> calls;
-  for (const LoggedCall& call : parse_call_log(text))
-    if (call_belongs_to(call, entry)) calls.push_back(call);
-  std::reverse(calls.begin(), calls.end());
+  const std::vector<LoggedCall> calls = calls_of_entry(text, entry);
   std::vector<std::string> lines;
   for (const LoggedCall& call : calls) lines.push_back(call_line(call));
   if (lines.empty()) lines.emplace_back(kNoCalls);

@@ -37,9 +37,13 @@ constexpr std::string_view kUsage =
     "  --version        show the version and exit\n"
     "  --               end of options: the next argument is the directory file\n"
     "\n"
+    "Keys: Enter dials the entry under the bar, F5 times a call, Ctrl-R lists the\n"
+    "entry's calls, F1 shows the help, F10 exits.\n"
+    "\n"
     "Files in the current directory: telvanto.dir, telvanto.log, tvconfig.dat.\n"
-    "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_PRINTER, NO_COLOR,\n"
-    "ESCDELAY, COLORTERM. See telvanto(1).\n";
+    "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_REDIAL_DELAY,\n"
+    "TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR, ESCDELAY, COLORTERM.\n"
+    "See telvanto(1).\n";
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions) {

@@ -108,8 +108,11 @@ int elapsed_seconds(std::string_view text) {
   return (two(0) * 60 + two(3)) * 60 + two(6);
 }
 
-std::vector<LoggedCall> parse_call_log(std::string_view text) {
-  std::vector<LoggedCall> calls;
+namespace {
+
+// Every record of the text, oldest first, to `take`.
+template <typename Take>
+void each_record(std::string_view text, Take take) {
   Lines lines(text);
   std::string_view line;
   bool have_line = lines.next(line);
@@ -119,9 +122,25 @@ std::vector<LoggedCall> parse_call_log(std::string_view text) {
       continue;
     }
     LoggedCall call;
-    if (read_record(lines, line, call)) calls.push_back(call);
+    if (read_record(lines, line, call)) take(call);
     if (!is_rule(line)) have_line = lines.next(line);
   }
+}
+
+}  // namespace
+
+std::vector<LoggedCall> parse_call_log(std::string_view text) {
+  std::vector<LoggedCall> calls;
+  each_record(text, [&](const LoggedCall& call) { calls.push_back(call); });
+  return calls;
+}
+
+std::vector<LoggedCall> calls_of_entry(std::string_view text, const EntryCalls& entry) {
+  std::vector<LoggedCall> calls;
+  each_record(text, [&](const LoggedCall& call) {
+    if (call_belongs_to(call, entry)) calls.push_back(call);
+  });
+  std::reverse(calls.begin(), calls.end());
   return calls;
 }
 

@@ -31,6 +31,8 @@ struct EntryCalls {
   std::string line_digits;
 };
 bool call_belongs_to(const LoggedCall& call, const EntryCalls& entry);
+// The entry's records in the text, newest first.
+std::vector<LoggedCall> calls_of_entry(std::string_view text, const EntryCalls& entry);
 
 // Whether an entry whose line has these digits is the caller who sent `reported`: leading
 // zeros (a trunk or international prefix) aside, the entry's digits end with the reported

@@ -79,13 +79,6 @@ std::string_view line_end_of_log() {
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-std::string in_encoding(std::string_view cp437, LogEncoding encoding) {
-  if (encoding == LogEncoding::cp437) return std::string(cp437);
-  std::string utf8;
-  for (const char c : cp437) utf8_append(utf8, cp437_to_unicode(static_cast<std::uint8_t>(c)));
-  return utf8;
-}
-
 void write_at(int row, int column, std::string_view text) {
   set_text_position(row, column);
   out_text(text);
@@ -127,6 +120,13 @@ void report_unwritable_log() {
 
 }  // namespace
 
+std::string in_log_encoding(std::string_view cp437, LogEncoding encoding) {
+  if (encoding == LogEncoding::cp437) return std::string(cp437);
+  std::string utf8;
+  for (const char c : cp437) utf8_append(utf8, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+  return utf8;
+}
+
 namespace {
 
 std::string record_head(std::string_view kind, std::string_view date_line, std::string_view name,
@@ -156,7 +156,7 @@ int log_incoming_call(std::string_view name, std::string_view digits, LogEncodin
   LogFile log(open_log());
   if (!log.is_open()) return -1;
   const std::string date_line = date_text(read_date());
-  log.write(incoming_call_record(date_line, in_encoding(name, encoding), clock_text(read_time()), digits, line_end));
+  log.write(incoming_call_record(date_line, in_log_encoding(name, encoding), clock_text(read_time()), digits, line_end));
   return log.close();
 }
 
@@ -179,7 +179,7 @@ int call_log(std::string_view name, std::string_view digits, LogEncoding encodin
   write_at(6, kLeftColumn, date_line);
   const TimeOfDay start = read_time();
   const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date_line, in_encoding(name, encoding), start_clock, digits, line_end));
+  log.write(call_record_start(date_line, in_log_encoding(name, encoding), start_clock, digits, line_end));
 
   write_at(8, kLeftColumn, "Calling: " + std::string(name));
   write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));

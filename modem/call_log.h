@@ -8,6 +8,9 @@ inline constexpr const char* kCallLogFile = "telvanto.log";
 
 enum class LogEncoding { cp437, utf8 };  // the directory's: the name is written as the user wrote it
 
+// A name as the log holds it.
+std::string in_log_encoding(std::string_view cp437, LogEncoding encoding);
+
 // The record's lines as they go into the log, each ending in `line_end`.
 std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
                               std::string_view digits, std::string_view line_end);
