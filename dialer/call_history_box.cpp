@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "contacts/home_region.h"
+#include "dialer/calls.h"
 #include "dialer/incoming_call.h"
 #include "dialer/number_choice.h"
-#include "directory/directory_file.h"
+#include "directory/directory.h"
 #include "modem/call_log.h"
 #include "modem/dialing.h"
 #include "tui/input.h"
@@ -113,11 +114,10 @@ std::string box_title(std::string_view line) {
 
 }  // namespace
 
-EntryCalls entry_calls_of(std::string_view line) {
-  CallName name{};
-  extract_name(line, name);
+EntryCalls entry_calls_of(const DirectoryLine& line_entry) {
+  const std::string_view line(line_entry.text.data(), kLineWidth);
   EntryCalls entry;
-  entry.name = in_log_encoding(name.data(), directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
+  entry.name = entry_name_in_log(line_entry);
   entry.line_digits = every_digit(line);
   entry.dialed.push_back(entry.line_digits);
   if (const std::string& region = home_region(); !region.empty())
@@ -138,13 +138,14 @@ std::string calls_summary(const std::vector<LoggedCall>& calls) {
   return count + ", " + hours_minutes_seconds(total) + " in all";
 }
 
-void show_entry_calls(std::string_view line) {
+void show_entry_calls(const DirectoryLine& line_entry) {
+  const std::string_view line(line_entry.text.data(), kLineWidth);
   std::string text;
   if (read_call_log_file(kCallLogFile, text) == LogRead::unreadable) {
     report_unreadable_log();
     return;
   }
-  const EntryCalls entry = entry_calls_of(line);
+  const EntryCalls entry = entry_calls_of(line_entry);
   const std::vector<LoggedCall> calls = calls_of_entry(text, entry);
   std::vector<std::string> lines;
   for (const LoggedCall& call : calls) lines.push_back(call_line(call));

@@ -1,6 +1,7 @@
 #pragma once
 // The dialer's use of the modem: its settings from the configuration, the modem start and
 // the port's close, dialing an entry and timing a call on it.
+#include <string>
 #include <string_view>
 
 #include "modem/dialing.h"
@@ -20,5 +21,11 @@ void show_on_title_bar(std::string_view text);
 // Dials the line (80 characters) behind the dialing box; while it is open, the modem's
 // latest answer shows at the right end of the title bar.
 void dial_directory_line(std::string_view line);
-// Times a call on the line and logs it; an empty line (a blank row) times an empty entry.
-void time_call_on(std::string_view line);
+struct DirectoryLine;
+
+// The entry's name as a call on it is logged: the first 39 columns without their digits, in
+// the log's encoding.
+std::string entry_name_in_log(const DirectoryLine& entry);
+
+// Times a call on the entry and logs it; none (a blank row) times an empty entry.
+void time_call_on(const DirectoryLine* entry);

@@ -149,7 +149,9 @@ std::string_view line_under_bar() {
   return std::string_view(directory().entries[static_cast<std::size_t>(entry_index())]->text.data(), kLineWidth);
 }
 
-void time_call_under_bar() { time_call_on(line_under_bar()); }
+void time_call_under_bar() {
+  time_call_on(on_entry() ? directory().entries[static_cast<std::size_t>(entry_index())].get() : nullptr);
+}
 
 void dispatch(KeyCode input) {
   switch (input) {
@@ -170,7 +172,7 @@ void dispatch(KeyCode input) {
       break;
     case kF5: time_call_under_bar(); break;
     case kCtrlR:
-      if (on_entry()) show_entry_calls(line_under_bar());
+      if (on_entry()) show_entry_calls(*directory().entries[static_cast<std::size_t>(entry_index())]);
       break;
     case kF6: print_directory(); break;
     case kF7: run_configuration_program(); break;

@@ -39,15 +39,12 @@ std::string caller_text(const CallerReport& report) {
 void log_the_call() {
   if (watch.logged) return;
   watch.logged = true;
-  std::string name;
-  if (matched_entry >= 0) {
-    CallName entry_name{};
-    extract_name(entry_line(matched_entry), entry_name);
-    name = entry_name.data();
-  } else {
-    name = watch.report.name.empty() ? caller_text(watch.report) : watch.report.name;
-  }
-  log_incoming_call(name, watch.report.number, directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
+  const LogEncoding encoding = directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437;
+  const std::string name =
+      matched_entry >= 0 ? entry_name_in_log(*directory().entries[static_cast<std::size_t>(matched_entry)])
+                         : in_log_encoding(watch.report.name.empty() ? caller_text(watch.report) : watch.report.name,
+                                           encoding);
+  log_incoming_call(name, watch.report.number);
 }
 
 // Returns whether the bar should move.

@@ -151,12 +151,12 @@ std::string incoming_call_record(std::string_view date_line, std::string_view na
   return record_head("Incoming:", date_line, name, start_clock, digits, line_end);
 }
 
-int log_incoming_call(std::string_view name, std::string_view digits, LogEncoding encoding) {
+int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
   const std::string_view line_end = line_end_of_log();
   LogFile log(open_log());
   if (!log.is_open()) return -1;
   const std::string date_line = date_text(read_date());
-  log.write(incoming_call_record(date_line, in_log_encoding(name, encoding), clock_text(read_time()), digits, line_end));
+  log.write(incoming_call_record(date_line, name_in_log, clock_text(read_time()), digits, line_end));
   return log.close();
 }
 
@@ -168,6 +168,10 @@ std::string call_record_end(std::string_view end_clock, std::string_view elapsed
 }
 
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding) {
+  return call_log_written(name, in_log_encoding(name, encoding), digits);
+}
+
+int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits) {
   const std::string_view line_end = line_end_of_log();
   LogFile log(open_log());
   if (!log.is_open()) {
@@ -179,7 +183,7 @@ int call_log(std::string_view name, std::string_view digits, LogEncoding encodin
   write_at(6, kLeftColumn, date_line);
   const TimeOfDay start = read_time();
   const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date_line, in_log_encoding(name, encoding), start_clock, digits, line_end));
+  log.write(call_record_start(date_line, name_in_log, start_clock, digits, line_end));
 
   write_at(8, kLeftColumn, "Calling: " + std::string(name));
   write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));
