@@ -314,3 +314,38 @@ TEST(CallsRemembered, AfterConnectOrAKeyNothingIsRedialed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UTF-8 directory whose name holds a character CP437 lacks (shown as a small square): the
+// timed call and the incoming one are logged under the name as written, and Ctrl-R finds both.
+TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const std::string line = "Łukasz Müller        (617) 555-0102";
+  write_file(folder / "telvanto.dir", line + "\n");
+  TestConfig config;
+  config.init_string = "ATE0V1";
+  write_config(folder / "tvconfig.dat", config);
+  PtyOptions options = telvanto_options(folder);
+  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  TerminalSession s(options);
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  s.send(key::kF5);
+  ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+  s.send("x");
+  ASSERT_TRUE(s.wait_for([&] { return log_of(folder).find("Time elapsed") != std::string::npos; }));
+  s.send("y");
+  ASSERT_TRUE(s.wait_for_text_gone("<Time Log>"));
+  modem.answer("\r\nRING\r\nNMBR = 6175550102\r\n\r\nRING\r\n");
+  ASSERT_TRUE(log_holds(s, folder, "Incoming:Łukasz Müller")) << log_of(folder);
+  s.send(std::string(kCtrlR));
+  ASSERT_TRUE(s.wait_for_text("2 calls, 00:00:0")) << log_of(folder) << s.screen_dump();
+  EXPECT_TRUE(s.contains("            in ")) << s.screen_dump();
+  s.send(key::kEsc);
+  ASSERT_TRUE(s.wait_for_text_gone("2 calls"));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+}  // namespace
