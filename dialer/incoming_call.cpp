@@ -12,7 +12,10 @@
 namespace {
 
 CallerWatch watch;
+// The caller's entry at the time of the report, and its name as the log holds it: the entry
+// may be edited or deleted while it rings.
 int matched_entry = -1;
+std::string matched_name_in_log;
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
@@ -36,15 +39,16 @@ std::string caller_text(const CallerReport& report) {
 // The record's name is the one a timed call on the entry writes, so the entry's calls
 // find it; a caller not in the directory goes in under the reported name, else what the
 // title bar showed.
+std::string name_to_log(const CallerReport& report) {
+  if (matched_entry >= 0) return entry_name_in_log(*directory().entries[static_cast<std::size_t>(matched_entry)]);
+  const LogEncoding encoding = directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437;
+  return in_log_encoding(report.name.empty() ? caller_text(report) : report.name, encoding);
+}
+
 void log_the_call() {
   if (watch.logged) return;
   watch.logged = true;
-  const LogEncoding encoding = directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437;
-  const std::string name =
-      matched_entry >= 0 ? entry_name_in_log(*directory().entries[static_cast<std::size_t>(matched_entry)])
-                         : in_log_encoding(watch.report.name.empty() ? caller_text(watch.report) : watch.report.name,
-                                           encoding);
-  log_incoming_call(name, watch.report.number);
+  log_incoming_call(matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number);
 }
 
 // Returns whether the bar should move.
@@ -57,6 +61,7 @@ bool act_on(CallerNews news) {
       return false;
     case CallerNews::report:
       matched_entry = watch.report.number.empty() ? -1 : caller_entry(watch.report.number);
+      if (matched_entry >= 0) matched_name_in_log = name_to_log(watch.report);
       show_on_title_bar(caller_text(watch.report));
       return matched_entry >= 0;
     case CallerNews::ended:

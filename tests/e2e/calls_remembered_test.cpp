@@ -349,3 +349,28 @@ TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The caller's entry is deleted while it still rings: the record keeps the name it had.
+TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  TerminalSession s(dialer_on(folder, modem, theme));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  modem.answer("\r\nRING\r\nNMBR = 5550184900\r\n");
+  ASSERT_TRUE(title_end_shows(s, "Poe, Edgar")) << s.screen_dump();
+  ASSERT_TRUE(wait_for_list_view(s, kEntries, 0, 3, list_colours(theme), highlight_colours(theme)));
+  s.send(key::kF4);
+  ASSERT_TRUE(s.wait_for_text("Delete This Entry?")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("Poe, Edgar           (555)")) << s.screen_dump();
+  modem.answer("\r\nRING\r\n");
+  ASSERT_TRUE(log_holds(s, folder, "Incoming:Poe, Edgar           () -")) << log_of(folder);
+  EXPECT_TRUE(forget_the_change_on_exit(s));
+  EXPECT_TRUE(exited_with(s, 0));
+}
+
+}  // namespace
