@@ -31,6 +31,13 @@ std::string show_latest_answer() {
   return answer;
 }
 
+// Answers that came before this dial command (the init string's "OK", the last try's
+// hang-up) are not its.
+void forget_earlier_answers() {
+  com_flush();
+  answers = AnswerReader{};
+}
+
 }  // namespace
 
 void show_on_title_bar(std::string_view text) {
@@ -77,14 +84,11 @@ void start_modem() { modem_init(dialer_modem_settings()); }
 
 void stop_modem() { com_close(dialer_config().com_port); }
 
-// Answers that came before the dial (the init string's "OK") are not this call's.
 void dial_directory_line(std::string_view line) {
-  com_flush();
-  answers = AnswerReader{};
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
   dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
-                 redial_settings_from_environment(), show_latest_answer);
+                 redial_settings_from_environment(), DialAnswers{show_latest_answer, forget_earlier_answers});
   show_on_title_bar("");
   last_dialed_line = line;
   last_dialed = number->digits;

@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, 5> kTryAgainAnswers = {"BUSY", "NO CARRIE
 // The state of the waits, which the input layer's pass functions cannot carry.
 std::string (*answer_source)() = nullptr;
 bool connected = false;
+bool last_try = false;
 std::string try_again_answer;
 std::uint32_t countdown_end_ms = 0;
 int seconds_shown = -1;
@@ -78,12 +79,13 @@ void show_countdown(DialBox& box, int seconds, int next_attempt, int tries) {
            "< Next try: " + of_tries(next_attempt, tries) + " >");
 }
 
-// While it rings: the answer that means try again ends the wait; after CONNECT none does.
+// While it rings: the answer that means try again ends the wait; after CONNECT, and on the
+// last try, none does.
 bool watch_answers() {
   const std::string answer = answer_source();
   if (answer.empty()) return false;
   if (upper_case(answer).starts_with("CONNECT")) connected = true;
-  if (connected || !answer_means_try_again(answer)) return false;
+  if (connected || last_try || !answer_means_try_again(answer)) return false;
   try_again_answer = answer;
   return true;
 }
@@ -133,23 +135,20 @@ bool answer_means_try_again(std::string_view answer) {
 }
 
 void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
-                    const RedialSettings& redial, std::string (*take_answer)()) {
-  answer_source = take_answer;
+                    const RedialSettings& redial, const DialAnswers& answers) {
+  answer_source = answers.take_answer;
   const std::string number(digits);
   DialBox box(shown_number);
   for (int attempt = 1;; ++attempt) {
     show_ringing(box, attempt, redial.tries);
     connected = false;
+    last_try = attempt >= redial.tries;
     try_again_answer.clear();
+    answers.before_dial();
     send_dial_command(settings, number.c_str());
     wait_input_until(watch_answers);
     hang_up_modem();
     if (try_again_answer.empty()) return;  // a key or button: the call ends as any call does
-    if (attempt >= redial.tries) {
-      box.show(try_again_answer + ": no more tries", "Press any key", "< Tried " + of_tries(attempt, redial.tries) + " >");
-      wait_input();
-      return;
-    }
     if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) return;
   }
 }

@@ -25,7 +25,13 @@ bool answer_means_try_again(std::string_view answer);
 // Dials `digits` behind the dialing box at row 10, column 23 (with `shown_number` on its
 // first line when it is not empty) and waits for a key or button, then hangs up, as
 // dial_entry does; an answer that means try again hangs up and counts down to the next try.
+// The last try (the only one when tries is 1) is a dial like any other: its answers only show.
 // `take_answer` is called once a pass of every wait: it returns the modem's latest answer,
-// or "" when none came.
+// or "" when none came. `before_dial` runs before every dial command, the first included, so
+// that answers to what came before (the init string, the last try's hang-up) are not taken.
+struct DialAnswers {
+  std::string (*take_answer)();
+  void (*before_dial)();
+};
 void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
-                    const RedialSettings& redial, std::string (*take_answer)());
+                    const RedialSettings& redial, const DialAnswers& answers);

@@ -374,3 +374,32 @@ TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last try is an ordinary dial: its BUSY shows, no further dial, a key hangs up.
+TEST(CallsRemembered, TheLastTryWaitsForTheKey) {
+  ScratchFolder folder;
+  FakeModem modem;
+  TerminalSession s(dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "1"}, {"TELVANTO_REDIAL_TRIES", "2"}}));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  s.send(std::string(key::kDown) + std::string(key::kDown));
+  s.send(key::kEnter);
+  ASSERT_TRUE(modem.wait_for(kDoeDial));
+  modem.answer("\r\nBUSY\r\n");
+  ASSERT_TRUE(s.wait_for([&] { return count_of(modem.received(), kDoeDial) == 2; }, 5s)) << modem.received();
+  ASSERT_TRUE(s.wait_for_text("< Wait for Ring.... 2 of 2 >")) << s.screen_dump();
+  modem.answer("\r\nBUSY\r\n");
+  ASSERT_TRUE(title_end_shows(s, "BUSY")) << s.screen_dump();
+  EXPECT_FALSE(s.wait_for([&] { return count_of(modem.received(), "ATH0\r") > 1; }, 2s))
+      << "the last try hangs up on the key only: " << modem.received();
+  EXPECT_TRUE(s.contains("< Wait for Ring.... 2 of 2 >")) << s.screen_dump();
+  s.send("x");
+  ASSERT_TRUE(s.wait_for([&] { return count_of(modem.received(), "ATH0\r") == 2; })) << modem.received();
+  ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>"));
+  EXPECT_EQ(count_of(modem.received(), "ATDT"), 2) << modem.received();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+}  // namespace

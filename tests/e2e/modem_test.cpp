@@ -83,11 +83,14 @@ TEST(Modem, NullModemLineGetsTheInitTheDialAndTheHangUp) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// Redialing is off (one try), so every answer of the one dial shows until the key.
 TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
   ScratchFolder folder;
   FakeModem modem;
   const TestConfig theme = distinct_theme();
-  TerminalSession s(dialer_on(folder, modem.path(), theme));
+  PtyOptions options = dialer_on(folder, modem.path(), theme);
+  options.env.emplace_back("TELVANTO_REDIAL_TRIES", "1");
+  TerminalSession s(options);
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for(init_bytes()));
   modem.answer("\r\nOK\r\n");  // to the init string: not this call's answer
