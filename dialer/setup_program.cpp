@@ -1,9 +1,12 @@
 #include "dialer/setup_program.h"
 
+#include <string>
+
 #include "config/config_file.h"
 #include "dialer/calls.h"
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
+#include "dialer/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
 #include "tui/input.h"
@@ -29,10 +32,19 @@ void take_over_new_settings() {
   start_modem();
 }
 
+// tvconfig prints why on the screen it gives back, where the dialer's screen covers it at
+// once: the box stands over the directory until a key.
+void report_settings_not_saved(int status) {
+  draw_list();
+  show_notice("< Settings Not Saved >", {"tvconfig ended with a failure (exit status " + std::to_string(status) + "):",
+                                         "the settings were not saved."});
+}
+
 }  // namespace
 
 void start_configuration_program() {
-  if (child_run(kConfigurationProgram) < 0)
+  const int status = child_run(kConfigurationProgram);
+  if (status < 0)
     report_spawn_error();
   else
     take_over_new_settings();
@@ -41,4 +53,5 @@ void start_configuration_program() {
   set_background_color(config.screen_background);
   set_text_color(config.screen_foreground);
   set_cursor_shape(0x2000);
+  if (status > 0) report_settings_not_saved(status);
 }

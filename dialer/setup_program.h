@@ -3,5 +3,7 @@
 
 // Runs tvconfig and waits for it. When it ran: the COM port closed, the configuration read
 // again and the modem started with it. When it cannot be started: the beep and the error
-// box, and nothing changes. Then the bars and the list colours, as at start-up.
+// box, and nothing changes. Then the bars and the list colours, as at start-up. When tvconfig
+// ended with a failure (its save failed, a signal ended it), a box says the settings were
+// not saved.
 void start_configuration_program();
