@@ -40,6 +40,10 @@ struct SaveReport {
 // file_replace (the old file stays whole until the new one is complete, a link stays a link).
 SaveReport write_directory_file(const char* path);
 
+// Writes the same bytes to a new file at `path`, never over anything that has the name:
+// then it fails with `name_taken` set.
+SaveReport write_directory_copy(const std::string& path, bool& name_taken);
+
 struct DirectoryLine;
 
 // The bytes a UTF-8 file held for an entry, where they differ from what its text would be

@@ -7,6 +7,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file_encoding.h"
 #include "platform/cp437.h"
+#include "platform/file_create_new.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -25,15 +26,35 @@ std::string directory_bytes(bool utf8) {
   return out;
 }
 
+// The file's bytes, and whether they are UTF-8. CP437 bytes that happen to read as UTF-8
+// would load as other characters: such a file is written in UTF-8, so it loads back as the
+// same entries.
+std::string file_bytes(bool& utf8) {
+  std::string bytes = directory_bytes(directory_format().utf8);
+  utf8 = directory_format().utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
+  if (utf8 && !directory_format().utf8) bytes = cp437_to_utf8(bytes);
+  return bytes;
+}
+
 }  // namespace
+
+SaveReport write_directory_copy(const std::string& path, bool& name_taken) {
+  name_taken = false;
+  try {
+    bool utf8 = false;
+    const std::string bytes = file_bytes(utf8);
+    FileCreateResult made = file_create_new(path, bytes);
+    name_taken = made.name_taken;
+    return {.ok = made.ok, .reason = std::move(made.reason)};
+  } catch (const std::bad_alloc&) {
+    return {.ok = false, .reason = "not enough memory to save " + path};
+  }
+}
 
 SaveReport write_directory_file(const char* path) {
   try {
-    std::string bytes = directory_bytes(directory_format().utf8);
-    // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
-    // file is written in UTF-8, so it loads back as the same entries.
-    const bool utf8 = directory_format().utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
-    if (utf8 && !directory_format().utf8) bytes = cp437_to_utf8(bytes);
+    bool utf8 = false;
+    const std::string bytes = file_bytes(utf8);
     FileReplaceResult replaced = file_replace(path, bytes);
     if (replaced.ok) directory_format().utf8 = utf8;
     return {.ok = replaced.ok, .reason = std::move(replaced.reason)};

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -20,10 +22,17 @@ constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUS
 // Signals that mean the program itself went wrong: they never wait for a poll.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
+// A terminal window closed under an interactive shell sends two hang-ups about half a
+// millisecond apart (the shell's and the kernel's); a second ending signal this soon after
+// the first waits with it. Later, the program is taken not to be polling: it ends at once.
+constexpr std::int64_t kSecondEndingWaitsMs = 2000;
+
 SignalHooks hooks{};
 volatile std::sig_atomic_t repaint_pending = 0;
 volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
+std::atomic<std::int64_t> pending_since_ms{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
 
@@ -56,13 +65,29 @@ bool from_own_write(int sig, const siginfo_t* info) {
          info->si_pid == ::getpid();
 }
 
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 void on_ending_signal(int sig, siginfo_t* info, void* context) {
   if (from_own_write(sig, info)) return;  // the write fails instead (EFBIG, EPIPE)
   if (defer_endings != 0 && pending_end == 0) {
+    pending_since_ms = monotonic_ms();
     pending_end = sig;
     return;
   }
+  if (defer_endings != 0 && monotonic_ms() - pending_since_ms < kSecondEndingWaitsMs) return;
   on_crash_signal(sig, info, context);
+}
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
 }
 
 void install_handler(int sig, void (*handler)(int), int flags) {
@@ -156,6 +181,11 @@ bool signals_take_repaint() {
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }
 
 int signals_take_pending_end() { return pending_end; }
+
+void signals_hold_endings() {
+  const sigset_t endings = ending_signals();
+  sigprocmask(SIG_BLOCK, &endings, nullptr);
+}
 
 void signals_end_now(int sig) {
   restore();

@@ -8,7 +8,10 @@
 // While endings are deferred (the program holds the terminal and polls it), a signal sent
 // to end the program only leaves a note; the next poll takes it (signals_take_pending_end)
 // so that unsaved work can be put somewhere safe first, then ends by it (signals_end_now).
-// A second such signal before that ends the program at once. Crash signals never wait.
+// A second such signal soon after the first (a closed terminal window sends two hang-ups)
+// waits with it; one that comes when the program has long not polled ends it at once. While
+// the unsaved work is being put away, ending signals are held (signals_hold_endings) and
+// never cut it short. Crash signals never wait.
 //
 // SIGXFSZ raised by the kernel because a write passed the file size limit, and SIGPIPE
 // because a pipe's reader went away, never end the program: that write fails (EFBIG,
@@ -33,6 +36,10 @@ void signals_defer_endings(bool defer);
 // The signal that asked the program to end, or 0. It stays noted: a further one ends the
 // program at once.
 int signals_take_pending_end();
+
+// From now on ending signals stay pending: the program is ending by itself, and puts its
+// unsaved work away first.
+void signals_hold_endings();
 
 // Gives the terminal back and ends the program by `sig`, as its default action would.
 [[noreturn]] void signals_end_now(int sig);
