@@ -30,7 +30,7 @@ constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
 namespace key {
-constexpr KeyCode CtrlF = 0x0006, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
+constexpr KeyCode CtrlC = 0x0003, CtrlF = 0x0006, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
                   F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, Home = 0x4700, Up = 0x4800,
                   PgUp = 0x4900, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
 }
@@ -172,7 +172,8 @@ void dispatch(KeyCode input) {
       screen.directory_changed = true;
       break;
     case key::F9: save_now(); break;
-    case key::F10: offer_exit(); break;
+    case key::F10:
+    case key::CtrlC: offer_exit(); break;  // as Ctrl-C ends a program in a terminal
     case key::Home:
       screen.window_top = 0;
       screen.bar_row = 0;

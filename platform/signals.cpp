@@ -32,6 +32,7 @@ volatile std::sig_atomic_t repaint_pending = 0;
 volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
 std::atomic<std::int64_t> pending_since_ms{0};
+bool stop_allowed = false;  // SIGTSTP was not ignored at start: something can continue us
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
@@ -109,6 +110,10 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stopped here until continued
   install_handler(SIGTSTP, on_stop, 0);
+  // The kernel drops the stop of an orphaned process group (a program that a terminal
+  // window runs directly, with no shell to continue it): take the terminal again.
+  if (hooks.resume != nullptr) hooks.resume();
+  repaint_pending = 1;
   errno = saved_errno;
 }
 
@@ -166,7 +171,8 @@ void signals_install(const SignalHooks& chosen) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending_handler(sig, on_ending_signal, 0);
   install_crash_stack();
   for (const int sig : kCrashSignals) install_ending_handler(sig, on_crash_signal, SA_ONSTACK);
-  if (!ignored(SIGTSTP)) install_handler(SIGTSTP, on_stop, 0);
+  stop_allowed = !ignored(SIGTSTP);
+  if (stop_allowed) install_handler(SIGTSTP, on_stop, 0);
   // No SA_RESTART: a waiting poll returns at once with EINTR, and the repaint happens.
   install_handler(SIGCONT, on_continue, 0);
   install_handler(SIGWINCH, on_window_change, 0);
@@ -181,6 +187,12 @@ bool signals_take_repaint() {
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }
 
 int signals_take_pending_end() { return pending_end; }
+
+bool signals_suspend() {
+  if (!stop_allowed) return false;
+  ::kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z does
+  return true;
+}
 
 void signals_hold_endings() {
   const sigset_t endings = ending_signals();

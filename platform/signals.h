@@ -30,6 +30,12 @@ void signals_install(const SignalHooks& hooks);
 // since the last call. A handled signal also interrupts a waiting poll (EINTR).
 bool signals_take_repaint();
 
+// Ctrl-Z, which the terminal in raw mode sends as a byte: stops the program's process group
+// (a program it runs, such as tvconfig, with it) as the terminal's own Ctrl-Z would; the
+// terminal is given back first, and taken again and painted anew on continuing. False,
+// doing nothing, where nothing could continue the program (SIGTSTP ignored at start).
+bool signals_suspend();
+
 // Whether ending signals wait for the next poll (set while the terminal is held).
 void signals_defer_endings(bool defer);
 

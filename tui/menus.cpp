@@ -38,7 +38,7 @@ const char* const menu_help[] = {
 namespace {
 
 namespace key {
-constexpr KeyCode Enter = 0x000D, Esc = 0x001B, F1 = 0x3B00, Home = 0x4700, Up = 0x4800, Left = 0x4B00,
+constexpr KeyCode CtrlC = 0x0003, Enter = 0x000D, Esc = 0x001B, F1 = 0x3B00, Home = 0x4700, Up = 0x4800, Left = 0x4B00,
                   Right = 0x4D00, End = 0x4F00, Down = 0x5000;
 }
 
@@ -251,6 +251,7 @@ bool bar_key(KeyCode input, std::string_view items, const BarLook& look, std::in
     case key::Down: return true;
     case key::Esc:
     case key::Up: choice = 0; return true;
+    case key::CtrlC: choice = static_cast<std::int16_t>(look.items); return true;  // the last item is the way out
     case key::Home: choice = 1; break;
     case key::End: choice = static_cast<std::int16_t>(look.items); break;
     case key::Left:
