@@ -4,7 +4,6 @@
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
-#include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "platform/child.h"
@@ -32,26 +31,21 @@ void take_over_new_settings() {
   start_modem();
 }
 
-// tvconfig prints why on the screen it gives back, where the dialer's screen covers it at
-// once: the box stands over the directory until a key.
-void report_settings_not_saved(int status) {
-  draw_list();
-  show_notice("< Settings Not Saved >", {"tvconfig ended with a failure (exit status " + std::to_string(status) + "):",
-                                         "the settings were not saved."});
-}
-
 }  // namespace
 
-void start_configuration_program() {
+int start_configuration_program() {
   const int status = child_run(kConfigurationProgram);
   if (status < 0)
     report_spawn_error();
   else
     take_over_new_settings();
-  draw_frame();
-  const ConfigRecord& config = dialer_config();
-  set_background_color(config.screen_background);
-  set_text_color(config.screen_foreground);
-  set_cursor_shape(0x2000);
-  if (status > 0) report_settings_not_saved(status);
+  return status;
+}
+
+// tvconfig prints why on the screen it gives back, where the dialer's screen covers it at
+// once.
+void report_settings_not_saved(int status) {
+  if (status <= 0) return;
+  show_notice("< Settings Not Saved >", {"tvconfig ended with a failure (exit status " + std::to_string(status) + "):",
+                                         "the settings were not saved."});
 }

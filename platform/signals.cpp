@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,9 +37,19 @@ bool stop_allowed = false;  // SIGTSTP was not ignored at start: something can c
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
+std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 
 // A stack overflow can only be reported on a stack of its own.
 alignas(16) std::array<std::byte, 64 * 1024> crash_stack;
+
+// Async-signal-safe: a full pipe already says what one more byte would.
+void wake() {
+  if (wake_pipe[1] < 0) return;
+  const int saved_errno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
 
 void restore() {
   if (hooks.restore != nullptr) hooks.restore();
@@ -77,6 +88,7 @@ void on_ending_signal(int sig, siginfo_t* info, void* context) {
   if (defer_endings != 0 && pending_end == 0) {
     pending_since_ms = monotonic_ms();
     pending_end = sig;
+    wake();
     return;
   }
   if (defer_endings != 0 && monotonic_ms() - pending_since_ms < kSecondEndingWaitsMs) return;
@@ -115,6 +127,7 @@ void on_stop(int) {
   if (hooks.resume != nullptr) hooks.resume();
   repaint_pending = 1;
   errno = saved_errno;
+  wake();
 }
 
 void on_continue(int) {
@@ -122,9 +135,13 @@ void on_continue(int) {
   if (hooks.resume != nullptr) hooks.resume();
   repaint_pending = 1;
   errno = saved_errno;
+  wake();
 }
 
-void on_window_change(int) { repaint_pending = 1; }
+void on_window_change(int) {
+  repaint_pending = 1;
+  wake();
+}
 
 void on_terminate() {
   restore();
@@ -165,6 +182,7 @@ void signals_install(const SignalHooks& chosen) {
   if (installed) return;
   installed = true;
   hooks = chosen;
+  if (::pipe2(wake_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe = {-1, -1};
   std::atexit(restore);
   previous_terminate = std::set_terminate(on_terminate);
   for (const int sig : kEndingSignals) install_ending_handler(sig, on_ending_signal, 0);
@@ -182,6 +200,15 @@ bool signals_take_repaint() {
   if (repaint_pending == 0) return false;
   repaint_pending = 0;
   return true;
+}
+
+int signals_wake_fd() { return wake_pipe[0]; }
+
+void signals_drain_wake() {
+  if (wake_pipe[0] < 0) return;
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }

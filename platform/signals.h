@@ -47,5 +47,12 @@ int signals_take_pending_end();
 // unsaved work away first.
 void signals_hold_endings();
 
+// Readable after a handled signal left a note (repaint, pending end): a wait for input that
+// watches it ends at once, even when the signal came just before the wait began. -1 before
+// the handlers are installed.
+int signals_wake_fd();
+// Empties it, before the notes are looked at.
+void signals_drain_wake();
+
 // Gives the terminal back and ends the program by `sig`, as its default action would.
 [[noreturn]] void signals_end_now(int sig);
