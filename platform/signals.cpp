@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 
@@ -34,6 +35,7 @@ volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
 std::atomic<std::int64_t> pending_since_ms{0};
 bool stop_allowed = false;  // SIGTSTP was not ignored at start: something can continue us
+volatile pid_t lent_to = 0;  // the child program that has the terminal, or 0
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
@@ -111,9 +113,21 @@ void install_handler(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// A shell takes the terminal back as soon as the process it started stops. With the terminal
+// lent to a child program, that one must have given the terminal back and stopped first:
+// stopped in the middle of that by the shell's SIGTTOU, it would stop again after `fg`.
+void wait_until_child_stopped() {
+  const pid_t child = lent_to;
+  if (child <= 0) return;
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
 // Stopped from outside: give the terminal back, then stop as the default action would.
 void on_stop(int) {
   const int saved_errno = errno;
+  wait_until_child_stopped();
   restore();
   install_handler(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
@@ -214,6 +228,8 @@ void signals_drain_wake() {
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }
 
 int signals_take_pending_end() { return pending_end; }
+
+void signals_lend_to(pid_t child) { lent_to = child; }
 
 bool signals_suspend() {
   if (!stop_allowed) return false;

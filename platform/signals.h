@@ -17,6 +17,8 @@
 // because a pipe's reader went away, never end the program: that write fails (EFBIG,
 // EPIPE) and its caller reports the failure.
 
+#include <sys/types.h>
+
 struct SignalHooks {
   // Both run inside signal handlers, so they make async-signal-safe calls only.
   void (*restore)();  // give the terminal back as it was; idempotent
@@ -35,6 +37,10 @@ bool signals_take_repaint();
 // terminal is given back first, and taken again and painted anew on continuing. False,
 // doing nothing, where nothing could continue the program (SIGTSTP ignored at start).
 bool signals_suspend();
+
+// The child program the terminal is lent to (0: none). A stop waits until it has stopped
+// (or ended), so the shell gets the terminal only once the child has given it back.
+void signals_lend_to(pid_t child);
 
 // Whether ending signals wait for the next poll (set while the terminal is held).
 void signals_defer_endings(bool defer);

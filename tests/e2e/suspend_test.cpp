@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
-#include <fstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
+#include "tests/e2e/processes.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
 
@@ -20,29 +19,6 @@ namespace {
 constexpr std::string_view kCtrlC = "\x03";
 constexpr std::string_view kCtrlZ = "\x1a";
 constexpr std::string_view kBottomLine = "Telvanto configuration program.";
-
-std::vector<pid_t> children_of(pid_t parent) {
-  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-  std::vector<pid_t> pids;
-  for (pid_t pid = 0; list >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-// The state letter of /proc/<pid>/stat: 'T' stopped, 'S' sleeping, 'R' running.
-char state_of(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t paren = all.rfind(')');
-  return paren == std::string::npos || paren + 2 >= all.size() ? '?' : all[paren + 2];
-}
-
-bool wait_state(pid_t pid, char state) {
-  for (int i = 0; i < 2000; ++i) {
-    if (state_of(pid) == state) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 bool shell_printed(const TerminalSession& s, std::string_view line) {
   for (int row = 1; row <= s.rows(); ++row)
@@ -107,7 +83,7 @@ TEST(Suspend, CtrlZStopsTheDialerAndFgBringsItBackRepainted) {
   s.send(key::kF10);
   ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
   s.send(key::kEnter);
-  EXPECT_TRUE(s.wait_for([&] { return state_of(d.dialer) == '?'; })) << "the dialer did not end";
+  EXPECT_TRUE(wait_gone(d.dialer)) << "the dialer did not end";
   s.send("exit\r");
   EXPECT_TRUE(s.wait_exit());
 }
@@ -136,7 +112,7 @@ TEST(Suspend, CtrlZInTvconfigStopsBothProgramsAndFgBringsTvconfigBack) {
   s.send(kCtrlC);
   ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
   s.send(key::kEnter);
-  EXPECT_TRUE(s.wait_for([&] { return state_of(d.dialer) == '?'; })) << "the dialer did not end";
+  EXPECT_TRUE(wait_gone(d.dialer)) << "the dialer did not end";
   s.send("exit\r");
   EXPECT_TRUE(s.wait_exit());
 }

@@ -7,13 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
+#include "tests/e2e/processes.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
 
@@ -25,25 +24,6 @@ std::vector<std::string> reversed_people() {
   auto lines = people(6);
   std::reverse(lines.begin(), lines.end());
   return lines;
-}
-
-// The processes the shell started, from /proc.
-std::vector<pid_t> children_of(pid_t parent) {
-  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-  std::vector<pid_t> pids;
-  for (pid_t pid = 0; list >> pid;) pids.push_back(pid);
-  return pids;
-}
-
-// A process that is not ours to wait for: gone once the pid names no process (its new
-// parent reaps it).
-bool wait_gone(pid_t pid, std::chrono::milliseconds deadline) {
-  const auto until = std::chrono::steady_clock::now() + deadline;
-  while (std::chrono::steady_clock::now() < until) {
-    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
 }
 
 // bash -i in a terminal of its own runs the dialer on a directory that F8 changes; then
