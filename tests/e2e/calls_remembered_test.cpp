@@ -313,9 +313,6 @@ TEST(CallsRemembered, AfterConnectOrAKeyNothingIsRedialed) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-}  // namespace
-
-namespace {
 
 // A UTF-8 directory whose name holds a character CP437 lacks (shown as a small square): the
 // timed call and the incoming one are logged under the name as written, and Ctrl-R finds both.
@@ -348,9 +345,6 @@ TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-}  // namespace
-
-namespace {
 
 // The caller's entry is deleted while it still rings: the record keeps the name it had.
 TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
@@ -373,9 +367,6 @@ TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
   EXPECT_TRUE(exited_with(s, 0));
 }
 
-}  // namespace
-
-namespace {
 
 // The last try is an ordinary dial: its BUSY shows, no further dial, a key hangs up.
 TEST(CallsRemembered, TheLastTryWaitsForTheKey) {
