@@ -186,6 +186,15 @@ void dispatch(KeyCode input) {
   }
 }
 
+// A click acts on the row it was made on: on a list row that holds an entry the bar goes
+// there first. A click on a blank row or off the list rows does nothing (false).
+bool bar_to_click(const InputClick& click) {
+  const int list_row = click.row - 2;
+  if (list_row < 0 || list_row >= kListRows || screen.window_top + list_row >= directory().entry_count) return false;
+  screen.bar_row = static_cast<std::int16_t>(list_row);
+  return true;
+}
+
 bool both_buttons_down() {
   std::int16_t buttons = 0, column = 0, row = 0;
   mouse_get_state(buttons, column, row);
@@ -255,7 +264,7 @@ void directory_screen_pass() {
   if (both_buttons_down()) {
     time_call_under_bar();  // the input read with the chord is dropped
     clamp_window();
-  } else {
+  } else if (const InputClick click = last_input_click(); !click.made || bar_to_click(click)) {
     act_on_input(input);
   }
   draw_list();

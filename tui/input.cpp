@@ -18,10 +18,15 @@ constexpr InputMouse kDriverMouse{mouse_reset, mouse_get_presses, mouse_get_moti
 
 InputMouse mouse = kDriverMouse;
 MouseState mouse_state = MouseState::NotTested;
+InputClick last_click;
+
+// The driver's positions are 8 pixels a cell in text mode.
+constexpr int kPixelsPerCell = 8;
 
 std::int16_t presses_of(std::int16_t button) {
   std::int16_t down = 0, count = 0, column = 0, row = 0;
   mouse.get_presses(button, down, count, column, row);
+  if (count != 0) last_click = {true, row / kPixelsPerCell + 1, column / kPixelsPerCell + 1};
   return count;
 }
 
@@ -64,14 +69,18 @@ KeyCode button_event() {
 KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
   MotionSums sums;
   clear_presses();
+  last_click = {};
   for (;;) {
     if (each_pass != nullptr) each_pass();
     if (mouse_state == MouseState::NotTested) {
       test_for_driver();
     } else if (mouse_state == MouseState::Present) {
-      KeyCode code = with_motion ? motion_event(sums) : kNothing;
-      if (code == kNothing) code = button_event();
-      if (code != kNothing) return code;
+      // A press acts at the place it was made (last_input_click), so motion that came with
+      // it in the same pass is only the way there and is dropped.
+      const KeyCode motion = with_motion ? motion_event(sums) : kNothing;
+      const KeyCode button = button_event();
+      if (button != kNothing) return button;
+      if (motion != kNothing) return motion;
     }
     if (dos_key_waiting()) return read_key();
   }
@@ -88,6 +97,8 @@ KeyCode read_key() {
 KeyCode get_input() { return poll_input(true); }
 KeyCode wait_input() { return poll_input(false); }
 KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
+
+InputClick last_input_click() { return last_click; }
 
 void input_reset() {
   mouse = kDriverMouse;

@@ -16,6 +16,15 @@ KeyCode wait_input();
 // can serve something else while the user has not answered.
 KeyCode wait_input_serving(void (*each_pass)());
 
+// Where the press was made that the last get_input or wait_input gave as Enter or Esc:
+// screen row and column from 1. `made` is false when the input was a key or motion.
+struct InputClick {
+  bool made = false;
+  int row = 0;
+  int column = 0;
+};
+InputClick last_input_click();
+
 // Forget whether a mouse driver was found, and use the driver's services again
 // (tests; a new program run).
 void input_reset();

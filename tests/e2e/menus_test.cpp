@@ -223,7 +223,7 @@ TEST(Menus, TheMouseMovesChoosesAndCancels) {
   EXPECT_TRUE(d.shows(with_choice(kExitMenu, 1), before)) << "one row up: the previous choice";
   s.send(mouse::move_to(13, 40));
   EXPECT_TRUE(d.shows(with_choice(kExitMenu, 2), before));
-  s.send(mouse::click(mouse::kLeft, 13, 40));
+  s.send(mouse::click(mouse::kLeft, 12, 40));
   EXPECT_TRUE(d.back_to(before)) << "the left button chose \"Oops wrong button\"";
 
   s.send(key::kF10);
@@ -234,7 +234,7 @@ TEST(Menus, TheMouseMovesChoosesAndCancels) {
 
   s.send(key::kF10);
   ASSERT_TRUE(d.shows(kExitMenu, before));
-  s.send(mouse::click(mouse::kLeft, 13, 40));
+  s.send(mouse::click(mouse::kLeft, 11, 40));
   EXPECT_TRUE(exited_with(s, 0)) << "the left button chose \"Outta here!\"";
   EXPECT_TRUE(terminal_restored(s));
 }

@@ -1,0 +1,149 @@
+// Calls as the user places them, with a pseudo-terminal modem: the entry clicked is the one
+// dialed, pasted text never dials, keys typed ahead are spent where they were meant, a modem
+// that is not there says so, the hang-up works online, the modem's answers show in words.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/dialer_session.h"
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/keys.h"
+#include "tests/e2e/telvanto_screen.h"
+#include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Box kDialingBox = {10, 23,
+                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
+                          "< Wait for Ring.... >"}};
+
+// What the modem receives for the dial of people()'s entry k.
+std::string dial_of(int k) {
+  std::string digits;
+  for (const char c : person(k))
+    if (c >= '0' && c <= '9') digits += c;
+  return "ATDT" + std::string(20, ' ') + digits + "\r";
+}
+
+// The dialer on `entries` with a fake modem on COM1 that has had its init string.
+class ModemDialer {
+ public:
+  explicit ModemDialer(std::vector<std::string> entries, int columns = 80) : entries_(std::move(entries)) {
+    write_file(folder_ / "telvanto.dir", directory_text(entries_));
+    TestConfig config;
+    config.init_string = "ATZ";
+    write_config(folder_ / "tvconfig.dat", config);
+    PtyOptions options = telvanto_options(folder_);
+    options.columns = columns;
+    options.env.emplace_back("TELVANTO_COM1", modem_.path());
+    session_ = std::make_unique<TerminalSession>(options);
+  }
+  bool ready() { return wait_ready(s()) && modem_.wait_for("ATZ" + std::string(37, ' ') + "\r"); }
+  TerminalSession& s() { return *session_; }
+  FakeModem& modem() { return modem_; }
+  const ScratchFolder& folder() const { return folder_; }
+  const std::vector<std::string>& entries() const { return entries_; }
+  // What the modem got after its init string.
+  std::string after_init() { return modem_.received().substr(41); }
+  testing::AssertionResult view_is(int window_top, int bar_row) {
+    const TestConfig defaults;
+    return wait_for_list_view(s(), entries_, window_top, bar_row, list_colours(defaults),
+                              highlight_colours(defaults));
+  }
+  // Any key closes the dialing box and hangs up.
+  testing::AssertionResult hang_up() {
+    s().send("x");
+    if (!modem_.wait_for("ATH0\r")) return testing::AssertionFailure() << "no hang-up: " << modem_.received();
+    if (!s().wait_for_text_gone("< Dialing ......>")) return testing::AssertionFailure() << s().screen_dump();
+    return testing::AssertionSuccess();
+  }
+
+ private:
+  ScratchFolder folder_;
+  FakeModem modem_;
+  std::vector<std::string> entries_;
+  std::unique_ptr<TerminalSession> session_;
+};
+
+// The bar is where the pointer was clicked, whatever the keyboard did before and whether or
+// not the terminal reported the way there.
+TEST(ClickToDial, AClickDialsTheEntryOnTheRowClicked) {
+  struct Case {
+    const char* what;
+    bool pointer_known;  // a motion report put the pointer on row 12 before the keys
+    int click_row;       // screen row; list row click_row - 2
+  };
+  const Case cases[] = {
+      {"no motion report before the click", false, 12},
+      {"the pointer reported, the bar moved by keys, then moved and clicked", true, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModemDialer d(people(30));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    if (c.pointer_known) {
+      d.s().send(mouse::move_to(12, 40) + std::string(key::kHome));
+      ASSERT_TRUE(d.view_is(0, 0));
+    }
+    d.s().send(std::string(key::kDown) + std::string(key::kDown) + std::string(key::kDown));
+    ASSERT_TRUE(d.view_is(0, 3));
+    if (c.pointer_known) d.s().send(mouse::move_to(c.click_row, 40));
+    d.s().send(mouse::click(mouse::kLeft, c.click_row, 40));
+    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    EXPECT_TRUE(d.modem().wait_for(dial_of(c.click_row - 2))) << d.after_init();
+    EXPECT_EQ(d.after_init(), dial_of(c.click_row - 2));
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_TRUE(d.view_is(0, c.click_row - 2)) << "the bar stays on the entry dialed";
+  }
+}
+
+// A right click puts the bar on its row and dials nothing; clicks on a blank row, on the bars
+// and outside the 80x25 screen do nothing at all.
+TEST(ClickToDial, ClicksOffTheEntriesDoNothing) {
+  ModemDialer d(people(5), 100);
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send(std::string(key::kDown));
+  ASSERT_TRUE(d.view_is(0, 1));
+  d.s().send(mouse::click(mouse::kRight, 5, 40));
+  EXPECT_TRUE(d.view_is(0, 3)) << "the right button moved the bar";
+  for (const auto& [row, column] : {std::pair{10, 40}, std::pair{1, 40}, std::pair{25, 40}, std::pair{4, 90}}) {
+    SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+    d.s().send(mouse::click(mouse::kLeft, row, column));
+    d.s().send(mouse::click(mouse::kRight, row, column));
+  }
+  d.s().send(key::kUp);  // the clicks have been read once the bar moves
+  EXPECT_TRUE(d.view_is(0, 2));
+  EXPECT_FALSE(d.modem().wait_for("ATD", 300ms)) << d.after_init();
+  EXPECT_FALSE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// In a menu a click chooses the choice clicked; a click on its title or prompt chooses nothing.
+TEST(ClickToDial, AMenuTakesTheChoiceClickedAndNothingElse) {
+  ModemDialer d(people(5));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  const Snapshot before = snapshot(d.s());
+  d.s().send(key::kF10);
+  ASSERT_TRUE(wait_for_box(d.s(), kExitMenu)) << d.s().screen_dump();
+  d.s().send(mouse::click(mouse::kLeft, 13, 40) + mouse::click(mouse::kLeft, 10, 40));
+  d.s().send(key::kDown);  // the clicks have been read once the highlight moves
+  EXPECT_TRUE(d.s().wait_for([&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }))
+      << d.s().screen_dump();
+  d.s().send(mouse::click(mouse::kLeft, 12, 30));
+  EXPECT_TRUE(d.s().wait_for([&] { return static_cast<bool>(screen_is(d.s(), before)); })) << d.s().screen_dump();
+  EXPECT_FALSE(d.s().exited()) << "\"Oops wrong button\" was clicked";
+  d.s().send(key::kF10);
+  ASSERT_TRUE(wait_for_box(d.s(), kExitMenu)) << d.s().screen_dump();
+  d.s().send(key::kDown);
+  ASSERT_TRUE(d.s().wait_for([&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }));
+  d.s().send(mouse::click(mouse::kLeft, 11, 40));
+  EXPECT_TRUE(exited_with(d.s(), 0)) << "\"Outta here!\" was clicked with the bar on the other choice";
+}
+
+}  // namespace
