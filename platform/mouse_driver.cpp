@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "platform/host.h"
-#include "platform/pump.h"
 #include "platform/video.h"
 
 namespace {
@@ -131,7 +130,6 @@ void reset(MouseRegs& regs) {
 void button_query(MouseRegs& regs, bool presses) {
   const int b = std::clamp(static_cast<int>(regs.bx), 0, kButtons - 1);
   auto& button = state.buttons[static_cast<std::size_t>(b)];
-  pump_mouse_query();
   regs.ax = static_cast<std::int16_t>(button_bits());
   regs.bx = clamp16(presses ? button.presses : button.releases);
   regs.cx = clamp16(presses ? button.press_x : button.release_x);
@@ -142,6 +140,9 @@ void button_query(MouseRegs& regs, bool presses) {
 }  // namespace
 
 void mouse_driver_reset_state() { state = DriverState{}; }
+
+bool mouse_driver_present() { return available(); }
+
 
 void mouse_driver_report(const MouseReport& report) {
   if (!available()) return;
@@ -167,8 +168,7 @@ void mouse_driver_call(MouseRegs& regs) {
     case 0: reset(regs); break;
     case 1: case 2: break;  // the terminal draws its own pointer
     case 3:
-      pump_mouse_query();
-      regs.bx = static_cast<std::int16_t>(button_bits());
+          regs.bx = static_cast<std::int16_t>(button_bits());
       regs.cx = clamp16(state.x);
       regs.dx = clamp16(state.y);
       break;
@@ -187,7 +187,6 @@ void mouse_driver_call(MouseRegs& regs) {
       state.max_y = std::max(regs.cx, regs.dx);
       break;
     case 11:
-      pump_mouse_query();
       regs.cx = clamp16(state.motion_x);
       regs.dx = clamp16(state.motion_y);
       state.motion_x = 0;
