@@ -8,12 +8,14 @@
 
 #include "platform/keys.h"
 #include "platform/mouse_report.h"
+#include "platform/paste_text.h"
 
 struct DecodedInput {
   enum class Kind : std::uint8_t { Key, Mouse };
   Kind kind = Kind::Key;
   PcKey key{};
   MouseReport mouse{};
+  KeyOrigin origin = KeyOrigin::typed;
 };
 
 struct KeyDecoder {
@@ -21,6 +23,7 @@ struct KeyDecoder {
   std::uint64_t pending_since = 0;  // when its first byte arrived
   bool utf8 = true;                // the terminal sends UTF-8 (else ISO 8859-1 bytes)
   bool overlong = false;           // `pending` stands for a sequence too long to be a key
+  PasteState paste;                // inside a bracketed paste: its text is characters, not keys
 };
 
 // Decodes bytes (which may end in the middle of a sequence) and appends what is complete.

@@ -47,7 +47,7 @@ void deliver_decoded() {
     if (!shown && !acts_while_hidden(input)) continue;
     if (input.kind == DecodedInput::Kind::Key) {
       mouse_driver_key_typed();
-      keyboard_push(input.key);
+      keyboard_push(input.key, input.origin);
     } else {
       mouse_driver_report(input.mouse);
     }

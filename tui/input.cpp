@@ -18,6 +18,8 @@ constexpr InputMouse kDriverMouse{mouse_reset, mouse_get_presses, mouse_get_moti
 InputMouse mouse = kDriverMouse;
 MouseState mouse_state = MouseState::NotTested;
 InputClick last_click;
+bool paste_taken = false;
+KeyOrigin last_origin = KeyOrigin::typed;
 
 // The driver's positions are 8 pixels a cell in text mode.
 constexpr int kPixelsPerCell = 8;
@@ -69,6 +71,7 @@ KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
   MotionSums sums;
   clear_presses();
   last_click = {};
+  last_origin = KeyOrigin::typed;
   for (;;) {
     if (each_pass != nullptr) each_pass();
     if (mouse_state == MouseState::NotTested) {
@@ -81,7 +84,14 @@ KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
       if (button != kNothing) return button;
       if (motion != kNothing) return motion;
     }
-    if (dos_key_waiting()) return read_key();
+    if (dos_key_waiting()) {
+      const KeyOrigin origin = dos_key_origin();
+      const KeyCode key = read_key();
+      if (origin == KeyOrigin::typed || paste_taken) {
+        last_origin = origin;
+        return key;
+      }
+    }
   }
 }
 
@@ -98,6 +108,11 @@ KeyCode wait_input() { return poll_input(false); }
 KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
 
 InputClick last_input_click() { return last_click; }
+
+PasteTaken::PasteTaken() : before_(paste_taken) { paste_taken = true; }
+PasteTaken::~PasteTaken() { paste_taken = before_; }
+
+KeyOrigin last_input_origin() { return last_origin; }
 
 void input_reset() {
   mouse = kDriverMouse;

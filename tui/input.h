@@ -24,6 +24,22 @@ struct InputClick {
 };
 InputClick last_input_click();
 
+// Pasted text reaches get_input and wait_input only while a field editor takes it, as typed
+// characters (a line break as a blank); elsewhere it is read and dropped, so a paste never
+// moves the bar, dials or answers a menu. Editors nest; the outer one's taking stays.
+class PasteTaken {
+ public:
+  PasteTaken();
+  ~PasteTaken();
+  PasteTaken(const PasteTaken&) = delete;
+  PasteTaken& operator=(const PasteTaken&) = delete;
+
+ private:
+  bool before_;
+};
+// Where the last input came from: typed (a key, the mouse), or a paste's first or later character.
+KeyOrigin last_input_origin();
+
 // Forget whether a mouse driver was found, and use the driver's services again
 // (tests; a new program run).
 void input_reset();

@@ -33,6 +33,8 @@ struct FieldEdit {
   std::span<char> field;
   int index = 0;
   bool insert_mode = true;
+  bool paste_filled_end = false;  // this paste has put a character in the field's last position
+  bool paste_cut = false;         // the rest of this paste is dropped
 };
 // Discards the keys already typed and starts a field at index 0 in insert mode.
 FieldEdit field_edit_begin(std::span<char> field);
@@ -42,3 +44,6 @@ void field_edit_draw(const FieldEdit& edit, int row, int column);
 // Acts on an editing key (Backspace, Del, Ins, Home, End, the arrows sideways, Ctrl-Left,
 // Ctrl-Right, Ctrl-End, a character 0x20-0xFF); false for any other key, which changes nothing.
 bool field_edit_key(FieldEdit& edit, KeyCode key);
+// A character of a paste goes in as typed; once the paste has filled the field's last
+// position the rest of it is cut, with one beep.
+void field_edit_pasted(FieldEdit& edit, KeyCode key, KeyOrigin origin);

@@ -3,6 +3,7 @@
 // that is not there says so, the hang-up works online, the modem's answers show in words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -144,6 +145,74 @@ TEST(ClickToDial, AMenuTakesTheChoiceClickedAndNothingElse) {
   ASSERT_TRUE(d.s().wait_for([&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }));
   d.s().send(mouse::click(mouse::kLeft, 11, 40));
   EXPECT_TRUE(exited_with(d.s(), 0)) << "\"Outta here!\" was clicked with the bar on the other choice";
+}
+
+std::string pasted(std::string_view text) { return "\x1b[200~" + std::string(text) + "\x1b[201~"; }
+
+// On the directory screen and in its menus a paste is no keys: no letter jump, no dial, no
+// choice. The terminal is asked for bracketed paste while the dialer has it.
+TEST(Paste, OnTheDirectoryScreenAndInMenusAPasteDoesNothing) {
+  ModemDialer d(people(30));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().private_mode_set(2004));
+  d.s().send(key::kDown);
+  ASSERT_TRUE(d.view_is(0, 1));
+  d.s().send(pasted("Oakhanger\r"));
+  d.s().send(key::kDown);  // the paste has been read once the bar moves
+  EXPECT_TRUE(d.view_is(0, 2));
+  EXPECT_FALSE(d.modem().wait_for("ATD", 300ms)) << d.after_init();
+  d.s().send(key::kF10);
+  ASSERT_TRUE(wait_for_box(d.s(), kExitMenu)) << d.s().screen_dump();
+  d.s().send(pasted("o\r"));
+  d.s().send(key::kDown);
+  d.s().send(key::kEnter);  // "Oops wrong button": the paste neither moved nor chose
+  EXPECT_TRUE(d.view_is(0, 2));
+  EXPECT_FALSE(d.s().exited());
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  EXPECT_FALSE(d.s().private_mode_set(2004)) << "bracketed paste is off again";
+}
+
+// In the entry editor two pasted lines are text, the line break a blank: the Keep menu does
+// not open and its "Oops" is not chosen by the pasted "o" and line break.
+TEST(Paste, InTheEntryEditorTwoLinesAreTextWithABlankBetween) {
+  ModemDialer d(people(3));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send(key::kF3);
+  ASSERT_TRUE(d.s().wait_for([&] { return d.s().cursor_visible(); })) << d.s().screen_dump();
+  d.s().send(pasted("Owens, Olga\r\n555-0177\ro"));
+  EXPECT_TRUE(d.s().wait_for([&] { return d.s().row_text(2).starts_with("Owens, Olga 555-0177 o "); }))
+      << d.s().screen_dump();
+  EXPECT_FALSE(d.s().contains("Keep Changes?")) << d.s().screen_dump();
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.s().wait_for_text("< Keep Changes? >")) << d.s().screen_dump();
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.s().wait_for_text_gone("< Keep Changes? >")) << d.s().screen_dump();
+  std::vector<std::string> entries = d.entries();
+  entries.insert(entries.begin(), "Owens, Olga 555-0177 o");
+  const TestConfig defaults;
+  EXPECT_TRUE(wait_for_list_view(d.s(), entries, 0, 0, list_colours(defaults), highlight_colours(defaults)));
+  EXPECT_TRUE(forget_the_change_on_exit(d.s()));
+}
+
+// In a line editor (the find box, 40 columns) a paste longer than the field fills it and is
+// cut there, with one beep.
+TEST(Paste, ALongPasteIsCutAtTheFieldsEndWithOneBeep) {
+  ModemDialer d(people(3));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send("/");
+  ASSERT_TRUE(d.s().wait_for_text("< Find >")) << d.s().screen_dump();
+  const std::string forty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+  const std::size_t bells = std::count(d.s().raw_output().begin(), d.s().raw_output().end(), '\a');
+  d.s().send(pasted(forty + "EFGHIJ"));
+  EXPECT_TRUE(d.s().wait_for([&] { return d.s().contains(forty); })) << d.s().screen_dump();
+  EXPECT_FALSE(d.s().contains(forty + "E")) << d.s().screen_dump();
+  d.s().pump(200ms);
+  EXPECT_EQ(std::count(d.s().raw_output().begin(), d.s().raw_output().end(), '\a') - bells, 3)
+      << "one beep (three BEL characters)";
+  EXPECT_TRUE(d.s().contains("< Find >")) << "the box stays open";
+  d.s().send(key::kEsc);
+  EXPECT_TRUE(d.s().wait_for_text_gone("< Find >")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
 }  // namespace
