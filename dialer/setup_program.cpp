@@ -5,6 +5,7 @@
 #include "dialer/messages.h"
 #include "platform/child.h"
 #include "platform/console.h"
+#include "platform/key_services.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
@@ -31,6 +32,7 @@ void take_over_new_settings() {
 }  // namespace
 
 void start_configuration_program() {
+  keyboard_flush();  // typed before tvconfig had the terminal: meant for neither program
   if (child_run(kConfigurationProgram) < 0)
     report_spawn_error();
   else

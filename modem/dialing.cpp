@@ -3,6 +3,8 @@
 #include <string>
 
 #include "modem/com_port.h"
+#include "platform/key_services.h"
+#include "platform/pump.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -14,6 +16,16 @@ constexpr int kDialingBoxRow = 10;
 constexpr int kDialingBoxColumn = 23;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The box goes to the screen now; what was typed or clicked before the user could see it
+// (the second Enter of a double press) is dropped, so only a key made while it is shown
+// hangs up.
+RegionHandle open_dialing_box(StringList lines) {
+  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, lines);
+  pump_flush_frame();
+  keyboard_flush();
+  return box;
+}
 
 }  // namespace
 
@@ -60,7 +72,7 @@ void extract_name(std::string_view line, CallName& out) {
 void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)()) {
   const std::string digits(number);
   const char* const box_lines[] = {dialing_box[0], digits.c_str(), dialing_box[2], dialing_box[3], dialing_box[4], nullptr};
-  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, box_lines);
+  RegionHandle box = open_dialing_box(box_lines);
   dial_entry(settings, digits.c_str(), while_waiting);
   close_box(std::move(box));
 }
@@ -68,7 +80,7 @@ void dial_number(const ModemSettings& settings, std::string_view number, void (*
 void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)()) {
   DialDigits digits{};
   extract_digits(line, digits);
-  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, dialing_box);
+  RegionHandle box = open_dialing_box(dialing_box);
   dial_entry(settings, digits.data(), while_waiting);
   close_box(std::move(box));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +213,41 @@ TEST(Paste, ALongPasteIsCutAtTheFieldsEndWithOneBeep) {
   EXPECT_TRUE(d.s().contains("< Find >")) << "the box stays open";
   d.s().send(key::kEsc);
   EXPECT_TRUE(d.s().wait_for_text_gone("< Find >")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// Enter twice in one read, or a double click: the first dials, the second came before the
+// dialing box was on the screen and does not hang up.
+TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
+  for (const bool clicks : {false, true}) {
+    SCOPED_TRACE(clicks ? "double click" : "Enter Enter");
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    const std::string click = mouse::click(mouse::kLeft, 2, 40);
+    d.s().send(clicks ? click + click : "\r\r");
+    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0))) << d.after_init();
+    EXPECT_FALSE(d.modem().wait_for("ATH0", 500ms)) << d.after_init();
+    EXPECT_TRUE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_EQ(d.after_init(), dial_of(0) + "ATH0\r") << "one dial, one hang-up";
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
+}
+
+// F7 and Enter in one read: the Enter was the dialer's before tvconfig had the terminal, and
+// nothing dials when tvconfig (here a script that ends at once) has ended.
+TEST(TypedAhead, AKeyTypedWithF7IsDroppedNotDialedAfterTvconfig) {
+  ModemDialer d(people(3));
+  write_file(d.folder() / "tvconfig", "#!/bin/sh\nexit 0\n");
+  std::filesystem::permissions(d.folder() / "tvconfig", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send(std::string(key::kF7) + "\r");
+  ASSERT_TRUE(d.modem().wait_for("ATZ" + std::string(37, ' ') + "\rATZ")) << "the modem started again: "
+                                                                           << d.modem().received();
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  EXPECT_FALSE(d.modem().wait_for("ATD", 500ms)) << d.modem().received();
+  EXPECT_FALSE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 

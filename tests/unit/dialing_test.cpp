@@ -110,13 +110,13 @@ TEST_F(DialingTest, DialSendsTheExampleBytesBehindTheBoxAndHangsUpOnAKey) {
 TEST_F(DialingTest, PrefixEscapesAndEmptyStrings) {
   modem_init(settings);
   headless_type("x");
-  headless_type("x");
   settings.dial_prefix = "9~|";
   const std::uint64_t before = headless_now_ms();
   dial_line(settings, line80("Doe 555-0104"));
   EXPECT_GE(headless_now_ms() - before, 950u) << "a second's pause for the '~'";
   settings.dial_command = "";
   settings.dial_prefix = "";
+  headless_type("x");
   dial_line(settings, line80("No digits"));
   EXPECT_EQ(modem.received(), "ATZ\rATDT9\r5550104\rATH0\r\rATH0\r");
 }
