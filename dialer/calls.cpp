@@ -1,11 +1,13 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
+#include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "modem/modem_problem.h"
 #include "tui/screen.h"
 
 namespace {
@@ -40,6 +42,18 @@ void show_latest_answer() {
   if (const std::string answer = take_modem_answer(answers); !answer.empty()) show_on_title_bar(answer);
 }
 
+// The port is open, or opens now: a modem plugged in or let go after start-up gets its init
+// string first. When it cannot be opened a box says why, and nothing is dialed.
+bool modem_at_hand() {
+  const int port = dialer_config().com_port;
+  if (com_is_open(port)) return true;
+  start_modem();
+  if (com_is_open(port)) return true;
+  const ModemProblem problem = modem_problem(port);
+  show_notice("< No Modem >", {problem.device, problem.reason, problem.remedy});
+  return false;
+}
+
 }  // namespace
 
 ModemSettings dialer_modem_settings() {
@@ -57,6 +71,7 @@ void stop_modem() { com_close(dialer_config().com_port); }
 
 // Answers that came before the dial (the init string's "OK") are not this call's.
 void dial_directory_line(std::string_view line) {
+  if (!modem_at_hand()) return;
   com_flush();
   answers = AnswerReader{};
   const std::optional<NumberToDial> number = number_to_dial(line);

@@ -56,6 +56,8 @@ int com_open(int port) {
   return 0;
 }
 
+bool com_is_open(int port) { return has_row(port) && serial_device_is_open(port); }
+
 void com_close(int port) {
   // The device goes first, so no byte of it arrives for a released block.
   serial_device_close(port);

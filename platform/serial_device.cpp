@@ -46,6 +46,7 @@ struct Port {
 
 std::array<Port, kSerialPortCount> ports;
 std::array<std::string, kSerialPortCount> overrides;
+std::array<SerialOpen, kSerialPortCount> last_open_results{};
 SerialReceiver receiver = nullptr;
 
 bool valid(int index) { return index >= 0 && index < kSerialPortCount; }
@@ -126,6 +127,8 @@ SerialOpen open_checked(int index, Port& port) {
   if (terminal_is_console(device_name(real_path))) return SerialOpen::console;
   if (terminal_has_session(info.st_rdev)) return SerialOpen::session_terminal;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) return SerialOpen::permission;
+  if (fd < 0 && errno == EBUSY) return SerialOpen::busy;  // opened exclusively (TIOCEXCL) elsewhere
   if (fd < 0) return SerialOpen::missing;
   const auto refuse = [fd](SerialOpen why) {
     ::close(fd);
@@ -187,11 +190,12 @@ SerialOpen serial_device_open(int index) {
   if (!valid(index)) return SerialOpen::missing;
   Port& port = ports[static_cast<std::size_t>(index)];
   release(port);
-  const SerialOpen result = open_checked(index, port);
+  SerialOpen& result = last_open_results[static_cast<std::size_t>(index)];
+  result = open_checked(index, port);
   if (result != SerialOpen::opened) return result;
   if (!input_watch_add(port.fd, serve)) {
     release(port);
-    return SerialOpen::busy;
+    return result = SerialOpen::busy;
   }
   // DTR and RTS on, as a modem expects of a terminal that is ready.
   serial_device_set_dtr(index, true);
@@ -200,6 +204,15 @@ SerialOpen serial_device_open(int index) {
 }
 
 bool serial_device_is_open(int index) { return port_of(index) != nullptr; }
+
+std::vector<SerialHolder> serial_device_holders(int index) {
+  if (!valid(index)) return {};
+  return serial_holders(serial_device_path(index), kLockFolder);
+}
+
+SerialOpen serial_device_last_open(int index) {
+  return valid(index) ? last_open_results[static_cast<std::size_t>(index)] : SerialOpen::missing;
+}
 
 bool serial_device_present(int index) {
   if (serial_device_is_open(index)) return true;

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/serial_holder.h"
 
 inline constexpr int kSerialPortCount = 4;
 
@@ -25,12 +28,17 @@ enum class SerialOpen {
   not_a_terminal,
   console,          // the kernel writes its messages there
   session_terminal, // some session runs on it (a login prompt, a shell)
-  busy,             // another program holds it (flock or UUCP lock)
+  busy,             // another program holds it (flock, UUCP lock, or opened it exclusively)
+  permission,       // the user may not open it (not in the device's group, usually dialout)
 };
 
 // Opens the port's device (an open port is closed and opened again).
 SerialOpen serial_device_open(int index);
 bool serial_device_is_open(int index);
+// What the last open of the port gave: `opened`, or why it failed.
+SerialOpen serial_device_last_open(int index);
+// The other processes that hold the port's device (for a `busy` one).
+std::vector<SerialHolder> serial_device_holders(int index);
 // Whether the port's device could be opened now: opens it with every check and closes it.
 bool serial_device_present(int index);
 // Closes the device and releases its locks; harmless for a port that is not open.

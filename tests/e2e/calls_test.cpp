@@ -2,6 +2,13 @@
 // dialed, pasted text never dials, keys typed ahead are spent where they were meant, a modem
 // that is not there says so, the hang-up works online, the modem's answers show in words.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,14 +44,12 @@ std::string dial_of(int k) {
 class ModemDialer {
  public:
   explicit ModemDialer(std::vector<std::string> entries, int columns = 80) : entries_(std::move(entries)) {
-    write_file(folder_ / "telvanto.dir", directory_text(entries_));
-    TestConfig config;
-    config.init_string = "ATZ";
-    write_config(folder_ / "tvconfig.dat", config);
-    PtyOptions options = telvanto_options(folder_);
-    options.columns = columns;
-    options.env.emplace_back("TELVANTO_COM1", modem_.path());
-    session_ = std::make_unique<TerminalSession>(options);
+    start(columns, modem_.path(), {});
+  }
+  // COM1 is `device`; `as_user` runs the dialer under setpriv with these options.
+  ModemDialer(std::vector<std::string> entries, const std::string& device, std::vector<std::string> as_user = {})
+      : entries_(std::move(entries)) {
+    start(80, device, std::move(as_user));
   }
   bool ready() { return wait_ready(s()) && modem_.wait_for("ATZ" + std::string(37, ' ') + "\r"); }
   TerminalSession& s() { return *session_; }
@@ -67,6 +72,21 @@ class ModemDialer {
   }
 
  private:
+  void start(int columns, const std::string& device, std::vector<std::string> as_user) {
+    write_file(folder_ / "telvanto.dir", directory_text(entries_));
+    TestConfig config;
+    config.init_string = "ATZ";
+    write_config(folder_ / "tvconfig.dat", config);
+    PtyOptions options = telvanto_options(folder_);
+    options.columns = columns;
+    options.env.emplace_back("TELVANTO_COM1", device);
+    if (!as_user.empty()) {
+      ::chmod(folder_.path().c_str(), 0755);  // the other user reads the directory here
+      options.argv.insert(options.argv.begin(), as_user.begin(), as_user.end());
+    }
+    session_ = std::make_unique<TerminalSession>(options);
+  }
+
   ScratchFolder folder_;
   FakeModem modem_;
   std::vector<std::string> entries_;
@@ -248,6 +268,113 @@ TEST(TypedAhead, AKeyTypedWithF7IsDroppedNotDialedAfterTvconfig) {
   ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
   EXPECT_FALSE(d.modem().wait_for("ATD", 500ms)) << d.modem().received();
   EXPECT_FALSE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+const std::string kInitBytes = "ATZ" + std::string(37, ' ') + "\r";
+
+// Enter with no modem at COM1: a box names the port, the device and what to do, and no
+// dialing box pretends to dial. Once the modem is there, the next Enter finds it: it gets
+// the init string, then the dial.
+TEST(NoModem, EnterSaysWhyAndFindsAModemPluggedInLater) {
+  ScratchFolder place;  // where the modem's link will appear
+  const std::string device = (place / "ttyUSB0").string();
+  ModemDialer d(people(3), device);
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("COM1 is " + device + ",")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("which is not there.")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("Plug the modem in, or set TELVANTO_COM1 to its device.")) << d.s().screen_dump();
+  EXPECT_FALSE(d.s().contains("< Dialing ......>"));
+  d.s().send("x");
+  ASSERT_TRUE(d.s().wait_for_text_gone("< No Modem >")) << d.s().screen_dump();
+
+  std::filesystem::create_symlink(d.modem().path(), device);  // plugged in
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+  ASSERT_TRUE(d.modem().wait_for(kInitBytes + dial_of(0))) << d.modem().received();
+  EXPECT_TRUE(d.hang_up());
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// A process that holds a device with a flock until the test ends (or dies with it), under
+// the command name it is given.
+class DeviceHolder {
+ public:
+  DeviceHolder(const std::string& device, const char* name) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::prctl(PR_SET_NAME, name);
+      const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY);
+      ::flock(fd, LOCK_EX);
+      (void)!::write(ready[1], "!", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte = 0;
+    (void)!::read(ready[0], &byte, 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~DeviceHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  DeviceHolder(const DeviceHolder&) = delete;
+  DeviceHolder& operator=(const DeviceHolder&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A modem another program holds: the box names that program and its process; for
+// ModemManager it says how to keep it off the modem.
+TEST(NoModem, APortInUseNamesTheProgramHoldingIt) {
+  struct Case {
+    const char* holder;
+    std::string reason, remedy;
+  };
+  const Case cases[] = {
+      {"ModemManager", "which ModemManager holds (ModemManager (process ",
+       "Keep ModemManager off it: ID_MM_DEVICE_IGNORE in a udev rule."},
+      {"minicom", "which is in use by minicom (process ", "End that program, or set TELVANTO_COM1 to another device."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    FakeModem modem;
+    const DeviceHolder holder(modem.path(), c.holder);
+    ASSERT_GT(holder.pid(), 0);
+    ModemDialer d(people(3), modem.path());
+    ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+    EXPECT_TRUE(d.s().contains(c.reason + std::to_string(holder.pid()) + ")")) << d.s().screen_dump();
+    EXPECT_TRUE(d.s().contains(c.remedy)) << d.s().screen_dump();
+    EXPECT_EQ(modem.received(), "") << "nothing was sent";
+    d.s().send("x");
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
+}
+
+// A user outside the device's group (here nobody, against a root-owned pseudo-terminal) is
+// told to join the dialout group.
+TEST(NoModem, PermissionRefusedNamesTheDialoutGroup) {
+  if (!std::filesystem::exists("/usr/bin/setpriv")) GTEST_SKIP() << "setpriv (util-linux) is missing";
+  FakeModem modem;
+  ASSERT_EQ(::chmod(modem.path().c_str(), 0600), 0);
+  ModemDialer d(people(3), modem.path(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("which you may not open.")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("Join the dialout group (then log in again).")) << d.s().screen_dump();
+  d.s().send("x");
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 

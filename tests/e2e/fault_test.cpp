@@ -427,9 +427,10 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
   ASSERT_TRUE(modem.wait_for("ATZ")) << modem.received();
   modem.hang_up();
   s.send(key::kEnter);
-  ASSERT_TRUE(s.wait_for_text("Pickup Phone and Press any key")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text("< No Modem >")) << "no dialing into nothing\n" << s.screen_dump();
+  EXPECT_FALSE(s.contains("Pickup Phone and Press any key")) << s.screen_dump();
   s.send("x");
-  ASSERT_TRUE(s.wait_for_text_gone("Pickup Phone and Press any key")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text_gone("< No Modem >")) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
   EXPECT_TRUE(terminal_restored(s));
 }
