@@ -220,6 +220,7 @@ void push_extended(std::vector<DecodedInput>& out, Key key, Modifiers modifiers)
 void push_character(std::vector<DecodedInput>& out, char32_t code_point) {
   const int byte = unicode_to_cp437(code_point);
   if (byte >= 0) push_key(out, {static_cast<std::uint8_t>(byte), 0});
+  else out.push_back({DecodedInput::Kind::Unshowable, {}, {}});
 }
 
 void push_ascii(std::vector<DecodedInput>& out, char byte) {
@@ -480,12 +481,27 @@ std::size_t decode_paste(std::string_view text, KeyDecoder& decoder, std::vector
     const std::size_t before = out.size();
     if (c < 0x80) push_ascii(out, static_cast<char>(c));
     else push_character(out, c);
-    if (out.size() == before) continue;  // a character CP437 lacks
+    if (out.size() > before && out.back().kind != DecodedInput::Kind::Key) out.pop_back();
+    if (out.size() == before) continue;  // a character CP437 lacks is left out of a paste
     out.back().origin = decoder.paste.text_begun ? KeyOrigin::pasted : KeyOrigin::paste_start;
     decoder.paste.text_begun = true;
   }
   if (ended) decoder.paste = PasteState{};
   return length;
+}
+
+// Where the locale is not UTF-8: a valid UTF-8 character all the same, else one ISO 8859-1
+// byte (the byte is the code point). The start of a UTF-8 character waits for the rest.
+std::size_t decode_utf8_or_latin1(std::string_view text, std::vector<DecodedInput>& out) {
+  std::size_t pos = 0;
+  const long code_point = utf8_next(text, pos);
+  if (code_point == -2) return 0;
+  if (code_point >= 0) {
+    push_character(out, static_cast<char32_t>(code_point));
+    return pos;
+  }
+  push_character(out, static_cast<unsigned char>(text[0]));
+  return 1;
 }
 
 // Decodes one key, mouse report, paste or swallowed sequence at the start of text and
@@ -500,9 +516,7 @@ std::size_t decode_one(std::string_view text, KeyDecoder& decoder, std::vector<D
     push_ascii(out, text[0]);
     return 1;
   }
-  if (utf8) return decode_utf8(text, out);
-  push_character(out, byte);  // ISO 8859-1: the byte is the code point
-  return 1;
+  return utf8 ? decode_utf8(text, out) : decode_utf8_or_latin1(text, out);
 }
 
 // What to keep of an unfinished sequence. A string's contents are thrown away anyway,
@@ -556,6 +570,9 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
     // Esc O and Esc P wait for the rest of an SS3 or DCS; nothing came, so they were
     // Alt with the letter after all.
     if (const std::optional<PcKey> key = alt_key(held[1])) push_key(out, *key);
+  } else if (!decoder.utf8 && static_cast<unsigned char>(held[0]) >= 0x80) {
+    // No UTF-8 character after all: ISO 8859-1 letters, typed alone.
+    for (const char byte : held) push_character(out, static_cast<unsigned char>(byte));
   }
   decoder.pending.clear();
   decoder.overlong = false;
