@@ -60,6 +60,14 @@ void show_latest_answer() {
   if (const std::string answer = take_modem_answer(answers); !answer.empty()) show_on_title_bar(answer);
 }
 
+// Answers that came up to the moment of the hang-up count.
+bool modem_online() {
+  show_latest_answer();
+  return answers.online;
+}
+
+constexpr DialWatch kDialWatch{show_latest_answer, modem_online};
+
 // The port is open, or opens now: a modem plugged in or let go after start-up gets its init
 // string first. When it cannot be opened a box says why, and nothing is dialed.
 bool modem_at_hand() {
@@ -83,19 +91,26 @@ ModemSettings dialer_modem_settings() {
                        .init_string = config_text(config.init_string)};
 }
 
-void start_modem() { modem_init(dialer_modem_settings()); }
+// The modem answers each command of the init string: until it has, an answer is not a dial's.
+void start_modem() {
+  const ModemSettings settings = dialer_modem_settings();
+  modem_init(settings);
+  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
+}
 
 void stop_modem() { com_close(dialer_config().com_port); }
 
-// Answers that came before the dial (the init string's "OK") are not this call's.
+// Answers that came before the dial (the init string's "OK") are not this call's; those
+// still owed to the init string when the dial goes out are not either.
 void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
-  com_flush();
-  answers = AnswerReader{};
+  take_modem_answer(answers);
+  answers.partial.clear();
+  answers.online = false;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, show_latest_answer);
-  else dial_line(dialer_modem_settings(), line, show_latest_answer);
+  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, kDialWatch);
+  else dial_line(dialer_modem_settings(), line, kDialWatch);
   show_on_title_bar("");
   last_dialed_line = line;
   last_dialed = number->digits;

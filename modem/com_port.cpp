@@ -122,8 +122,9 @@ std::uint16_t com_msr_address() {
   return static_cast<std::uint16_t>(com_ports[static_cast<std::size_t>(current_port)].base + kModemStatusOffset);
 }
 
+// A device without modem lines (a pseudo-terminal) has no DTR to drop, and no second is spent.
 void com_drop_dtr() {
-  serial_device_set_dtr(current_port, false);
+  if (!serial_device_set_dtr(current_port, false)) return;
   delay_second();
   serial_device_set_dtr(current_port, true);
 }

@@ -107,6 +107,9 @@ void make_raw(int fd) {
   ::cfmakeraw(&settings);
   settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   settings.c_cflag |= CLOCAL | CREAD;
+  // DTR stays up when the port is closed (tvconfig, the exit): a modem set to hang up on
+  // DTR loss would drop a call the user is still on.
+  settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
   // With O_NONBLOCK, VMIN 1 makes a read of nothing fail with EAGAIN; VMIN 0 would return
   // 0, which cannot be told from the end of file of a device that went away.
@@ -160,9 +163,13 @@ bool apply_line(int fd, const SerialLine& line) {
   return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
+bool ioctl_modem_line(int fd, int line, bool on) { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0; }
+
+SerialModemLines modem_lines = ioctl_modem_line;
+
 bool set_modem_line(int index, int line, bool on) {
   Port* port = port_of(index);
-  return port != nullptr && ::ioctl(port->fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+  return port != nullptr && modem_lines(port->fd, line, on);
 }
 
 int remaining_ms(std::chrono::steady_clock::time_point deadline) {
@@ -183,6 +190,8 @@ std::string serial_device_path(int index) {
 void serial_device_override_path(int index, std::string path) {
   if (valid(index)) overrides[static_cast<std::size_t>(index)] = std::move(path);
 }
+
+void serial_device_use_modem_lines(SerialModemLines control) { modem_lines = control != nullptr ? control : ioctl_modem_line; }
 
 void serial_device_override_console_list(std::string path) { terminal_owners_override_console_list(std::move(path)); }
 

@@ -68,6 +68,12 @@ bool serial_device_set_line(int index, const SerialLine& line);
 // one wait, not one per byte.
 bool serial_device_write(int index, std::uint8_t byte);
 
+// Sets (on) or clears one modem-control line (TIOCM_DTR, TIOCM_RTS) of an open device; false
+// where it has none. Tests put a double in its place to see the lines a pseudo-terminal lacks;
+// nullptr gives the device's own back.
+using SerialModemLines = bool (*)(int fd, int line, bool on);
+void serial_device_use_modem_lines(SerialModemLines control);
+
 // Modem-control lines, where the device has them (a pseudo-terminal has none: false).
 bool serial_device_set_dtr(int index, bool on);
 bool serial_device_set_rts(int index, bool on);

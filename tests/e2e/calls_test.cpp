@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/dialer_session.h"
@@ -376,6 +378,101 @@ TEST(NoModem, PermissionRefusedNamesTheDialoutGroup) {
   EXPECT_TRUE(d.s().contains("Join the dialout group (then log in again).")) << d.s().screen_dump();
   d.s().send("x");
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// The answer shown at the right end of the title bar, blanks trimmed.
+std::string title_answer(TerminalSession& s) {
+  std::string text = s.text(1, 60, 20);
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// A fax or modem answered: the modem is online and "ATH0" would be data. The hang-up sends
+// "+++" with a second of silence before and after it, then "ATH0". The port is set so that
+// closing it leaves DTR up.
+TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
+  ModemDialer d(people(3));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  EXPECT_EQ(d.modem().line().c_cflag & HUPCL, 0u) << "HUPCL off";
+  d.modem().answer("\r\nOK\r\n");  // to the init string
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+  d.modem().answer("\r\nCONNECT 2400\r\n");
+  ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 2400"; })) << d.s().screen_dump();
+  const auto key_sent = std::chrono::steady_clock::now();
+  d.s().send("x");
+  ASSERT_TRUE(d.modem().wait_for("+++")) << d.after_init();
+  const auto escaped = std::chrono::steady_clock::now();
+  ASSERT_TRUE(d.modem().wait_for("ATH0\r")) << d.after_init();
+  const auto hung_up = std::chrono::steady_clock::now();
+  EXPECT_GE(escaped - key_sent, 900ms) << "a second of silence before the escape";
+  EXPECT_GE(hung_up - escaped, 900ms) << "and after it";
+  EXPECT_EQ(d.after_init(), dial_of(0) + "+++ATH0\r");
+  EXPECT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
+
+  d.s().send(key::kEnter);  // the next call: the modem is in command mode, no escape
+  ASSERT_TRUE(d.modem().wait_for(dial_of(0) + "+++ATH0\r" + dial_of(0)));
+  d.modem().answer("\r\nNO CARRIER\r\n");
+  ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "NO CARRIER"; })) << d.s().screen_dump();
+  ASSERT_TRUE(d.hang_up());
+  EXPECT_EQ(d.after_init(), dial_of(0) + "+++ATH0\r" + dial_of(0) + "ATH0\r");
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// Numeric answers (V0), other spellings and lower case all show, in words.
+TEST(Answers, EveryAnswerShowsInWords) {
+  const std::pair<const char*, const char*> answers[] = {
+      {"7\r", "BUSY"},       {"3\r", "NO CARRIER"},    {"6\r", "NO DIALTONE"}, {"8\r", "NO ANSWER"},
+      {"4\r", "ERROR"},      {"1\r", "CONNECT"},       {"0\r", "OK"},          {"2\r", "RING"},
+      {"\r\nNO DIAL TONE\r\n", "NO DIAL TONE"}, {"\r\nDELAYED\r\n", "DELAYED"},
+      {"\r\nBLACKLISTED\r\n", "BLACKLISTED"},   {"\r\nVOICE\r\n", "VOICE"},
+      {"\r\nbusy\r\n", "BUSY"},
+  };
+  ModemDialer d(people(3));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.modem().answer("0\r");  // to the init string
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+  for (const auto& [sent, shown] : answers) {
+    SCOPED_TRACE(shown);
+    d.modem().answer(sent);
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == shown; })) << d.s().screen_dump();
+    d.modem().answer("\r\nERROR\r\n");  // something else, so the next answer shows as a change
+    ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "ERROR"; }));
+  }
+  ASSERT_TRUE(d.hang_up());
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// A modem slow to answer its init string: that "OK" comes after the dial command and is not
+// the dial's answer. Where the modem echoes, everything after the dial's echo is the dial's,
+// even when the init string's answer never came.
+TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
+  {
+    SCOPED_TRACE("slow init answer");
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    d.modem().answer("\r\nOK\r\n");
+    EXPECT_FALSE(d.s().wait_for([&] { return !title_answer(d.s()).empty(); }, 500ms)) << d.s().screen_dump();
+    d.modem().answer("\r\nNO ANSWER\r\n");
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "NO ANSWER"; })) << d.s().screen_dump();
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
+  {
+    SCOPED_TRACE("echo of the dial, the init answer lost");
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    d.modem().answer(dial_of(0) + "\r\nBUSY\r\n");
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "BUSY"; })) << d.s().screen_dump();
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
 }
 
 }  // namespace

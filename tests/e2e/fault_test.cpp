@@ -421,11 +421,15 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
   config.init_string = "ATZ";
   write_config(folder / "tvconfig.dat", config);
   PtyOptions options = telvanto_options(folder);
-  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  // Through a link that goes with the unplug, as /dev/serial/by-id/... does: a pseudo-terminal
+  // that gets the same number later is not the modem.
+  std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+  options.env.emplace_back("TELVANTO_COM1", (folder / "usb-modem").string());
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   ASSERT_TRUE(modem.wait_for("ATZ")) << modem.received();
   modem.hang_up();
+  std::filesystem::remove(folder / "usb-modem");
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text("< No Modem >")) << "no dialing into nothing\n" << s.screen_dump();
   EXPECT_FALSE(s.contains("Pickup Phone and Press any key")) << s.screen_dump();

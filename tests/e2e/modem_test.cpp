@@ -90,7 +90,7 @@ TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
   TerminalSession s(dialer_on(folder, modem.path(), theme));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for(init_bytes()));
-  modem.answer("\r\nOK\r\n");  // to the init string: not this call's answer
+  modem.answer("\r\nOK\r\n\r\nOK\r\n");  // to the init string's two commands: not this call's answers
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));
   ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
@@ -218,14 +218,18 @@ TEST(Modem, BothButtonsStartTheTimerAndDropTheirEnter) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// The modem is reached through a link, as /dev/serial/by-id/... reaches a USB modem; the link
+// goes with the unplug, so a pseudo-terminal that gets the same number later is not reopened.
 TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
   ScratchFolder folder;
   FakeModem modem;
-  TerminalSession s(dialer_on(folder, modem.path()));
+  std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+  TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
   ASSERT_TRUE(wait_ready(s));
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));
   modem.hang_up();  // unplugged
+  std::filesystem::remove(folder / "usb-modem");
   s.send("x");
   ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
   s.send(key::kEnter);
