@@ -3,6 +3,7 @@
 #include <string>
 
 #include "modem/com_port.h"
+#include "platform/exit.h"
 #include "platform/key_services.h"
 #include "platform/pump.h"
 #include "tui/input.h"
@@ -28,6 +29,13 @@ RegionHandle open_dialing_box(StringList lines) {
   return box;
 }
 
+// The watch of the call that is up, for an ending of the program in the middle of it.
+const DialWatch* call_watch = nullptr;
+
+void hang_up_call_on_ending() {
+  hang_up(call_watch != nullptr && call_watch->online != nullptr && call_watch->online());
+}
+
 }  // namespace
 
 void modem_init(const ModemSettings& settings) {
@@ -38,6 +46,8 @@ void modem_init(const ModemSettings& settings) {
 }
 
 void dial_entry(const ModemSettings& settings, const char* digits, const DialWatch& watch) {
+  call_watch = &watch;
+  platform_set_line_hang_up(hang_up_call_on_ending);
   com_write_string(settings.dial_command);
   com_write_string(settings.dial_prefix);
   com_write_string(digits);
@@ -47,6 +57,8 @@ void dial_entry(const ModemSettings& settings, const char* digits, const DialWat
   else
     wait_input();
   hang_up(watch.online != nullptr && watch.online());
+  platform_set_line_hang_up(nullptr);
+  call_watch = nullptr;
 }
 
 // Online, "ATH0" is data to the modem: the escape needs its guard time of silence first,

@@ -144,7 +144,7 @@ void pump_flush_frame() {
 void pump_invalidate_frame() { shown_valid = false; }
 
 void pump_input() {
-  if (!video_owns_terminal()) return;
+  if (!video_owns_terminal() || platform_ending()) return;
   end_if_signalled();
   decoder.utf8 = host().utf8();
   // The input layer asks several times per pass; within the millisecond of the last read
@@ -154,7 +154,7 @@ void pump_input() {
 }
 
 void pump_idle(int max_wait_ms) {
-  if (!video_owns_terminal()) return;
+  if (!video_owns_terminal() || platform_ending()) return;
   ++idle_count;
   mouse_polls_without_wait = 0;
   pump_flush_frame();

@@ -475,4 +475,37 @@ TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
   }
 }
 
+// The terminal closed (the window, the SSH link) or a signal to end, in the middle of a call:
+// the line is hung up before the program ends; online, with the escape first.
+TEST(HangUp, AnEndingInTheMiddleOfACallHangsUpFirst) {
+  struct Case {
+    const char* what;
+    bool connected;
+    int sig;  // 0: the terminal is closed
+  };
+  const Case cases[] = {
+      {"terminal closed while ringing", false, 0},
+      {"terminal closed after CONNECT", true, 0},
+      {"SIGTERM while ringing", false, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.modem().answer("\r\nOK\r\n");  // to the init string
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    if (c.connected) {
+      d.modem().answer("\r\nCONNECT 9600\r\n");
+      ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 9600"; })) << d.s().screen_dump();
+    }
+    if (c.sig != 0) d.s().send_signal(c.sig);
+    else d.s().hang_up();
+    EXPECT_TRUE(d.modem().wait_for("ATH0\r", 5s)) << d.after_init();
+    EXPECT_EQ(d.after_init(), dial_of(0) + (c.connected ? "+++ATH0\r" : "ATH0\r"));
+    EXPECT_TRUE(d.s().wait_exit(5s).has_value()) << "the program ended";
+  }
+}
+
 }  // namespace
