@@ -109,8 +109,9 @@ void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
     if (bios_key_waiting()) {
+      const bool pasted = dos_key_origin() != KeyOrigin::typed;
       bios_read_key();
-      return;
+      if (!pasted) return;  // a paste is no key: the clock runs on
     }
     const TimeOfDay now = read_time();
     write_at(13, kClockColumn, "The time is now " + clock_text(now));

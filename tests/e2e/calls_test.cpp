@@ -238,6 +238,22 @@ TEST(Paste, ALongPasteIsCutAtTheFieldsEndWithOneBeep) {
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
+// The call timer's clock is stopped by a key, not by a paste.
+TEST(Paste, APasteDoesNotStopTheCallTimer) {
+  ModemDialer d(people(3));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send(key::kF5);
+  ASSERT_TRUE(d.s().wait_for_text("The time is now")) << d.s().screen_dump();
+  d.s().send(pasted("x"));
+  const auto log_done = [&] { return read_file(d.folder() / "telvanto.log").find("Time elapsed") != std::string::npos; };
+  EXPECT_FALSE(d.s().wait_for(log_done, 1500ms)) << "the clock still runs";
+  d.s().send("x");
+  EXPECT_TRUE(d.s().wait_for(log_done)) << d.s().screen_dump();
+  d.s().send("y");
+  ASSERT_TRUE(d.s().wait_for_text_gone("<Time Log>")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
 // Enter twice in one read, or a double click: the first dials, the second came before the
 // dialing box was on the screen and does not hang up.
 TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
