@@ -1,6 +1,7 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
+#include "dialer/directory_screen.h"
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
@@ -56,6 +57,7 @@ void dial_directory_line(std::string_view line) {
   answers = AnswerReader{};
   dial_line(dialer_modem_settings(), line, show_latest_answer);
   show_on_title_bar("");
+  draw_frame();  // the file name the answer covered
 }
 
 void time_call_on(std::string_view line) {

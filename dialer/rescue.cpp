@@ -1,11 +1,14 @@
 #include "dialer/rescue.h"
 
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
 
 std::string rescue_unsaved_directory() {
   if (!directory_screen().directory_changed) return {};
-  const SaveReport report = write_directory_file(kRescueFile);
-  if (report.ok) return std::string("The unsaved directory was written to ") + kRescueFile + ".\n";
-  return std::string("The unsaved directory could not be written to ") + kRescueFile + ": " + report.reason + "\n";
+  // Beside the directory file: "telvanto.dir.save" for telvanto.dir, "other.dir.save" for other.dir.
+  const std::string rescue = directory_file_path() + kRescueSuffix;
+  const SaveReport report = write_directory_file(rescue.c_str());
+  if (report.ok) return "The unsaved directory was written to " + rescue + ".\n";
+  return "The unsaved directory could not be written to " + rescue + ": " + report.reason + "\n";
 }

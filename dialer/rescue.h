@@ -1,9 +1,10 @@
 #pragma once
 // When the program is made to end with unsaved changes (the terminal hung up, SIGTERM, a
-// fatal error), the directory goes to telvanto.dir.save beside telvanto.dir, never over it.
+// fatal error), the directory goes to telvanto.dir.save beside telvanto.dir (other.dir.save
+// beside other.dir), never over it.
 #include <string>
 
-inline constexpr const char* kRescueFile = "telvanto.dir.save";
+inline constexpr const char* kRescueSuffix = ".save";
 
 // The platform's rescue hook: writes the copy when the directory has unsaved changes and
 // returns what to tell the user; with nothing unsaved it writes nothing.

@@ -52,6 +52,8 @@ TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// With no telvanto.dir in the folder, the import makes the user's own directory (HOME is the
+// folder here), where the dialer started anywhere finds it.
 TEST(Contacts, ExportThenImportIntoAnEmptyFolderKeepsNamesAndNumbers) {
   const std::vector<std::string> entries = {"Abernathy, Clara          (212) 555-0134   work",
                                             "Baker Street Bakery       (617) 555-0112",
@@ -67,7 +69,8 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderKeepsNamesAndNumbers) {
     EXPECT_EQ(run_to_end(from, {"--export", format}, 0, to / "contacts"), "");
     EXPECT_EQ(read_file(from / "telvanto.dir"), directory_text(entries));
     run_to_end(to, {"--import", "contacts"}, 0);
-    EXPECT_EQ(read_file(to / "telvanto.dir"), directory_text(imported));
+    EXPECT_EQ(read_file(to / ".local/share/telvanto/telvanto.dir"), directory_text(imported));
+    EXPECT_FALSE(std::filesystem::exists(to / "telvanto.dir"));
   }
 }
 
