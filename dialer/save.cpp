@@ -1,5 +1,7 @@
 #include "dialer/save.h"
 
+#include <optional>
+
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "directory/directory_disk.h"
@@ -38,21 +40,6 @@ ClashAnswer ask_about_clash(const DiskMerge& merge) {
   return choice == 2 ? ClashAnswer::mine_only : ClashAnswer::no_save;
 }
 
-// Takes in what another program saved to the file since it was read here; false when the
-// user chose not to save.
-bool take_in_disk_changes(const std::string& disk, DiskMerge& merge, bool& merged) {
-  merge = merge_with_disk(disk);
-  if (!merge.clashes.empty()) {
-    const ClashAnswer answer = ask_about_clash(merge);
-    if (answer == ClashAnswer::no_save) return false;
-    if (answer == ClashAnswer::mine_only) return true;
-  }
-  LoadReport report;
-  load_directory_bytes(merge.bytes, directory_file_path().c_str(), report);
-  merged = true;
-  return true;
-}
-
 void tell_what_was_merged(const DiskMerge& merge) {
   show_notice("< Merged With The File >",
               {shown_file() + " had been saved by another program since it was read.",
@@ -62,27 +49,61 @@ void tell_what_was_merged(const DiskMerge& merge) {
                    entries_text(merge.kept_removed) + " deleted or changed."});
 }
 
+// One save in the making: what was asked about a change on disk, and what was merged.
+struct SaveAttempt {
+  std::optional<ClashAnswer> answer;
+  std::string asked_about;  // the file's bytes the answer was given for
+  DiskMerge merge;
+  bool merged = false;
+  SaveReport report{};
+  RegionHandle box;  // the saving box, opened when the writing begins
+};
+
+enum class Step { written, ask };
+
+// With the turn held: looks at the file, takes in another program's change unless it needs
+// a question (then nothing is written, and the turn is given up for the question), writes.
+Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
+  const SharedFileTurn turn(path);
+  std::string disk;
+  const bool changed = directory_disk_change(path, disk) == DiskChange::changed;
+  if (changed && !(attempt.answer && disk == attempt.asked_about)) {
+    attempt.answer.reset();
+    attempt.merge = merge_with_disk(disk);
+    if (!attempt.merge.clashes.empty()) {
+      attempt.asked_about = std::move(disk);
+      return Step::ask;
+    }
+  }
+  if (changed && attempt.answer != ClashAnswer::mine_only) {
+    LoadReport loaded;
+    load_directory_bytes(attempt.merge.bytes, path.c_str(), loaded);
+    attempt.merged = true;
+  }
+  attempt.box = message_box(10, 27, saving_box);
+  attempt.report = write_directory_file(path.c_str());
+  if (attempt.report.ok) disk_state_written(path);
+  return Step::written;
+}
+
 }  // namespace
 
 bool save_directory() {
   const std::string& path = directory_file_path();
   make_folders(folder_of(path));  // the user's data folder, on the first save
-  SharedFileTurn turn(path);
-  std::string disk;
-  DiskMerge merge;
-  bool merged = false;
-  if (directory_disk_change(path, disk) == DiskChange::changed && !take_in_disk_changes(disk, merge, merged))
-    return false;
-  RegionHandle box = message_box(10, 27, saving_box);
-  const SaveReport report = write_directory_file(path.c_str());
-  if (report.ok) disk_state_written(path);
+  SaveAttempt attempt;
+  // The file may change again while the user answers: it is looked at once more after.
+  while (write_with_turn(path, attempt) == Step::ask) {
+    attempt.answer = ask_about_clash(attempt.merge);
+    if (attempt.answer == ClashAnswer::no_save) return false;
+  }
   pause_seconds(2);
-  close_box(std::move(box));
-  if (!report.ok) {
-    show_notice("< Directory Not Saved >", {"The directory was not saved:", report.reason});
+  close_box(std::move(attempt.box));
+  if (!attempt.report.ok) {
+    show_notice("< Directory Not Saved >", {"The directory was not saved:", attempt.report.reason});
     return false;
   }
   shared_file_join(path);
-  if (merged) tell_what_was_merged(merge);
+  if (attempt.merged) tell_what_was_merged(attempt.merge);
   return true;
 }
