@@ -19,6 +19,7 @@
 #include "directory/directory_place.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/locale_charset.h"
 #include "platform/user_places.h"
 
 namespace {
@@ -217,8 +218,9 @@ void load_content(std::string_view kept, bool whole, long lines_not_kept, bool m
   try {
     std::string_view raw = whole ? before_end_mark(kept) : kept;
     directory_format() = detect_format(raw);
+    if (directory_format().ascii) directory_format().utf8 = locale_is_utf8();
     directory_clear();
-    forget_originals();
+    forget_hidden_characters();
     const LoadCounts counts = add_lines(raw);
     report = {.path = path,
               .lines_in_file = counts.lines + lines_not_kept,
@@ -247,7 +249,7 @@ bool load_file(const char* path, LoadReport& report) {
 
 void start_new_directory(const std::string& path, LoadReport& report) {
   directory_clear();
-  forget_originals();
+  forget_hidden_characters();
   disk_state_forget();
   directory_format() = {.crlf = false, .utf8 = true, .bom = false};
   report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0, .new_file = true};
