@@ -14,6 +14,7 @@
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "directory/directory_disk.h"
 #include "directory/directory_place.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -183,6 +184,7 @@ void dispatch(KeyCode input) {
     case kF7: run_configuration_program(); break;
     case kF8:
       sort_directory(1, directory().entry_count);
+      disk_state_sorted();  // a merge at the next save keeps the order
       screen.directory_changed = true;
       break;
     case kF9: save_now(); break;

@@ -4,6 +4,7 @@
 
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
@@ -78,6 +79,7 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
   if (changed && attempt.answer != ClashAnswer::mine_only) {
     LoadReport loaded;
     load_directory_bytes(attempt.merge.bytes, path.c_str(), loaded);
+    if (attempt.merge.sort) sort_directory(1, directory().entry_count);
     attempt.merged = true;
   }
   attempt.box = message_box(10, 27, saving_box);

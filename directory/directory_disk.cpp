@@ -31,6 +31,7 @@ struct DiskState {
   std::time_t noted_at = 0;
   std::string bytes;
   bool bytes_kept = false;  // false when memory ran out for the copy: then only the rest is known
+  bool sorted_here = false;
 };
 
 DiskState state;
@@ -127,6 +128,8 @@ void disk_state_read(const struct stat& info, std::string_view bytes) {
 
 void disk_state_forget() { state = DiskState{}; }
 
+void disk_state_sorted() { state.sorted_here = true; }
+
 DiskChange directory_disk_change(const std::string& path, std::string& now) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return DiskChange::gone;
@@ -163,6 +166,7 @@ DiskMerge merge_with_disk(std::string_view now) {
   // the user is asked first.
   if (state.known && !state.bytes_kept && merge.clashes.empty() && merge.kept_added > 0)
     merge.clashes.push_back(mine.empty() ? std::string() : mine.front());
+  merge.sort = state.sorted_here;
   const bool bom = theirs.format.utf8 ? theirs.format.bom : utf8 && directory_format().bom;
   if (bom) merge.bytes += kBom;
   for (const std::string& line : merge.lines) (merge.bytes += line) += theirs.format.crlf ? "\r\n" : "\n";

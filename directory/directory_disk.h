@@ -22,6 +22,9 @@ DiskChange directory_disk_change(const std::string& path, std::string& now);
 // Reads the file back after this program wrote it, as the new state.
 void disk_state_written(const std::string& path);
 
+// The user sorted the directory since it was last read or written: a merge keeps it sorted.
+void disk_state_sorted();
+
 // A merge of the directory in memory with the file's new bytes: the file's entries, with
 // the entries the user added or changed since the last read or write put in at their
 // places, and those the user deleted taken out.
@@ -35,6 +38,7 @@ struct DiskMerge {
   // Entries the user changed or deleted that the file no longer holds: the other program
   // changed or deleted them too.
   std::vector<std::string> clashes;
+  bool sort = false;  // the user had sorted: the merged directory is to be sorted again
 };
 DiskMerge merge_with_disk(std::string_view now);
 

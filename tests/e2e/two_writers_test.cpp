@@ -167,4 +167,26 @@ TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
   }
 }
 
+// A directory sorted here stays sorted when the other's entries come in.
+TEST(TwoWriters, ASortHereSurvivesTheMerge) {
+  Folder f;
+  const std::vector<std::string> unsorted = {f.entries[2], f.entries[0], f.entries[1]};
+  write_file(f.folder / "telvanto.dir", directory_text(unsorted));
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  TerminalSession b(telvanto_options(f.folder));
+  ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+  b.send(key::kF8);
+  ASSERT_TRUE(b.wait_for([&] { return b.row_text(screen_row(0)) == padded(f.entries[0]); })) << b.screen_dump();
+
+  const std::string bea = "Bakerly, Bea                555-0160";
+  ASSERT_TRUE(edit_and_keep(a, key::kF3, bea));
+  ASSERT_TRUE(saved_with_f9(a));
+  ASSERT_TRUE(saved_with_f9(b));
+  EXPECT_EQ(f.file(), directory_text({f.entries[0], bea, f.entries[1], f.entries[2]}));
+  ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+  EXPECT_TRUE(quit_through_exit_menu(b));
+  EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
 }  // namespace
