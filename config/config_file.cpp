@@ -48,14 +48,14 @@ bool config_colour_mode() { return colour_mode; }
 
 ConfigRecord& dialer_config() { return record; }
 
-// Only a regular file is read, and the open never blocks: a FIFO or a device named
-// tvconfig.dat counts as a file that cannot be opened.
 std::string config_file_path() {
   if (path_exists(kConfigFileName)) return kConfigFileName;
   const std::string folder = user_config_folder();
   return folder.empty() ? kConfigFileName : folder + "/" + kConfigFileName;
 }
 
+// Only a regular file is read, and the open never blocks: a FIFO or a device named
+// tvconfig.dat counts as a file that cannot be opened.
 bool read_config_file(ConfigRecord& r) {
   const int fd = ::open(config_file_path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
