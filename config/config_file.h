@@ -28,8 +28,8 @@ void apply_theme_colours(const ConfigRecord& r);
 // "can't find configuration file" and keeps everything as it was.
 void load_config();
 
-// Reads config_file_path() over the record (a short file changes only what it holds);
-// false when the file cannot be opened.
+// Reads config_file_path() into the record; false, leaving the record as it was, when the
+// file cannot be opened or is not exactly one record long.
 bool read_config_file(ConfigRecord& record);
 
 // Replaces the content of config_file_path(), making the user's config folder when it
