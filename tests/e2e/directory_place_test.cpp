@@ -1,6 +1,7 @@
 // Where the directory lives: a first run with nothing anywhere (the user's own folders under
 // HOME), and a directory loaded from another file, which its saves go back to.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -132,6 +133,24 @@ TEST(DirectoryPlace, AnotherFileIsSavedBackToItselfAndNamedInTheTitleBar) {
   EXPECT_EQ(read_file(folder / "other.dir"), "Other, Olga                 555-0150\nPellingham, Pia             555-0151\n");
   EXPECT_EQ(read_file(folder / "telvanto.dir"), main_directory) << "the main directory is left alone";
   EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// The emergency copy of another file's unsaved changes goes beside that file.
+TEST(DirectoryPlace, AnotherFilesEmergencyCopyIsBesideIt) {
+  ScratchFolder folder;
+  const std::vector<std::string> unsorted = {person(1), person(0)};
+  write_file(folder / "telvanto.dir", directory_text(people(3)));
+  write_file(folder / "other.dir", directory_text(unsorted));
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  TerminalSession s(telvanto_options(folder, {"other.dir"}));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  s.send(key::kF8);
+  ASSERT_TRUE(s.wait_for([&] { return s.row_text(screen_row(0)) == padded(person(0)); })) << s.screen_dump();
+  s.send_signal(SIGTERM);
+  ASSERT_TRUE(s.wait_exit().has_value()) << s.screen_dump();
+  EXPECT_EQ(read_file(folder / "other.dir.save"), directory_text({person(0), person(1)}));
+  EXPECT_FALSE(fs::exists(folder / "telvanto.dir.save"));
+  EXPECT_TRUE(s.contains("The unsaved directory was written to other.dir.save.")) << s.screen_dump();
 }
 
 }  // namespace
