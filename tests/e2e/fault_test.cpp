@@ -45,11 +45,13 @@ std::vector<std::string> ascending(std::vector<std::string> lines) {
   return lines;
 }
 
-// Files in the folder other than these: what a failed or cut-off save left behind.
+// Files in the folder other than these: what a failed or cut-off save left behind. The lock
+// file a running dialer keeps beside its directory is no leftover.
 std::vector<std::string> other_files(const ScratchFolder& folder, std::initializer_list<std::string_view> expected) {
   std::vector<std::string> others;
   for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
     const std::string name = file.path().filename().string();
+    if (name == ".telvanto.dir.lock") continue;
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
   }
   return others;

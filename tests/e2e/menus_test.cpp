@@ -114,12 +114,9 @@ TEST(Menus, AChangedDirectoryIsOfferedForSavingOnExit) {
     }
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_TRUE(terminal_restored(s));
-    EXPECT_EQ(std::filesystem::exists(d.folder() / "telvanto.dir"), c.saved);
-    if (c.saved) {
-      EXPECT_NE(s.raw_output().find("Saving Changes To File"), std::string::npos);
-      EXPECT_EQ(read_file(d.folder() / "telvanto.dir"), directory_text(sorted));
-    }
-    EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(d.entries()));
+    EXPECT_FALSE(std::filesystem::exists(d.folder() / "telvanto.dir")) << "saves go to the file loaded";
+    EXPECT_EQ(s.raw_output().find("Saving Changes To File") != std::string::npos, c.saved);
+    EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(c.saved ? sorted : d.entries()));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
+#include "directory/directory_place.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
 #include "platform/headless.h"
@@ -39,6 +40,7 @@ class ModemAnswerTest : public ::testing::Test {
   void SetUp() override {
     headless_install();
     input_reset();
+    set_directory_file_path(kDirectoryFileName);  // the title bar names no other file
     ASSERT_EQ(set_video_mode(3), 25);
     serial_device_override_path(0, modem.path());
     ASSERT_EQ(com_open(0), 0);
