@@ -5,12 +5,8 @@
 namespace {
 
 
-// A prefix of the end marker that the text ends with, so its rest may come in the next read.
-bool ends_in_marker_part(std::string_view text) {
-  for (std::size_t n = 1; n < kPasteEnd.size() && n <= text.size(); ++n)
-    if (text.substr(text.size() - n) == kPasteEnd.substr(0, n)) return true;
-  return false;
-}
+// The text is the start of the end marker, whose rest may come in the next read.
+bool marker_begun(std::string_view text) { return text.size() < kPasteEnd.size() && kPasteEnd.starts_with(text); }
 
 
 }  // namespace
@@ -23,7 +19,7 @@ std::size_t paste_take(std::string_view text, bool utf8, PasteState& state, std:
       state.active = false;
       return pos + kPasteEnd.size();
     }
-    if (rest[0] == '\x1b' && ends_in_marker_part(rest)) return pos;
+    if (marker_begun(rest)) return pos;
     const auto byte = static_cast<unsigned char>(rest[0]);
     const bool pair_of_cr = byte == '\n' && state.after_cr;
     state.after_cr = byte == '\r';

@@ -358,6 +358,8 @@ TEST(KeyDecoderPaste, APasteIsTextAcrossReads) {
       {"the start marker cut", {"\x1b[20", "0~a\tb\x1b[201~"}, "a b", ""},
       {"keys and controls inside are text or nothing", {"\x1b[200~\x1bOP\x03z\n\n\x1b[201~"}, "OPz  ", ""},
       {"a UTF-8 character cut", {"\x1b[200~\xc3", "\xa9\x1b[201~"}, "\x82", ""},
+      {"an Esc inside, the read ending in another",
+       {"\x1b[200~\x1b" + std::string(40, 'a') + "\x1b", "[201~"}, std::string(40, 'a'), ""},
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(c.what);
