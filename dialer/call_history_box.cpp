@@ -141,7 +141,7 @@ std::string calls_summary(const std::vector<LoggedCall>& calls) {
 void show_entry_calls(const DirectoryLine& line_entry) {
   const std::string_view line(line_entry.text.data(), kLineWidth);
   std::string text;
-  if (read_call_log_file(kCallLogFile, text) == LogRead::unreadable) {
+  if (read_call_log_file(call_log_path().c_str(), text) == LogRead::unreadable) {
     report_unreadable_log();
     return;
   }

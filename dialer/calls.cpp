@@ -1,11 +1,13 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
+#include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "modem/modem_problem.h"
 #include "modem/redial.h"
 #include "platform/cp437.h"
 #include "tui/screen.h"
@@ -32,10 +34,17 @@ std::string show_latest_answer() {
 }
 
 // Answers that came before this dial command (the init string's "OK", the last try's
-// hang-up) are not its.
+// hang-up) are not its; those still owed to the init string when it goes out are not either.
 void forget_earlier_answers() {
-  com_flush();
-  answers = AnswerReader{};
+  take_modem_answer(answers);
+  answers.partial.clear();
+  answers.online = false;
+}
+
+// Answers that came up to the moment of the hang-up count.
+bool modem_online() {
+  show_latest_answer();
+  return answers.online;
 }
 
 }  // namespace
@@ -71,6 +80,22 @@ std::string entry_name_in_log(const DirectoryLine& entry) {
   return out;
 }
 
+namespace {
+
+// The port is open, or opens now: a modem plugged in or let go after start-up gets its init
+// string first. When it cannot be opened a box says why, and nothing is dialed.
+bool modem_at_hand() {
+  const int port = dialer_config().com_port;
+  if (com_is_open(port)) return true;
+  start_modem();
+  if (com_is_open(port)) return true;
+  const ModemProblem problem = modem_problem(port);
+  show_notice("< No Modem >", {problem.device, problem.reason, problem.remedy});
+  return false;
+}
+
+}  // namespace
+
 ModemSettings dialer_modem_settings() {
   const ConfigRecord& config = dialer_config();
   return ModemSettings{.com_port = config.com_port,
@@ -80,19 +105,28 @@ ModemSettings dialer_modem_settings() {
                        .init_string = config_text(config.init_string)};
 }
 
-void start_modem() { modem_init(dialer_modem_settings()); }
+// The modem answers each command of the init string: until it has, an answer is not a dial's.
+void start_modem() {
+  const ModemSettings settings = dialer_modem_settings();
+  modem_init(settings);
+  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
+}
 
 void stop_modem() { com_close(dialer_config().com_port); }
 
 void dial_directory_line(std::string_view line) {
+  if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
   dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
-                 redial_settings_from_environment(), DialAnswers{show_latest_answer, forget_earlier_answers});
+                 redial_settings_from_environment(),
+                 DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
   show_on_title_bar("");
   last_dialed_line = line;
   last_dialed = number->digits;
 }
+
+void modem_byte_between_dials(char byte) { read_answer_byte(answers, byte); }
 
 // The log gets what was dialed on the line; a line not dialed just now, what its dial
 // would send (the user picks from the menu where it holds several numbers).

@@ -21,6 +21,9 @@ void show_on_title_bar(std::string_view text);
 // Dials the line (80 characters) behind the dialing box; while it is open, the modem's
 // latest answer shows at the right end of the title bar.
 void dial_directory_line(std::string_view line);
+// A byte from the modem that the watch for callers read between dials: the answers the
+// modem still owed to the init string may be among its lines.
+void modem_byte_between_dials(char byte);
 struct DirectoryLine;
 
 // The entry's name as a call on it is logged: the first 39 columns without their digits, in

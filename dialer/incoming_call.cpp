@@ -81,7 +81,9 @@ bool serve_incoming_call(int& entry) {
   const std::uint32_t now = clock_millis();
   bool move = false;
   while (com_rx_waiting() != 0) {
-    const CallerNews news = caller_watch_byte(watch, static_cast<char>(com_read_byte()), now);
+    const char byte = static_cast<char>(com_read_byte());
+    modem_byte_between_dials(byte);
+    const CallerNews news = caller_watch_byte(watch, byte, now);
     move = act_on(news) || move;
   }
   act_on(caller_watch_time(watch, now));  // the end of a call moves nothing

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "modem/modem_answer.h"
+
 namespace {
 
 // A line longer than this is no answer and no report; the rest of it is not kept.
@@ -139,7 +141,7 @@ bool decode_caller_message(std::string_view hex, CallerReport& report) {
 
 CallerLine read_caller_line(std::string_view line, CallerReport& report) {
   line = trimmed(line);
-  if (same_letters(line, "RING")) return CallerLine::ring;
+  if (modem_answer_words(line) == "RING") return CallerLine::ring;  // "2" from a modem set to numeric answers
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return CallerLine::other;
   const std::string_view key = trimmed(line.substr(0, equals));

@@ -3,17 +3,20 @@
 #include <string>
 
 #include "modem/com_port.h"
-#include "tui/input.h"
-#include "tui/menus.h"
+#include "platform/exit.h"
 
 namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::string_view kHangUp = "ATH0";
-constexpr int kDialingBoxRow = 10;
-constexpr int kDialingBoxColumn = 23;
+constexpr std::string_view kEscapeToCommands = "+++";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the call that is up went online, for an ending of the program in the middle of it.
+bool (*call_online)() = nullptr;
+
+void hang_up_call_on_ending() { hang_up(call_online != nullptr && call_online()); }
 
 }  // namespace
 
@@ -31,18 +34,22 @@ void send_dial_command(const ModemSettings& settings, const char* digits) {
   com_write_char(kCarriageReturn);
 }
 
-void hang_up_modem() {
+// Online, "ATH0" is data to the modem: the escape needs its guard time of silence first,
+// and the modem takes commands again only after the guard time that follows.
+void hang_up(bool online) {
+  com_drop_dtr();
+  if (online) {
+    delay_second();
+    com_write_string(kEscapeToCommands);
+    delay_second();
+  }
   com_write_string(kHangUp);
   com_write_char(kCarriageReturn);
 }
 
-void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)()) {
-  send_dial_command(settings, digits);
-  if (while_waiting != nullptr)
-    wait_input_serving(while_waiting);
-  else
-    wait_input();
-  hang_up_modem();
+void hang_up_at_ending(bool (*online)()) {
+  call_online = online;
+  platform_set_line_hang_up(online != nullptr ? hang_up_call_on_ending : nullptr);
 }
 
 int extract_digits(std::string_view line, std::span<char> out) {
@@ -63,20 +70,4 @@ void extract_name(std::string_view line, CallName& out) {
     if (!is_digit(c)) out[count++] = c;
   }
   out[count] = '\0';
-}
-
-void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)()) {
-  const std::string digits(number);
-  const char* const box_lines[] = {dialing_box[0], digits.c_str(), dialing_box[2], dialing_box[3], dialing_box[4], nullptr};
-  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, box_lines);
-  dial_entry(settings, digits.c_str(), while_waiting);
-  close_box(std::move(box));
-}
-
-void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)()) {
-  DialDigits digits{};
-  extract_digits(line, digits);
-  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, dialing_box);
-  dial_entry(settings, digits.data(), while_waiting);
-  close_box(std::move(box));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The modem start, dialing an entry behind the dialing box with the hang-up after a key,
-// and the digits and the name of a directory line.
+// The modem start, the dial command, the hang-up in either state of the modem, and the
+// digits and the name of a directory line.
 #include <array>
 #include <cstddef>
 #include <span>
@@ -31,12 +31,16 @@ void modem_init(const ModemSettings& settings);
 
 // The dial command, the prefix, the digits and a carriage return.
 void send_dial_command(const ModemSettings& settings, const char* digits);
-// "ATH0" and a carriage return.
-void hang_up_modem();
 
-// Dial command, prefix, digits, carriage return; waits for a key or button (running
-// `while_waiting` once a pass of the wait, when given); "ATH0" and a carriage return.
-void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)() = nullptr);
+// Hangs up in either state of the modem: DTR dropped for a second where the device has modem
+// lines; when it is online, "+++" with a second of silence before and after puts it in
+// command mode; then "ATH0" and a carriage return.
+void hang_up(bool online);
+
+// While a call is up (`online` given, saying whether the modem answered CONNECT), an ending
+// of the program that it survives long enough to act on hangs the line up first; nullptr
+// when the call is over.
+void hang_up_at_ending(bool (*online)());
 
 // The digits '0' to '9' of the line up to its first zero byte, in order, zero-terminated
 // (at most out.size() - 1 of them); returns how many were copied.
@@ -44,10 +48,3 @@ int extract_digits(std::string_view line, std::span<char> out);
 // The first 39 characters of the line without the digits, zero-terminated.
 void extract_name(std::string_view line, CallName& out);
 
-// The dial of a number worked out beforehand ("0114930123456", "6175550100,,12"): the
-// dialing box at row 10, column 23 with the number on its first line, dial_entry, the box closed.
-void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)() = nullptr);
-
-// The whole dial of a line: its digits, the dialing box at row 10, column 23, dial_entry,
-// the box closed.
-void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)() = nullptr);

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdlib>
 
+#include "modem/modem_answer.h"
 #include "platform/clock.h"
+#include "platform/key_services.h"
+#include "platform/pump.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -23,14 +26,6 @@ bool last_try = false;
 std::string try_again_answer;
 std::uint32_t countdown_end_ms = 0;
 int seconds_shown = -1;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string upper_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
-}
 
 int setting(const char* variable, int fallback, int highest) {
   const char* value = std::getenv(variable);
@@ -84,7 +79,7 @@ void show_countdown(DialBox& box, int seconds, int next_attempt, int tries) {
 bool watch_answers() {
   const std::string answer = answer_source();
   if (answer.empty()) return false;
-  if (upper_case(answer).starts_with("CONNECT")) connected = true;
+  if (modem_answer_words(answer).starts_with("CONNECT")) connected = true;
   if (connected || last_try || !answer_means_try_again(answer)) return false;
   try_again_answer = answer;
   return true;
@@ -119,6 +114,14 @@ bool wait_for_next_try(DialBox& box, int delay_seconds, int next_attempt, int tr
   return ran_out;
 }
 
+// The box goes to the screen now; what was typed or clicked before the user could see it
+// (the second Enter of a double press) is dropped, so only a key made while it is shown
+// hangs up.
+void drop_input_made_before_the_box() {
+  pump_flush_frame();
+  keyboard_flush();
+}
+
 }  // namespace
 
 RedialSettings redial_settings_from_environment() {
@@ -128,7 +131,7 @@ RedialSettings redial_settings_from_environment() {
 }
 
 bool answer_means_try_again(std::string_view answer) {
-  const std::string word = upper_case(answer);
+  const std::string word = modem_answer_words(answer);
   for (const std::string_view known : kTryAgainAnswers)
     if (word == known || (word.starts_with(known) && word[known.size()] == ' ')) return true;
   return false;
@@ -139,16 +142,19 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
   answer_source = answers.take_answer;
   const std::string number(digits);
   DialBox box(shown_number);
+  hang_up_at_ending(answers.online);
   for (int attempt = 1;; ++attempt) {
     show_ringing(box, attempt, redial.tries);
+    if (attempt == 1) drop_input_made_before_the_box();
     connected = false;
     last_try = attempt >= redial.tries;
     try_again_answer.clear();
     answers.before_dial();
     send_dial_command(settings, number.c_str());
     wait_input_until(watch_answers);
-    hang_up_modem();
-    if (try_again_answer.empty()) return;  // a key or button: the call ends as any call does
-    if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) return;
+    hang_up(answers.online());
+    if (try_again_answer.empty()) break;  // a key or button: the call ends as any call does
+    if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) break;
   }
+  hang_up_at_ending(nullptr);
 }

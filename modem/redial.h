@@ -23,15 +23,17 @@ RedialSettings redial_settings_from_environment();
 bool answer_means_try_again(std::string_view answer);
 
 // Dials `digits` behind the dialing box at row 10, column 23 (with `shown_number` on its
-// first line when it is not empty) and waits for a key or button, then hangs up, as
-// dial_entry does; an answer that means try again hangs up and counts down to the next try.
+// first line when it is not empty) and waits for a key or button made while the box is up,
+// then hangs up; an answer that means try again hangs up and counts down to the next try.
 // The last try (the only one when tries is 1) is a dial like any other: its answers only show.
 // `take_answer` is called once a pass of every wait: it returns the modem's latest answer,
 // or "" when none came. `before_dial` runs before every dial command, the first included, so
 // that answers to what came before (the init string, the last try's hang-up) are not taken.
+// `online` says whether the modem is online (answered CONNECT), for each hang-up.
 struct DialAnswers {
   std::string (*take_answer)();
   void (*before_dial)();
+  bool (*online)();
 };
 void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
                     const RedialSettings& redial, const DialAnswers& answers);

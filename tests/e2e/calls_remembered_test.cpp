@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/fixtures.h"
@@ -269,6 +270,10 @@ TEST(CallsRemembered, BusyNumberIsRedialedUntilAKeyStopsIt) {
       dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "2"}, {"TELVANTO_REDIAL_TRIES", "3"}}));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  // The init string's answer is read on the directory screen (by the watch for callers)
+  // before the dial: the BUSY that comes later is still the dial's answer.
+  modem.answer("\r\nOK\r\n");
+  std::this_thread::sleep_for(300ms);
   s.send(std::string(key::kDown) + std::string(key::kDown));
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial)) << modem.received();
@@ -298,6 +303,7 @@ TEST(CallsRemembered, AfterConnectOrAKeyNothingIsRedialed) {
   TerminalSession s(dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "1"}}));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  modem.answer("\r\nOK\r\n");  // to the init string
   s.send(std::string(key::kDown) + std::string(key::kDown));
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));
@@ -375,6 +381,7 @@ TEST(CallsRemembered, TheLastTryWaitsForTheKey) {
   TerminalSession s(dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "1"}, {"TELVANTO_REDIAL_TRIES", "2"}}));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  modem.answer("\r\nOK\r\n");  // to the init string
   s.send(std::string(key::kDown) + std::string(key::kDown));
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));

@@ -90,6 +90,7 @@ TEST(CallerId, LineKinds) {
     CallerLine kind;
   };
   for (const Case& c : {Case{"RING", CallerLine::ring}, Case{" ring ", CallerLine::ring}, Case{"RINGING", CallerLine::other},
+                        Case{"2", CallerLine::ring}, Case{"22", CallerLine::other},
                         Case{"NMBR = 1", CallerLine::field}, Case{"MESG = zz", CallerLine::other},
                         Case{"FOO = 1", CallerLine::other}, Case{"", CallerLine::other}}) {
     CallerReport report;
