@@ -1,8 +1,10 @@
 // The sort of the directory: the order of the classic exchange sort, worked out from a
 // ranking instead of n(n-1)/2 comparisons.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -123,15 +125,53 @@ struct Group {
   bool differs = false;      // the members are not all the same bytes
 };
 
+// An entry as the sort compares it, made once: leading whitespace skipped, A-Z as a-z, the
+// end marked by zero bytes, so that comparing the bytes of two keys is compare_texts. The
+// first eight bytes also as one number, which decides most comparisons.
+constexpr std::size_t kKeyBytes = kLineWidth + 1;
+using SortKey = std::array<unsigned char, kKeyBytes>;
+
+struct Ranked {
+  std::uint64_t prefix;
+  int index;
+};
+
+SortKey key_of(const DirectoryLine& line) {
+  SortKey key{};
+  const char* p = line.text.data();
+  while (is_leading_space(*p)) ++p;
+  for (std::size_t k = 0; k < kKeyBytes && *p != '\0'; ++k, ++p) key[k] = static_cast<unsigned char>(fold(*p));
+  return key;
+}
+
+std::uint64_t prefix_of(const SortKey& key) {
+  std::uint64_t prefix = 0;
+  for (std::size_t k = 0; k < sizeof prefix; ++k) prefix = prefix << 8 | key[k];
+  return prefix;
+}
+
 // The first `count` entries in groups of equal rank, lowest group first.
 std::vector<Group> ranked_groups(int count) {
   const auto entry = [](int k) -> const DirectoryLine& { return *directory().entries[static_cast<std::size_t>(k)]; };
-  std::vector<int> ranked(static_cast<std::size_t>(count));
-  std::iota(ranked.begin(), ranked.end(), 0);
-  std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return compare_texts(entry(a), entry(b)) < 0; });
+  std::vector<SortKey> keys(static_cast<std::size_t>(count));
+  std::vector<Ranked> ranked(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    keys[static_cast<std::size_t>(k)] = key_of(entry(k));
+    ranked[static_cast<std::size_t>(k)] = {prefix_of(keys[static_cast<std::size_t>(k)]), k};
+  }
+  const auto key = [&](int k) { return keys[static_cast<std::size_t>(k)].data(); };
+  // Equal keys stay in slot order, as a stable sort would leave them.
+  std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int order = std::memcmp(key(a.index), key(b.index), kKeyBytes);
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
   std::vector<Group> groups;
-  for (int k : ranked) {
-    if (groups.empty() || compare_texts(entry(groups.back().members.front()), entry(k)) != 0) groups.emplace_back();
+  for (std::size_t r = 0; r < ranked.size(); ++r) {
+    const int k = ranked[r].index;
+    if (r == 0 || ranked[r - 1].prefix != ranked[r].prefix ||
+        std::memcmp(key(ranked[r - 1].index), key(k), kKeyBytes) != 0)
+      groups.emplace_back();
     Group& group = groups.back();
     if (!group.members.empty() && entry(group.members.front()).text != entry(k).text) group.differs = true;
     group.members.push_back(k);
