@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "modem/call_clock.h"
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/write_all.h"
 #include "platform/keyboard.h"
@@ -108,7 +109,7 @@ bool button_down() {
 void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
-    if (bios_key_waiting()) {
+    if (keyboard_key_ready()) {
       bios_read_key();
       return;
     }
@@ -116,6 +117,8 @@ void run_clock(const TimeOfDay& start) {
     write_at(13, kClockColumn, "The time is now " + clock_text(now));
     write_at(15, kClockColumn, "Time elapsed: " + elapsed_text(start, now));
     if (held) return;
+    // The clock text changes once a second: until then only a key or the mouse can end it.
+    clock_sleep_to_next_second();
   }
 }
 

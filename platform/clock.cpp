@@ -1,15 +1,23 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/pump.h"
+#include "platform/video.h"
 
 namespace {
 
 // A clock read inside a busy wait must not spin the processor; this short block keeps
-// the wait's overshoot below a few milliseconds.
+// the wait's overshoot below a few milliseconds. Only a read that comes this soon after the
+// last one is taken for such a wait: a loop that sleeps by other means between its reads
+// (the call timer's clock, once a second) is not woken again by them.
 constexpr int kIdleWaitMs = 2;
+constexpr std::uint64_t kBusyReadMs = 5;
+std::uint64_t last_read_ms = 0;
+bool read_before = false;
 constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
 
 struct Epoch {
@@ -31,7 +39,19 @@ const Epoch& epoch() {
 
 void give_back_processor() {
   pump_input();
-  pump_idle(kIdleWaitMs);
+  if (read_before && host().now_ms() - last_read_ms <= kBusyReadMs) pump_idle(kIdleWaitMs);
+  last_read_ms = host().now_ms();
+  read_before = true;
+}
+
+// Blocks on the input for up to ms; outside video mode, where there is no input to watch,
+// simply sleeps.
+void sleep_or_input(std::uint64_t ms) {
+  if (video_owns_terminal()) {
+    pump_idle(static_cast<int>(ms));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
 }
 
 }  // namespace
@@ -54,3 +74,15 @@ LocalTime clock_local_time() {
 }
 
 void clock_restart() { start.reset(); }
+
+void clock_sleep_ms(std::uint32_t ms) {
+  const std::uint64_t target = host().now_ms() + ms;
+  pump_input();
+  for (std::uint64_t now = host().now_ms(); now < target; now = host().now_ms()) sleep_or_input(target - now);
+}
+
+void clock_sleep_to_next_second() {
+  pump_input();
+  constexpr int kMsPerHundredth = 10;
+  sleep_or_input(static_cast<std::uint64_t>(1000 - host().local_time().hundredths * kMsPerHundredth));
+}

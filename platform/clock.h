@@ -15,3 +15,9 @@ std::uint32_t clock_millis();         // milliseconds since the program started
 LocalTime clock_local_time();
 // The program starts now (a new host: the headless double's virtual clock starts at 0).
 void clock_restart();
+
+// Waits `ms` on the millisecond clock asleep: the frame goes out, then the program blocks
+// until the time is up. What is typed meanwhile stays for later reads.
+void clock_sleep_ms(std::uint32_t ms);
+// Sleeps until the local time's second changes or until input (a key, the mouse) arrives.
+void clock_sleep_to_next_second();

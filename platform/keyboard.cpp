@@ -73,6 +73,11 @@ int dos_read_char() {
 
 bool bios_key_waiting() { return key_arrived(); }
 
+bool keyboard_key_ready() {
+  pump_keyboard_query();
+  return !queue.empty();
+}
+
 std::uint16_t bios_read_key() {
   const PcKey key = next_key();
   return static_cast<std::uint16_t>(key.scan << 8 | key.ascii);

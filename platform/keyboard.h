@@ -17,6 +17,10 @@ int dos_read_char();
 bool bios_key_waiting();
 std::uint16_t bios_read_key();
 
+// Is a key waiting? Reads what has arrived but never idles: for a loop that sleeps by other
+// means (clock_sleep_to_next_second).
+bool keyboard_key_ready();
+
 // Used by the pump (and the headless double) to deliver decoded keys.
 void keyboard_push(PcKey key);
 void keyboard_clear();
