@@ -19,7 +19,8 @@ double ms_between(PtyClock::time_point from, PtyClock::time_point to) {
 
 }  // namespace
 
-KeyAnswer time_key(PtyProgram& program, std::string_view key, std::mt19937& pauses, std::size_t& stray) {
+KeyAnswer time_key(PtyProgram& program, std::string_view key, std::mt19937& pauses, std::size_t& stray,
+                   std::chrono::milliseconds quiet) {
   const std::chrono::microseconds pause(std::uniform_int_distribution<int>(100, kMaxPauseUs)(pauses));
   stray += program.read_for(pause).bytes;
   program.clear_output();
@@ -30,7 +31,7 @@ KeyAnswer time_key(PtyProgram& program, std::string_view key, std::mt19937& paus
   while (!first.last_byte && PtyClock::now() - sent < kAnswerTimeout)
     first = program.read_ready(std::chrono::duration_cast<std::chrono::microseconds>(kAnswerTimeout));
   if (!first.last_byte) return answer;
-  const ReadResult rest = program.read_until_quiet(kQuiet, kAnswerTimeout, false);
+  const ReadResult rest = program.read_until_quiet(quiet, kAnswerTimeout, false);
   answer.answered = true;
   answer.first_ms = ms_between(sent, *first.last_byte);
   answer.last_ms = ms_between(sent, rest.last_byte ? *rest.last_byte : *first.last_byte);

@@ -13,15 +13,17 @@
 struct KeyAnswer {
   bool answered = false;
   double first_ms = 0;  // from the write of the key to the read of the answer's first byte
-  double last_ms = 0;   // ... to the read that returned its last byte (10 ms of quiet after it)
+  double last_ms = 0;   // ... to the read that returned its last byte
   std::size_t bytes = 0;
   std::string text;     // the answer's bytes
 };
 
 // After a random pause of up to 50 ms in which output is read (so the key comes at any moment
 // of the program's loop; what came then is added to `stray`), writes the key and reads its
-// answer.
-KeyAnswer time_key(PtyProgram& program, std::string_view key, std::mt19937& pauses, std::size_t& stray);
+// answer, until the output has been quiet for `quiet` (a program that answers in pieces,
+// such as abook after its sort, needs more than the 10 ms that end a frame).
+KeyAnswer time_key(PtyProgram& program, std::string_view key, std::mt19937& pauses, std::size_t& stray,
+                   std::chrono::milliseconds quiet = std::chrono::milliseconds(10));
 
 // Writes keys that only prepare a measured one, each read until quiet.
 void send_quietly(PtyProgram& program, std::string_view keys_one_by_one, std::size_t count = 1);
