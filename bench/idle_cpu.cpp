@@ -44,9 +44,9 @@ constexpr std::string_view kF10 = "\x1b[21~";
 
 const Screen kScreens[] = {
     {"directory screen", "", "", "", "list", "", "", "0 per s, 0.00 %"},
-    {"F10's menu", kF10, "", "\x1b", "entry view (Enter)", "\r", "q", "0 per s, 0.00 %"},
-    {"help", kF1, "1 of 2", "\x1b", "help (?)", "?", " ", "0 per s, 0.00 %"},
-    {"dialing box, silent modem", "\r", "Dialing", "\x1b", "list", "", "", "0 per s, 0.00 %"},
+    {"F10's menu", kF10, "Exit to DOS", "\x1b", "entry view (Enter)", "\r", "q", "0 per s, 0.00 %"},
+    {"help", kF1, "Escape to Exit", "\x1b", "help (?)", "?", " ", "0 per s, 0.00 %"},
+    {"dialing box, silent modem", "\r", "Pickup Phone", "\x1b", "list", "", "", "0 per s, 0.00 %"},
     {"call timer", kF5, "The time is now", "xy", "list", "", "", "at most 1 per s"},
 };
 

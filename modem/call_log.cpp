@@ -8,10 +8,9 @@
 #include <cstdio>
 
 #include "modem/call_clock.h"
-#include "platform/clock.h"
 #include "platform/cp437.h"
+#include "platform/key_services.h"
 #include "platform/write_all.h"
-#include "platform/keyboard.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"
@@ -104,12 +103,12 @@ bool button_down() {
   return (buttons & 3) != 0;
 }
 
-// Rewrites the two time lines as fast as the loop runs, until a key (consumed, not looked
-// at) or a button that was down at the start of a pass.
+// Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
+// that was down at the start of a pass. The wait for a key ends when the second changes.
 void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
-    if (keyboard_key_ready()) {
+    if (bios_key_waiting()) {
       bios_read_key();
       return;
     }
@@ -117,8 +116,6 @@ void run_clock(const TimeOfDay& start) {
     write_at(13, kClockColumn, "The time is now " + clock_text(now));
     write_at(15, kClockColumn, "Time elapsed: " + elapsed_text(start, now));
     if (held) return;
-    // The clock text changes once a second: until then only a key or the mouse can end it.
-    clock_sleep_to_next_second();
   }
 }
 

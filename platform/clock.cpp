@@ -11,13 +11,8 @@
 namespace {
 
 // A clock read inside a busy wait must not spin the processor; this short block keeps
-// the wait's overshoot below a few milliseconds. Only a read that comes this soon after the
-// last one is taken for such a wait: a loop that sleeps by other means between its reads
-// (the call timer's clock, once a second) is not woken again by them.
+// the wait's overshoot below a few milliseconds.
 constexpr int kIdleWaitMs = 2;
-constexpr std::uint64_t kBusyReadMs = 5;
-std::uint64_t last_read_ms = 0;
-bool read_before = false;
 constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
 
 struct Epoch {
@@ -31,6 +26,7 @@ Epoch read_epoch() {
 }
 
 std::optional<Epoch> start;
+unsigned idles_seen = ~0u;  // the pump's wait count at the last read
 
 const Epoch& epoch() {
   if (!start) start = read_epoch();
@@ -39,9 +35,14 @@ const Epoch& epoch() {
 
 void give_back_processor() {
   pump_input();
-  if (read_before && host().now_ms() - last_read_ms <= kBusyReadMs) pump_idle(kIdleWaitMs);
-  last_read_ms = host().now_ms();
-  read_before = true;
+  pump_idle(kIdleWaitMs);
+}
+
+// A loop that also waits for input sleeps there; one that only reads clocks sleeps here.
+void give_back_processor_unless_waiting() {
+  pump_input();
+  if (pump_idle_count() == idles_seen) pump_idle(kIdleWaitMs);
+  idles_seen = pump_idle_count();
 }
 
 // Blocks on the input for up to ms; outside video mode, where there is no input to watch,
@@ -69,8 +70,10 @@ std::uint16_t clock_bios_ticks() {
 }
 
 LocalTime clock_local_time() {
-  give_back_processor();
-  return host().local_time();
+  give_back_processor_unless_waiting();
+  const LocalTime now = host().local_time();
+  pump_wake_at(host().now_ms() + static_cast<std::uint64_t>(1000 - now.hundredths * 10));
+  return now;
 }
 
 void clock_restart() { start.reset(); }
@@ -79,10 +82,4 @@ void clock_sleep_ms(std::uint32_t ms) {
   const std::uint64_t target = host().now_ms() + ms;
   pump_input();
   for (std::uint64_t now = host().now_ms(); now < target; now = host().now_ms()) sleep_or_input(target - now);
-}
-
-void clock_sleep_to_next_second() {
-  pump_input();
-  constexpr int kMsPerHundredth = 10;
-  sleep_or_input(static_cast<std::uint64_t>(1000 - host().local_time().hundredths * kMsPerHundredth));
 }
