@@ -172,12 +172,14 @@ struct Writer {
   bool dec = false;  // G0 holds the DEC special graphics
   int row = 0;     // where the cursor is; 0 when not known
   int column = 0;
+  bool moved = false;  // the cursor was sent somewhere, not only carried along by text
 };
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 void move_to(Writer& w, int row, int column) {
   if (w.row == row && w.column == column) return;
+  w.moved = true;
   std::string& out = *w.out;
   out += "\x1b[";
   if (w.row == row && w.column != 0 && column > w.column) {
@@ -489,10 +491,12 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     out += "\x1b[?25l\x1b[0m";
     if (!caps.utf8) out += "\x1b(B";
     out += "\x1b[H\x1b[2J";
-  } else if (cursor_was_visible && !body.empty()) {
-    out += "\x1b[?25l";  // no cursor flickering across the screen while cells are written
   }
+  // No cursor flickering across the screen while cells are written; text written where the
+  // cursor stands (a character typed) only carries it along, as typing does.
+  const bool hide = cursor_was_visible && !body.empty() && w.moved;
+  if (hide) out += "\x1b[?25l";
   out += body;
   w.out = &out;
-  place_cursor(w, shown, next, !cursor_was_visible || !body.empty());
+  place_cursor(w, shown, next, !cursor_was_visible || hide);
 }
