@@ -5,6 +5,7 @@
 //
 //   bench_import [runs]     (default 9)
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,13 @@ void print_subject(const std::string& what, const Subject& s) {
   if (s.failed > 0) print_figure(what + " " + s.name + ": runs that failed", s.failed, 0, "", "0");
 }
 
+bool write_contact_files(const ScratchFolder& folder) {
+  const std::vector<Person> everyone = people(kContacts);
+  const std::vector<Person> half(everyone.begin(), everyone.begin() + kContacts / 2);
+  return write_file(folder / "full.vcf", vcard_file(everyone)) && write_file(folder / "full.csv", csv_file(everyone)) &&
+         write_file(folder / "half.vcf", vcard_file(half)) && write_file(folder / "half.csv", csv_file(half));
+}
+
 std::string find_abook() {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {
     const std::string path = std::string(dir) + "/abook";
@@ -139,14 +147,13 @@ std::string find_abook() {
 int main(int argc, char** argv) {
   const int runs = runs_from(argc, argv);
   ScratchFolder folder;
-  const std::vector<Person> everyone = people(kContacts);
-  const std::vector<Person> half(everyone.begin(), everyone.begin() + kContacts / 2);
-  if (!folder.made() || !write_file(folder / "full.vcf", vcard_file(everyone)) ||
-      !write_file(folder / "full.csv", csv_file(everyone)) || !write_file(folder / "half.vcf", vcard_file(half)) ||
-      !write_file(folder / "half.csv", csv_file(half))) {
+  if (!folder.made() || !write_contact_files(folder)) {
     std::fprintf(stderr, "cannot write the contact files\n");
     return 1;
   }
+  // A forked child's peak resident memory starts from the parent's: the files' text is gone
+  // from this process before any program is started.
+  ::malloc_trim(0);
   const std::string abook = find_abook();
   if (abook.empty()) print_note("abook is not installed: no comparison");
 

@@ -162,7 +162,7 @@ int compare_rest(const Ranked& a, const Ranked& b) {
   // typed the same way): those go eight at a time.
   const char* end_a = text_a.data() + text_a.size();
   const char* end_b = text_b.data() + text_b.size();
-  for (; p + 8 <= end_a && q + 8 <= end_b; p += 8, q += 8) {
+  for (; end_a - p >= 8 && end_b - q >= 8; p += 8, q += 8) {
     std::uint64_t x = 0, y = 0;
     std::memcpy(&x, p, sizeof x);
     std::memcpy(&y, q, sizeof y);

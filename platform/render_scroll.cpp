@@ -26,7 +26,7 @@ Candidate best_band_for(const Frame& shown, const Frame& next, int rows) {
   const int last = rows > 0 ? kScreenRows - rows : kScreenRows;
   for (int r = first; r <= last + 1; ++r) {
     if (r <= last && same_row(next, r, shown, r + rows)) {
-      if (run.saved == 0 && run.shift.rows == 0) run.shift = {r, r, rows};
+      if (run.shift.rows == 0) run.shift = {r, r, rows};
       run.shift.bottom = r;
       if (!same_row(next, r, shown, r)) ++run.saved;
       continue;
