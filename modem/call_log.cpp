@@ -59,17 +59,19 @@ class LogFile {
   int fd_;
 };
 
+std::string log_path = kCallLogFile;
+
 // Appends to the log; creates it only when it does not exist, so a log that cannot be
 // opened is never emptied.
 int open_log() {
-  const int fd = ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CLOEXEC);
+  const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd >= 0 || errno != ENOENT) return fd;
-  return ::open(kCallLogFile, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
 // A log written with CR LF line ends goes on with them; a new one gets LF.
 std::string_view line_end_of_log() {
-  const int fd = ::open(kCallLogFile, O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(log_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return "\n";
   std::array<char, 512> head{};
   const ssize_t n = ::read(fd, head.data(), head.size());
@@ -109,8 +111,9 @@ void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
     if (bios_key_waiting()) {
+      const bool pasted = dos_key_origin() != KeyOrigin::typed;
       bios_read_key();
-      return;
+      if (!pasted) return;  // a paste is no key: the clock runs on
     }
     const TimeOfDay now = read_time();
     write_at(13, kClockColumn, "The time is now " + clock_text(now));
@@ -126,6 +129,10 @@ void report_unwritable_log() {
 }
 
 }  // namespace
+
+void set_call_log_folder(const std::string& folder) {
+  log_path = folder == "." ? std::string(kCallLogFile) : folder + "/" + kCallLogFile;
+}
 
 std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
                               std::string_view digits, std::string_view line_end) {
