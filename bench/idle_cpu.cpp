@@ -1,132 +1,58 @@
-// What telvanto costs while nobody types: the processor time and the wake-ups while it sits
-// at the directory screen, in a menu, in the help, in the dialing box with a modem that says
-// nothing, and in the call timer (whose clock changes once a second). abook, an ncurses
-// address book, sits at its list in the same run, measured the same way.
+// What telvanto costs while it waits with nothing to do, screen by screen, beside abook (an
+// ncurses address book) idle in the same run: the wake-ups a second (voluntary context
+// switches of the process), its time on the processor by /proc/PID/schedstat (and by
+// utime+stime), and the bytes it writes meanwhile. Screens: the directory, a menu (F10's),
+// the help, the dialing box with a modem that never answers, the call timer (a clock on
+// screen) and the save box's two-second pause. abook is measured at the same moments on its
+// list, its help and its entry view.
 //
-//   bench_idle_cpu [seconds]     (default 10, for each screen)
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
+//   bench_idle_cpu [seconds]     (default 10; the save box is measured for 1.5 s)
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/figures.h"
 #include "bench/support/process_cpu.h"
+#include "bench/support/reference_program.h"
 #include "bench/support/sample.h"
 #include "bench/support/telvanto_program.h"
-#include "bench/support/reference_program.h"
-#include "tests/support/scratch_folder.h"
+#include "tests/support/fake_modem.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
+struct Screen {
+  const char* name;
+  std::string_view open;     // telvanto's keys that show it
+  std::string_view mark;     // text that tells it is shown
+  std::string_view close;    // the keys that leave it again
+  const char* abook_name;    // abook's screen measured at the same time
+  std::string_view abook_open, abook_close;
+  const char* goal;
+};
+
+constexpr std::string_view kF1 = "\x1bOP";
+constexpr std::string_view kF5 = "\x1b[15~";
+constexpr std::string_view kF9 = "\x1b[20~";
+constexpr std::string_view kF10 = "\x1b[21~";
+
+const Screen kScreens[] = {
+    {"directory screen", "", "", "", "list", "", "", "0 per s, 0.00 %"},
+    {"F10's menu", kF10, "Exit to DOS", "\x1b", "entry view (Enter)", "\r", "q", "0 per s, 0.00 %"},
+    {"help", kF1, "Escape to Exit", "\x1b", "help (?)", "?", " ", "0 per s, 0.00 %"},
+    {"dialing box, silent modem", "\r", "Pickup Phone", "\x1b", "list", "", "", "0 per s, 0.00 %"},
+    {"call timer", kF5, "The time is now", "xy", "list", "", "", "at most 1 per s"},
+};
+
 double seconds_from(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   return seconds > 0 ? seconds : 10.0;
-}
-
-// The far end of COM1: a pseudo-terminal that answers nothing, kept open for the run.
-struct SilentModem {
-  int master = -1, slave = -1;
-  std::string path;
-  SilentModem() {
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
-    path = ::ttyname(slave);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-  }
-  ~SilentModem() {
-    if (master >= 0) ::close(master);
-    if (slave >= 0) ::close(slave);
-  }
-  SilentModem(const SilentModem&) = delete;
-  SilentModem& operator=(const SilentModem&) = delete;
-  // What the program sent to the modem goes nowhere; it must not fill the line up.
-  void drain() const {
-    char bytes[4096];
-    while (::read(master, bytes, sizeof bytes) > 0) {
-    }
-  }
-};
-
-struct Screen {
-  const char* name;
-  const char* keys;  // typed at the directory screen to get there
-  const char* shows; // the text that says it is there
-  const char* goal;      // wake-ups per second
-  const char* cpu_goal;  // time on the processor
-};
-
-constexpr Screen kScreens[] = {
-    {"directory screen", "", " F1=Hlp", "0 per s", "0.000 %"},
-    {"exit menu (F10)", "\x1b[21~", "Exit to DOS", "0 per s", "0.000 %"},
-    {"help (F1)", "\x1bOP", "Escape to Exit", "0 per s", "0.000 %"},
-    {"dialing box, silent modem (Enter)", "\r", "Pickup Phone", "0 per s", "0.000 %"},
-    {"call timer (F5), a clock on screen", "\x1b[15~", "The time is now", "at most 1 per s", "at most 0.1 %"},
-};
-
-struct Idle {
-  double cpu_percent = 0, run_percent = -1, wakeups = -1;
-  std::size_t bytes = 0;
-};
-
-// Reads for `seconds` and what the process used meanwhile.
-std::optional<Idle> measure(PtyProgram& program, double seconds, const SilentModem* modem) {
-  const std::optional<ProcessCpu> before = read_process_cpu(program.pid());
-  const auto start = BenchClock::now();
-  const ReadResult read =
-      program.read_for(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(seconds)));
-  const double measured = std::chrono::duration<double>(BenchClock::now() - start).count();
-  const std::optional<ProcessCpu> after = read_process_cpu(program.pid());
-  if (modem != nullptr) modem->drain();
-  if (!before || !after) return std::nullopt;
-  Idle idle;
-  const double tick_s = 1.0 / static_cast<double>(clock_ticks_per_second());
-  idle.cpu_percent = 100.0 * static_cast<double>(after->ticks - before->ticks) * tick_s / measured;
-  if (before->run_ns && after->run_ns)
-    idle.run_percent = 100.0 * static_cast<double>(*after->run_ns - *before->run_ns) / 1e9 / measured;
-  if (before->voluntary_switches && after->voluntary_switches)
-    idle.wakeups = static_cast<double>(*after->voluntary_switches - *before->voluntary_switches) / measured;
-  idle.bytes = read.bytes;
-  return idle;
-}
-
-void print_idle(const std::string& name, const Idle& idle, const char* wakeup_goal, const char* cpu_goal) {
-  print_note(name);
-  print_figure("  wake-ups", idle.wakeups, 1, "per s", wakeup_goal);
-  print_figure("  CPU, utime+stime", idle.cpu_percent, 2, "%", "");
-  if (idle.run_percent >= 0) print_figure("  CPU, time on the processor (schedstat)", idle.run_percent, 3, "%", cpu_goal);
-  print_figure("  output", static_cast<double>(idle.bytes), 0, "bytes", "");
-}
-
-bool has(const std::string& out, std::string_view text) { return out.find(text) != std::string::npos; }
-
-// telvanto, started afresh on the sample directory, brought to the screen and measured.
-bool measure_screen(const ScratchFolder& folder, const Screen& screen, double seconds) {
-  SilentModem modem;
-  PtyProgram program(telvanto_options(folder.path(), {"telvanto.dir"}, {modem.path}));
-  if (!wait_for_first_frame(program)) return false;
-  program.read_for(500ms);
-  program.clear_output();
-  program.send(screen.keys);
-  if (*screen.keys != '\0' &&
-      !program.read_until([&](const std::string& out) { return has(out, screen.shows); }, 5000ms)) {
-    std::fprintf(stderr, "%s: not shown within 5 s\n", screen.name);
-    return false;
-  }
-  program.read_for(1s);  // let the screen settle before measuring
-  modem.drain();
-  const std::optional<Idle> idle = measure(program, seconds, &modem);
-  if (!idle) {
-    std::fprintf(stderr, "telvanto ended while it was measured\n");
-    return false;
-  }
-  print_idle(std::string("telvanto, ") + screen.name, *idle, screen.goal, screen.cpu_goal);
-  return true;
 }
 
 std::vector<std::string> sample_lines(const ScratchFolder& folder) {
@@ -136,30 +62,111 @@ std::vector<std::string> sample_lines(const ScratchFolder& folder) {
   return lines;
 }
 
-void measure_reference(const ScratchFolder& folder, double seconds) {
-  ScratchFolder home;
-  const std::optional<PtyOptions> options = reference_options(home.path(), sample_lines(folder));
-  if (!options) return;  // said why on stderr
-  PtyProgram abook(*options);
-  if (!abook.started() || !abook.read_until([](const std::string& out) { return has(out, "555"); }, 5000ms)) {
-    std::fprintf(stderr, "%s showed no list within 5 s\n", kReferenceName.data());
+struct Reading {
+  std::optional<ProcessCpu> before, after;
+  std::size_t bytes = 0;
+};
+
+// Both programs read for `seconds` at once, each from its first reading to its last.
+double measure_together(PtyProgram& a, Reading& ra, PtyProgram* b, Reading& rb, double seconds) {
+  ra.before = read_process_cpu(a.pid());
+  if (b != nullptr) rb.before = read_process_cpu(b->pid());
+  const auto start = BenchClock::now();
+  const auto end = start + std::chrono::duration_cast<BenchClock::duration>(std::chrono::duration<double>(seconds));
+  while (BenchClock::now() < end) {
+    ra.bytes += a.read_for(20ms).bytes;
+    if (b != nullptr) rb.bytes += b->read_for(20ms).bytes;
+  }
+  const double measured = std::chrono::duration<double>(BenchClock::now() - start).count();
+  ra.after = read_process_cpu(a.pid());
+  if (b != nullptr) rb.after = read_process_cpu(b->pid());
+  return measured;
+}
+
+void print_reading(const std::string& what, const Reading& r, double seconds, const char* goal) {
+  if (!r.before || !r.after) {
+    print_note(what + ": the program ended while it was measured");
     return;
   }
-  abook.read_for(1s);
-  if (const std::optional<Idle> idle = measure(abook, seconds, nullptr))
-    print_idle(std::string(kReferenceName) + ", its list", *idle, "", "");
-  abook.send(kReferenceQuit);
+  if (r.before->voluntary_switches && r.after->voluntary_switches)
+    print_figure(what + ", wake-ups", static_cast<double>(*r.after->voluntary_switches - *r.before->voluntary_switches) / seconds,
+                 1, "per s", goal);
+  if (r.before->run_ns && r.after->run_ns)
+    print_figure(what + ", CPU (schedstat)", 100.0 * static_cast<double>(*r.after->run_ns - *r.before->run_ns) / 1e9 / seconds,
+                 3, "%", "");
+  const double tick_s = 1.0 / static_cast<double>(clock_ticks_per_second());
+  print_figure(what + ", CPU (utime+stime)", 100.0 * static_cast<double>(r.after->ticks - r.before->ticks) * tick_s / seconds,
+               2, "%", "");
+  print_figure(what + ", output", static_cast<double>(r.bytes), 0, "bytes", "");
+}
+
+bool show(PtyProgram& program, std::string_view keys, std::string_view mark) {
+  program.clear_output();
+  if (keys.empty()) return true;
+  program.send(keys);
+  if (mark.empty()) {
+    program.read_until_quiet(100ms, 2000ms);
+    return true;
+  }
+  return program.read_until([&](const std::string& out) { return out.find(mark) != std::string::npos; }, 5000ms)
+      .has_value();
+}
+
+void leave(PtyProgram& program, std::string_view keys) {
+  for (const char key : keys) {
+    program.send(std::string_view(&key, 1));
+    program.read_until_quiet(100ms, 2000ms);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const double seconds = seconds_from(argc, argv);
-  ScratchFolder folder;
-  if (!prepare_sample(folder)) return 1;
-  std::printf("idle for %.1f s on each screen (sample directory, 80x25, xterm-256color)\n", seconds);
-  bool all = true;
-  for (const Screen& screen : kScreens) all = measure_screen(folder, screen, seconds) && all;
-  measure_reference(folder, seconds);
-  return all ? 0 : 1;
+  ScratchFolder folder, reference_folder;
+  FakeModem modem;  // COM1's far end: it never answers
+  if (!prepare_sample(folder) || modem.path().empty()) return 1;
+  PtyProgram telvanto(telvanto_options(folder.path(), {"telvanto.dir"}, {modem.path()}));
+  if (!wait_for_first_frame(telvanto)) return 1;
+  std::unique_ptr<PtyProgram> abook;
+  if (prepare_sample(reference_folder))
+    if (const std::optional<PtyOptions> options = reference_options(reference_folder.path(), sample_lines(reference_folder)))
+      abook = std::make_unique<PtyProgram>(*options);
+  telvanto.read_for(1s);  // let start-up finish before measuring
+  if (abook) abook->read_for(1s);
+
+  std::printf("telvanto (sample directory, a silent fake modem on COM1) and abook (the same entries), 80x25, "
+              "xterm-256color, each screen idle for %.1f s with both measured at once\n",
+              seconds);
+  for (const Screen& screen : kScreens) {
+    if (!show(telvanto, screen.open, screen.mark)) {
+      print_note(std::string("telvanto did not show its ") + screen.name);
+      continue;
+    }
+    if (abook) show(*abook, screen.abook_open, "");
+    telvanto.read_for(500ms);
+    Reading ours, theirs;
+    const double measured = measure_together(telvanto, ours, abook.get(), theirs, seconds);
+    std::printf("-- %s (abook: %s)\n", screen.name, screen.abook_name);
+    print_reading(std::string("telvanto, ") + screen.name, ours, measured, screen.goal);
+    if (abook) print_reading(std::string("abook, ") + screen.abook_name, theirs, measured, "");
+    leave(telvanto, screen.close);
+    if (abook) leave(*abook, screen.abook_close);
+  }
+
+  // The save box stays two seconds; its middle 1.5 s are measured.
+  telvanto.clear_output();
+  telvanto.send(kF9);
+  telvanto.read_for(200ms);
+  Reading save;
+  const double measured = measure_together(telvanto, save, nullptr, save, 1.5);
+  std::printf("-- save box (F9), %.1f s of its pause\n", measured);
+  print_reading("telvanto, save box", save, measured, "at most 1 per s");
+  telvanto.read_until_quiet(500ms, 3000ms);
+
+  const QuitResult quit = telvanto.quit();
+  if (abook) abook->quit(kReferenceQuit, "");
+  if (!abook) print_note("abook is not installed: no comparison");
+  if (const std::string problem = quit_problem(quit); !problem.empty()) print_note("note: telvanto: " + problem);
+  return 0;
 }

@@ -1,18 +1,23 @@
 // How long telvanto takes to show a full directory: from the fork to the last byte of the
 // first complete frame (the function-key bar and the last list row on the terminal),
 // against the same on a directory of one entry, started in turn with it, so that what
-// loading costs shows apart from what starting costs. Also the resident memory with the
-// full directory, against abook's (an ncurses address book) holding the same entries.
+// loading costs shows apart from what starting costs; abook (an ncurses address book) is
+// started on the same full directory in the same random order with them. Also the peak
+// resident memory (VmHWM) with the full directory, against abook's holding the same entries.
 //
 //   bench_startup [runs]     (default 20)
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
+#include "bench/support/key_answer.h"
 #include "bench/support/process_cpu.h"
 #include "bench/support/reference_program.h"
 #include "bench/support/sample.h"
@@ -60,7 +65,7 @@ Start start_once(const ScratchFolder& folder, const FirstFrame& first_frame) {
   if (!program.started()) return {std::nullopt, std::nullopt, "fork failed"};
   if (const auto shown = program.read_until(first_frame, 10000ms)) {
     start.ms = std::chrono::duration<double, std::milli>(*shown - program.started_at()).count();
-    start.resident_kb = read_resident_kb(program.pid());
+    start.resident_kb = read_peak_resident_kb(program.pid());
   }
   start.problem = quit_problem(program.quit());
   return start;
@@ -95,18 +100,34 @@ void run_once(Directory& d, int run) {
   if (!start.problem.empty()) d.problems += " run " + std::to_string(run + 1) + ": " + start.problem + ";";
 }
 
-// abook's resident memory once it shows the same full directory (its screen is quiet).
-std::optional<long> reference_resident_kb(const std::vector<std::string>& lines) {
+// abook on the same full directory: fork to its list on the screen, and its peak resident
+// memory once the screen is quiet.
+struct ReferenceStarts {
   ScratchFolder folder;
-  const std::optional<PtyOptions> options = folder.made() ? reference_options(folder.path(), lines) : std::nullopt;
-  if (!options) return std::nullopt;
-  PtyProgram abook(*options);
+  std::optional<PtyOptions> options;
+  std::vector<double> times;
+  std::vector<double> resident_kb;
+};
+
+void reference_once(ReferenceStarts& r) {
+  PtyProgram abook(*r.options);
   const auto has_list = [](const std::string& out) { return out.find("555") != std::string::npos; };
-  if (!abook.started() || !abook.read_until(has_list, 10000ms)) return std::nullopt;
-  abook.read_until_quiet(300ms, 5000ms, false);
-  const std::optional<long> kb = read_resident_kb(abook.pid());
+  if (!abook.started()) return;
+  if (const auto shown = abook.read_until(has_list, 10000ms)) {
+    const ReadResult rest = abook.read_until_quiet(20ms, 5000ms, false);
+    const PtyClock::time_point done = rest.last_byte ? *rest.last_byte : *shown;
+    r.times.push_back(std::chrono::duration<double, std::milli>(done - abook.started_at()).count());
+    if (const std::optional<long> kb = read_peak_resident_kb(abook.pid())) r.resident_kb.push_back(static_cast<double>(*kb));
+  }
   abook.quit(kReferenceQuit, "");
-  return kb;
+}
+
+void print_times(const std::string& what, const std::vector<double>& times, const char* goal) {
+  print_figure(what + ": fork to complete first frame, min", minimum(times), 2, "ms", "");
+  print_figure(what + ": fork to complete first frame, median", quantile(times, 0.5), 2, "ms", goal);
+  print_figure(what + ": fork to complete first frame, p90", quantile(times, 0.9), 2, "ms", "");
+  print_figure(what + ": fork to complete first frame, max", maximum(times), 2, "ms", "");
+  if (const std::string note = cluster_note(times, "ms"); !note.empty()) print_note(what + ": " + note);
 }
 
 }  // namespace
@@ -115,26 +136,37 @@ int main(int argc, char** argv) {
   const int runs = runs_from(argc, argv);
   Directory full, single;
   if (!prepare(full, kEntries) || !prepare(single, 1)) return 1;
+  ReferenceStarts abook;
+  abook.options = abook.folder.made() ? reference_options(abook.folder.path(), full.lines) : std::nullopt;
+  std::mt19937 order(15);
   for (int run = 0; run < runs; ++run) {
-    run_once(full, run);
-    run_once(single, run);
+    std::array<int, 3> turn = {0, 1, 2};
+    std::shuffle(turn.begin(), turn.end(), order);
+    for (const int who : turn) {
+      if (who == 0) run_once(full, run);
+      if (who == 1) run_once(single, run);
+      if (who == 2 && abook.options) reference_once(abook);
+    }
   }
-  const std::optional<long> abook_kb = reference_resident_kb(full.lines);
 
-  std::printf("telvanto on a directory of %d lines (%zu bytes) and, in turn with it, of 1 line; 80x25, "
-              "xterm-256color: %d starts each\n",
-              kEntries, directory_file_text(full.lines).size(), runs);
-  print_figure("full: fork to complete first frame, min", minimum(full.times), 2, "ms", "<= 30 ms");
-  print_figure("full: fork to complete first frame, median", quantile(full.times, 0.5), 2, "ms", "<= 30 ms");
-  print_figure("full: fork to complete first frame, max", maximum(full.times), 2, "ms", "");
-  print_figure("1 entry: fork to complete first frame, min", minimum(single.times), 2, "ms", "");
-  print_figure("1 entry: fork to complete first frame, median", quantile(single.times, 0.5), 2, "ms", "");
+  std::printf("telvanto on a directory of %d lines (%zu bytes) and of 1 line, abook on the same %d entries; "
+              "80x25, xterm-256color: %d starts each, in random order\n",
+              kEntries, directory_file_text(full.lines).size(), kEntries, runs);
+  print_times("full", full.times, "");
+  print_times("1 entry", single.times, "");
   print_figure("full median / 1-entry median", quantile(full.times, 0.5) / quantile(single.times, 0.5), 2, "",
                "<= 1.5");
-  print_figure("full: resident memory at the first frame, median", quantile(full.resident_kb, 0.5) / 1024.0, 1, "MB",
-               "below abook's");
-  if (abook_kb) print_figure("abook on the same entries: resident memory", static_cast<double>(*abook_kb) / 1024.0, 1, "MB", "");
-  else print_note("abook is not installed: no comparison of memory");
+  print_figure("full p90 / 1-entry p90", quantile(full.times, 0.9) / quantile(single.times, 0.9), 2, "", "<= 1.5");
+  print_figure("full: peak resident memory (VmHWM) at the first frame, median", quantile(full.resident_kb, 0.5) / 1024.0,
+               2, "MB", "below abook's");
+  if (abook.options) {
+    print_times("abook, full", abook.times, "");
+    print_figure("abook, full: peak resident memory (VmHWM), median", quantile(abook.resident_kb, 0.5) / 1024.0, 2, "MB",
+                 "");
+    print_figure("telvanto full median / abook median", quantile(full.times, 0.5) / quantile(abook.times, 0.5), 2, "", "");
+  } else {
+    print_note("abook is not installed: no comparison");
+  }
   if (!full.problems.empty()) print_note("note (full):" + full.problems);
   if (!single.problems.empty()) print_note("note (1 entry):" + single.problems);
   return full.times.empty() || single.times.empty() ? 1 : 0;

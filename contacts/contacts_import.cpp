@@ -45,6 +45,7 @@ std::vector<ContactEntry> entries_of(const Contact& contact) {
 
 void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
   std::unordered_set<std::string> identities = identities_in_directory();
+  identities.reserve(identities.size() + contacts.size());
   for (const Contact& contact : contacts) {
     bool any_number = false;
     for (const ContactEntry& entry : entries_of(contact)) {
@@ -55,11 +56,12 @@ void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
         continue;
       }
       const std::string_view text(entry.text.data(), entry.text.size());
-      if (identities.contains(entry_identity(text))) {
+      std::string identity = entry_identity(text);
+      if (identities.contains(identity)) {
         ++tally.already_there;
       } else if (insert_entry(directory().entry_count, entry.text.data())) {
         entry_set_original(*directory().entries.back(), entry.original);
-        identities.insert(entry_identity(text));
+        identities.insert(std::move(identity));
         ++tally.added;
       } else {
         ++tally.did_not_fit;

@@ -1,5 +1,6 @@
 #include "contacts/phone_numbers.h"
 
+#include <algorithm>
 #include <array>
 
 #include "contacts/phone_library.h"
@@ -85,6 +86,11 @@ std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view 
 }
 
 std::string vanity_number(std::string_view number) {
+  // A vanity number spells letters; most numbers have none, and asking the library (a
+  // regular expression, and loading it the first time) would cost an import of thousands
+  // of them most of its time.
+  const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (std::none_of(number.begin(), number.end(), is_letter)) return {};
   const PhoneLibrary* library = phone_library();
   if (library == nullptr) return {};
   std::array<char, 96> out{};

@@ -1,8 +1,10 @@
 // The sort of the directory: the order of the classic exchange sort, worked out from a
 // ranking instead of n(n-1)/2 comparisons.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -118,38 +120,126 @@ std::vector<int> group_order(const std::vector<int>& members, const PositionSet&
   return order;
 }
 
-struct Group {
-  std::vector<int> members;  // entry indexes, ascending
-  bool differs = false;      // the members are not all the same bytes
+// An entry as the sort ranks it: its first 24 bytes after the leading whitespace, folded to
+// lower case, as three numbers (zero bytes after the text's end), which decide nearly every
+// comparison (a name and its initials) without reading the entry; the rest is compared from
+// the text itself.
+constexpr std::size_t kRankedWords = 3;
+constexpr std::size_t kRankedBytes = kRankedWords * 8;
+
+struct Ranked {
+  std::array<std::uint64_t, kRankedWords> words;
+  int index;
+  std::uint8_t skip;  // leading whitespace
 };
 
-// The first `count` entries in groups of equal rank, lowest group first.
-std::vector<Group> ranked_groups(int count) {
-  const auto entry = [](int k) -> const DirectoryLine& { return *directory().entries[static_cast<std::size_t>(k)]; };
-  std::vector<int> ranked(static_cast<std::size_t>(count));
-  std::iota(ranked.begin(), ranked.end(), 0);
-  std::stable_sort(ranked.begin(), ranked.end(), [&](int a, int b) { return compare_texts(entry(a), entry(b)) < 0; });
-  std::vector<Group> groups;
-  for (int k : ranked) {
-    if (groups.empty() || compare_texts(entry(groups.back().members.front()), entry(k)) != 0) groups.emplace_back();
-    Group& group = groups.back();
-    if (!group.members.empty() && entry(group.members.front()).text != entry(k).text) group.differs = true;
-    group.members.push_back(k);
+Ranked ranked_of(const DirectoryLine& line, int index) {
+  const char* text = line.text.data();
+  std::uint8_t skip = 0;
+  while (is_leading_space(text[skip])) ++skip;
+  std::array<unsigned char, kRankedBytes> bytes{};
+  for (std::size_t k = 0; k < kRankedBytes && text[skip + k] != '\0'; ++k)
+    bytes[k] = static_cast<unsigned char>(fold(text[skip + k]));
+  Ranked ranked{{}, index, skip};
+  for (std::size_t k = 0; k < kRankedBytes; ++k) ranked.words[k / 8] = ranked.words[k / 8] << 8 | bytes[k];
+  return ranked;
+}
+
+const DirectoryLine& entry_at(int k) { return *directory().entries[static_cast<std::size_t>(k)]; }
+
+bool has_zero_byte(std::uint64_t x) { return ((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) != 0; }
+
+// compare_texts for two entries whose first ranked bytes are the same.
+int compare_rest(const Ranked& a, const Ranked& b) {
+  const auto& text_a = entry_at(a.index).text;
+  const auto& text_b = entry_at(b.index).text;
+  const char* p = text_a.data() + a.skip;
+  const char* q = text_b.data() + b.skip;
+  // Those are equal; if the texts ended within them, they ended together.
+  for (std::size_t k = 0; k < kRankedBytes; ++k, ++p, ++q)
+    if (*p == '\0') return 0;
+  // Entries that sort alike this far mostly hold the same bytes for a while (the same name
+  // typed the same way): those go eight at a time.
+  const char* end_a = text_a.data() + text_a.size();
+  const char* end_b = text_b.data() + text_b.size();
+  for (; end_a - p >= 8 && end_b - q >= 8; p += 8, q += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&y, q, sizeof y);
+    if (x != y || has_zero_byte(x)) break;
   }
-  return groups;
+  for (;; ++p, ++q) {
+    const unsigned x = fold(*p);
+    const unsigned y = fold(*q);
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+}
+
+int compare_ranked(const Ranked& a, const Ranked& b) {
+  for (std::size_t k = 0; k < kRankedWords; ++k)
+    if (a.words[k] != b.words[k]) return a.words[k] < b.words[k] ? -1 : 1;
+  return compare_rest(a, b);
+}
+
+// The first `count` entries ranked; groups of equal rank are runs of `ranked` that start at
+// the positions in `starts` (and end where the next starts). `differs`: a group's members
+// are not all the same bytes, so the exchange sort's order among them must be worked out.
+struct Ranking {
+  std::vector<Ranked> ranked;
+  std::vector<int> starts;
+  std::vector<bool> differs;
+};
+
+Ranking rank_entries(int count) {
+  Ranking r;
+  r.ranked.reserve(static_cast<std::size_t>(count));
+  for (int k = 0; k < count; ++k) r.ranked.push_back(ranked_of(entry_at(k), k));
+  // Equal entries stay in slot order, as a stable sort would leave them.
+  std::sort(r.ranked.begin(), r.ranked.end(), [](const Ranked& a, const Ranked& b) {
+    const int order = compare_ranked(a, b);
+    return order != 0 ? order < 0 : a.index < b.index;
+  });
+  for (std::size_t k = 0; k < r.ranked.size(); ++k) {
+    if (k == 0 || compare_ranked(r.ranked[k - 1], r.ranked[k]) != 0) {
+      r.starts.push_back(static_cast<int>(k));
+      r.differs.push_back(false);
+    } else if (entry_at(r.ranked[static_cast<std::size_t>(r.starts.back())].index).text !=
+               entry_at(r.ranked[k].index).text) {
+      r.differs.back() = true;
+    }
+  }
+  return r;
 }
 
 // The exchange sort's result: for each slot the index of the entry that ends up there.
 std::vector<int> sorted_order(int count, int direction) {
-  std::vector<Group> groups = ranked_groups(count);
-  if (direction < 0) std::reverse(groups.begin(), groups.end());
-  PositionSet lower(count);
+  const Ranking r = rank_entries(count);
+  std::vector<int> group_ids(r.starts.size());
+  std::iota(group_ids.begin(), group_ids.end(), 0);
+  if (direction < 0) std::reverse(group_ids.begin(), group_ids.end());
+  // The lower entries' positions matter only up to the last group whose order is worked out.
+  std::size_t last_differing = 0;
+  for (std::size_t g = 0; g < group_ids.size(); ++g)
+    if (r.differs[static_cast<std::size_t>(group_ids[g])]) last_differing = g + 1;
+  PositionSet lower(last_differing > 0 ? count : 0);
   std::vector<int> order;
   order.reserve(static_cast<std::size_t>(count));
-  for (const Group& group : groups) {
-    const std::vector<int> members = group.differs ? group_order(group.members, lower) : group.members;
-    order.insert(order.end(), members.begin(), members.end());
-    for (int k : group.members) lower.add(k);
+  std::vector<int> members;
+  for (std::size_t g = 0; g < group_ids.size(); ++g) {
+    const auto id = static_cast<std::size_t>(group_ids[g]);
+    const int begin = r.starts[id];
+    const int end = id + 1 < r.starts.size() ? r.starts[id + 1] : count;
+    members.clear();
+    for (int k = begin; k < end; ++k) members.push_back(r.ranked[static_cast<std::size_t>(k)].index);
+    if (r.differs[id]) {
+      const std::vector<int> carried = group_order(members, lower);
+      order.insert(order.end(), carried.begin(), carried.end());
+    } else {
+      order.insert(order.end(), members.begin(), members.end());
+    }
+    if (g < last_differing)
+      for (const int k : members) lower.add(k);
   }
   return order;
 }

@@ -55,8 +55,4 @@ std::string elapsed_text(const TimeOfDay& start, const TimeOfDay& end) {
   return two_digit_triple(h2 - start.hour, m2 - start.minute, s2 - start.second, "");
 }
 
-void pause_seconds(double seconds) {
-  const std::uint32_t target = clock_millis() + static_cast<std::uint32_t>(seconds * 1000.0);
-  while (clock_millis() < target) {
-  }
-}
+void pause_seconds(double seconds) { clock_sleep_ms(static_cast<std::uint32_t>(seconds * 1000.0)); }

@@ -18,5 +18,5 @@ std::string clock_text(const TimeOfDay& time);
 // "hh:mm:ss " from start to end, across midnight; 24 hours or more wrap around.
 std::string elapsed_text(const TimeOfDay& start, const TimeOfDay& end);
 
-// Busy wait of `seconds`: returns when the clock has passed the target (whole milliseconds).
+// A wait of `seconds` on the millisecond clock, asleep (whole milliseconds).
 void pause_seconds(double seconds);

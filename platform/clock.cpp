@@ -1,9 +1,12 @@
 #include "platform/clock.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/host.h"
 #include "platform/pump.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -42,6 +45,16 @@ void give_back_processor_unless_waiting() {
   idles_seen = pump_idle_count();
 }
 
+// Blocks on the input for up to ms; outside video mode, where there is no input to watch,
+// simply sleeps.
+void sleep_or_input(std::uint64_t ms) {
+  if (video_owns_terminal()) {
+    pump_idle(static_cast<int>(ms));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
 }  // namespace
 
 std::uint32_t clock_millis() {
@@ -66,3 +79,9 @@ LocalTime clock_local_time() {
 void clock_wake_at(std::uint32_t millis) { pump_wake_at(epoch().start_ms + millis); }
 
 void clock_restart() { start.reset(); }
+
+void clock_sleep_ms(std::uint32_t ms) {
+  const std::uint64_t target = host().now_ms() + ms;
+  pump_input();
+  for (std::uint64_t now = host().now_ms(); now < target; now = host().now_ms()) sleep_or_input(target - now);
+}

@@ -16,3 +16,7 @@ LocalTime clock_local_time();
 void clock_wake_at(std::uint32_t millis);
 // The program starts now (a new host: the headless double's virtual clock starts at 0).
 void clock_restart();
+
+// Waits `ms` on the millisecond clock asleep: the frame goes out, then the program blocks
+// until the time is up. What is typed meanwhile stays for later reads.
+void clock_sleep_ms(std::uint32_t ms);

@@ -9,6 +9,8 @@
 
 #include "platform/cp437.h"
 #include "platform/locale_charset.h"
+#include "platform/render_scroll.h"
+#include "platform/terminfo.h"
 
 namespace {
 
@@ -170,12 +172,14 @@ struct Writer {
   bool dec = false;  // G0 holds the DEC special graphics
   int row = 0;     // where the cursor is; 0 when not known
   int column = 0;
+  bool moved = false;  // the cursor was sent somewhere, not only carried along by text
 };
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
 void move_to(Writer& w, int row, int column) {
   if (w.row == row && w.column == column) return;
+  w.moved = true;
   std::string& out = *w.out;
   out += "\x1b[";
   if (w.row == row && w.column != 0 && column > w.column) {
@@ -334,12 +338,64 @@ int render_change(Writer& w, const RowLooks& before, const RowLooks& after, int 
   return column;
 }
 
-void render_row(Writer& w, const Frame* shown, const Frame& next, int row) {
-  const RowLooks before = row_looks(shown, row, *w.caps);
-  const RowLooks after = row_looks(&next, row, *w.caps);
+void render_row(Writer& w, const RowLooks& before, const RowLooks& after, int row) {
   for (int column = 1; column <= kScreenColumns; ++column)
     if (!looks_same(before[static_cast<std::size_t>(column - 1)], after[static_cast<std::size_t>(column - 1)]))
       column = render_change(w, before, after, row, column);
+}
+
+using ScreenLooks = std::array<RowLooks, kScreenRows>;
+
+ScreenLooks screen_looks(const Frame* frame, const TerminalCaps& caps) {
+  ScreenLooks looks;
+  for (int row = 1; row <= kScreenRows; ++row) looks[static_cast<std::size_t>(row - 1)] = row_looks(frame, row, caps);
+  return looks;
+}
+
+// Every changed cell, and the SGR and character set back to the defaults at the end.
+void render_rows(Writer& w, const ScreenLooks& before, const ScreenLooks& after) {
+  for (int row = 1; row <= kScreenRows; ++row)
+    render_row(w, before[static_cast<std::size_t>(row - 1)], after[static_cast<std::size_t>(row - 1)], row);
+  set_style(w, Style{});
+  if (w.dec) *w.out += "\x1b(B";
+  w.dec = false;
+}
+
+// ---- Moving a band of rows
+
+// Deletes (M) or inserts (L) lines at the cursor; the cursor's place afterwards differs
+// between terminals, so it is taken as unknown.
+void change_lines(Writer& w, int row, int count, char what) {
+  move_to(w, row, 1);
+  if (w.caps->line_counts) {
+    *w.out += "\x1b[" + std::to_string(count) + what;
+  } else {
+    for (int k = 0; k < count; ++k) *w.out += std::string("\x1b[") + what;
+  }
+  w.row = w.column = 0;
+}
+
+// The terminal moves the band itself; the rows that come in are blank in the default colours.
+void move_band(Writer& w, const BandShift& shift) {
+  set_style(w, Style{});
+  const int count = std::abs(shift.rows);
+  std::string& out = *w.out;
+  if (w.caps->scroll_region) {
+    out += "\x1b[" + std::to_string(shift.top) + ';' + std::to_string(shift.bottom) + 'r';
+    w.row = w.column = 0;  // setting the region moves the cursor home
+    move_to(w, shift.rows > 0 ? shift.bottom : shift.top, 1);
+    for (int k = 0; k < count; ++k) out += shift.rows > 0 ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    w.row = w.column = 0;
+  } else if (shift.rows > 0) {
+    // Without a region, lines deleted at one end of the band and inserted at the other put
+    // the rows below it back where they were.
+    change_lines(w, shift.top, count, 'M');
+    change_lines(w, shift.bottom - count + 1, count, 'L');
+  } else {
+    change_lines(w, shift.bottom - count + 1, count, 'M');
+    change_lines(w, shift.top, count, 'L');
+  }
 }
 
 // ---- Cursor
@@ -392,6 +448,10 @@ TerminalCaps render_caps_from_environment() {
   caps.utf8 = locale_is_utf8();
   // GNU screen has back-colour erase off unless told otherwise; tmux (TMUX set) has it on.
   caps.erase_keeps_background = !(environment("TERM").starts_with("screen") && environment("TMUX").empty());
+  const TerminfoAbilities abilities = terminfo_abilities(environment("TERM"));
+  caps.scroll_region = abilities.scroll_region;
+  caps.delete_insert_line = abilities.delete_insert_line;
+  caps.line_counts = abilities.line_counts;
   return caps;
 }
 
@@ -405,18 +465,38 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     w.row = std::clamp(shown->cursor_row, 1, kScreenRows);
     w.column = std::clamp(shown->cursor_column, 1, kScreenColumns);
   }
-  for (int row = 1; row <= kScreenRows; ++row) render_row(w, shown, next, row);
-  set_style(w, Style{});
-  if (w.dec) body += "\x1b(B";
+  const ScreenLooks after = screen_looks(&next, caps);
+  ScreenLooks before = screen_looks(shown, caps);
+  const Writer start = w;
+  render_rows(w, before, after);
+  // A frame that is the last one moved by whole rows (a list scrolled by a line) goes out as
+  // the terminal's own scrolling and the rows that came in, where that is shorter.
+  if (shown != nullptr && (caps.scroll_region || caps.delete_insert_line)) {
+    if (const BandShift shift = find_band_shift(*shown, next); shift.rows != 0) {
+      std::string moved_body;
+      Writer moved = start;
+      moved.out = &moved_body;
+      move_band(moved, shift);
+      apply_band_shift(before, shift, RowLooks{});
+      render_rows(moved, before, after);
+      if (moved_body.size() < body.size()) {
+        body = std::move(moved_body);
+        w = moved;
+        w.out = &body;
+      }
+    }
+  }
 
   if (shown == nullptr) {
     out += "\x1b[?25l\x1b[0m";
     if (!caps.utf8) out += "\x1b(B";
     out += "\x1b[H\x1b[2J";
-  } else if (cursor_was_visible && !body.empty()) {
-    out += "\x1b[?25l";  // no cursor flickering across the screen while cells are written
   }
+  // No cursor flickering across the screen while cells are written; text written where the
+  // cursor stands (a character typed) only carries it along, as typing does.
+  const bool hide = cursor_was_visible && !body.empty() && w.moved;
+  if (hide) out += "\x1b[?25l";
   out += body;
   w.out = &out;
-  place_cursor(w, shown, next, !cursor_was_visible || !body.empty());
+  place_cursor(w, shown, next, !cursor_was_visible || hide);
 }

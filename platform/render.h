@@ -10,10 +10,15 @@ struct TerminalCaps {
   Color color = Color::Ansi16;
   bool utf8 = true;          // else DEC line drawing and ASCII stand-ins
   bool erase_keeps_background = true;  // back-colour erase: CSI K / CSI X fill with the current background
+  // From terminfo: the terminal moves a band of rows itself, by a scroll region or by
+  // deleting and inserting lines (line_counts: several in one sequence).
+  bool scroll_region = false;
+  bool delete_insert_line = false;
+  bool line_counts = false;
   int columns = 80;  // the terminal's width: CSI K erases to its right edge, so only at 80 it ends the grid
 };
 
-// From TERM, COLORTERM and the locale.
+// From TERM (and its terminfo entry), COLORTERM and the locale.
 TerminalCaps render_caps_from_environment();
 
 // Appends the bytes that change what the terminal shows from `shown` into `next`.

@@ -65,3 +65,5 @@ std::optional<ProcessCpu> read_process_cpu(pid_t pid) {
 long clock_ticks_per_second() { return sysconf(_SC_CLK_TCK); }
 
 std::optional<long> read_resident_kb(pid_t pid) { return status_field(proc_file(pid, "status"), "VmRSS:"); }
+
+std::optional<long> read_peak_resident_kb(pid_t pid) { return status_field(proc_file(pid, "status"), "VmHWM:"); }

@@ -18,3 +18,5 @@ long clock_ticks_per_second();
 
 // Resident memory (VmRSS of /proc/<pid>/status) in kB; nothing when the process is gone.
 std::optional<long> read_resident_kb(pid_t pid);
+// The most it has held resident so far (VmHWM), in kB.
+std::optional<long> read_peak_resident_kb(pid_t pid);

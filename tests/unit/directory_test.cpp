@@ -207,4 +207,28 @@ TEST_F(DirectoryTest, FastSortGivesTheExchangeSortsOrder) {
   }
 }
 
+// A directory of a size people keep, shuffled: names that share long beginnings (the sort
+// decides most pairs on their first bytes), capitals, indents and case twins among them.
+TEST_F(DirectoryTest, FastSortGivesTheExchangeSortsOrderOnAShuffledDirectory) {
+  const std::vector<std::string> first = {"Anna", "anna", "ANNA", "Annabel", "Bob", "bob", "Robert", "Ro"};
+  const std::vector<std::string> last = {"Smith", "SMITH", "smithson", "Smyth", "Jones", "jones"};
+  std::vector<std::string> lines;
+  for (int k = 0; k < 1500; ++k) {
+    std::string line = std::string(static_cast<std::size_t>(k % 11 == 0 ? k % 3 : 0), ' ') +
+                       first[static_cast<std::size_t>(k * 7 % 8)] + ' ' + last[static_cast<std::size_t>(k % 6)];
+    if (k % 5 != 0) line += "  555-01" + std::to_string(k % 37);  // a fifth share the name alone
+    lines.push_back(line);
+  }
+  std::mt19937 random(2026);
+  for (const std::int16_t direction : {1, -1}) {
+    std::shuffle(lines.begin(), lines.end(), random);
+    fill(lines);
+    exchange_sort(direction, static_cast<int>(lines.size()));
+    const std::vector<std::string> expected = texts();
+    fill(lines);
+    sort_directory(direction, static_cast<int>(lines.size()));
+    ASSERT_EQ(texts(), expected) << direction;
+  }
+}
+
 }  // namespace

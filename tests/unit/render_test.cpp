@@ -271,6 +271,26 @@ TEST(RenderTest, SingleCellChangeMovesWritesAndRestoresCursor) {
   EXPECT_EQ(render(&before, after, {}), "\x1b[?25l\x1b[10;40H\x1b[37;40mY\x1b[0m\x1b[3;5H\x1b[?25h");
 }
 
+// A character typed where the cursor stands is written there and carries the cursor along:
+// nothing to hide, nothing to move.
+TEST(RenderTest, TextWrittenAtTheCursorNeitherHidesNorMovesIt) {
+  Frame before = blank_frame();
+  put(before, 5, 3, "ab", 0x1F);
+  before.cursor_shape = 0x0607;
+  before.cursor_row = 5;
+  before.cursor_column = 5;
+  Frame after = before;
+  put(after, 5, 5, "x", 0x1F);
+  after.cursor_column = 6;
+  EXPECT_EQ(render(&before, after, {}), "\x1b[97;44mx\x1b[0m");
+
+  ReplayTerminal term(80, true, true);
+  replay(term, render(nullptr, before, {}));
+  replay(term, render(&before, after, {}));
+  expect_shows(term, after, Color::Ansi16);
+  expect_cursor(term, after);
+}
+
 TEST(RenderTest, CursorShapeAndVisibilityOnlyWhenTheyChange) {
   struct Case {
     std::uint16_t from_shape;

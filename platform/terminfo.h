@@ -1,0 +1,17 @@
+#pragma once
+// The few abilities the renderer takes from the terminal's compiled terminfo entry:
+// whether it can move a band of rows by itself instead of having them redrawn.
+#include <string_view>
+
+struct TerminfoAbilities {
+  bool scroll_region = false;      // a scroll region with scrolling up and down in it
+  bool delete_insert_line = false; // deleting and inserting lines at the cursor
+  bool line_counts = false;        // ...several at once, with a count
+};
+
+// Reads a compiled entry (the legacy and the 32-bit number formats); nothing for bad bytes.
+TerminfoAbilities terminfo_abilities_of(std::string_view compiled);
+
+// Finds TERM's entry where terminfo readers look ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS,
+// then the system folders); nothing when there is none.
+TerminfoAbilities terminfo_abilities(std::string_view term);
