@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_replace.h"
+
 struct LoadReport {
   std::string path;     // the file that was loaded
   long lines_in_file;
@@ -37,8 +39,9 @@ struct SaveReport {
 };
 
 // Writes directory() to `path`: trimmed entries, each with a line end, through
-// file_replace (the old file stays whole until the new one is complete, a link stays a link).
-SaveReport write_directory_file(const char* path);
+// file_replace (the old file stays whole until the new one is complete, a link stays a link);
+// ReplaceMode::new_file for a copy that must never be written through a link.
+SaveReport write_directory_file(const char* path, ReplaceMode mode = ReplaceMode::keep_file);
 
 struct DirectoryLine;
 

@@ -27,14 +27,14 @@ std::string directory_bytes(bool utf8) {
 
 }  // namespace
 
-SaveReport write_directory_file(const char* path) {
+SaveReport write_directory_file(const char* path, ReplaceMode mode) {
   try {
     std::string bytes = directory_bytes(directory_format().utf8);
     // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
     // file is written in UTF-8, so it loads back as the same entries.
     const bool utf8 = directory_format().utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
     if (utf8 && !directory_format().utf8) bytes = cp437_to_utf8(bytes);
-    FileReplaceResult replaced = file_replace(path, bytes);
+    FileReplaceResult replaced = file_replace(path, bytes, mode);
     if (replaced.ok) directory_format().utf8 = utf8;
     return {.ok = replaced.ok, .reason = std::move(replaced.reason)};
   } catch (const std::bad_alloc&) {

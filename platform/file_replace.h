@@ -9,9 +9,17 @@ struct FileReplaceResult {
   std::string reason;  // for the user, e.g. "telvanto.dir is read-only", or the system's error text
 };
 
+enum class ReplaceMode {
+  keep_file,  // the file at the path (at the end of a chain of links) gets the content
+  new_file,   // a new file takes the path, whatever was there; no link is followed
+};
+
 // Gives the file at `path` the content `content`:
 // - a symbolic link stays a link, and the file it names (at the end of a chain) gets the
 //   content; a path that does not exist yet becomes a new file with 0666 less the umask;
+// - a link is followed only where the kernel's protected-links rule would follow it: not in
+//   a sticky folder that anyone may write to, unless the saver or the folder's owner owns
+//   the link; a link to nothing is refused, never made into a new file;
 // - as a rule a new temporary file beside the old one is written, flushed and renamed over
 //   it, so the file is at every moment the old content or the new one, never a mix; the
 //   temporary files that saves killed in mid-write left are removed first;
@@ -21,5 +29,8 @@ struct FileReplaceResult {
 // - the file keeps its owner where allowed and its permission bits, but never the
 //   set-user-id, set-group-id and sticky bits;
 // - a file without any write permission bit, and a folder, are refused.
+// With ReplaceMode::new_file, a new file (0666 less the umask) is made beside `path`,
+// created exclusively, and renamed to it: a link or file there is replaced, never written to.
 // `reason` names the file as `path` does.
-FileReplaceResult file_replace(const std::string& path, std::string_view content);
+FileReplaceResult file_replace(const std::string& path, std::string_view content,
+                               ReplaceMode mode = ReplaceMode::keep_file);
