@@ -2,6 +2,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS telvanto tvconfig RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The phone-number library the program loads on first use: found from bin/ as ../lib/telvanto.
+install(TARGETS telvanto-phone LIBRARY DESTINATION lib/telvanto)
 install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 ${CMAKE_SOURCE_DIR}/man/tvconfig.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/sample/telvanto.dir ${CMAKE_SOURCE_DIR}/sample/tvconfig.dat

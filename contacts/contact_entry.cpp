@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "contacts/phone_numbers.h"
 #include "modem/dialing.h"
 #include "platform/cp437.h"
 
@@ -132,6 +133,22 @@ std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
   return words;
 }
 
+// The entry of a line of code points: CP437, blank-padded; the UTF-8 kept where CP437 lacks
+// a character.
+ContactEntry entry_of(std::u32string line) {
+  ContactEntry entry;
+  line.resize(kLineWidth, U' ');
+  bool lacking = false;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    lacking = lacking || (line[k] >= 0x80 && unicode_to_cp437(line[k]) < 0);
+    entry.text[k] = cp437_byte_or_placeholder(line[k]);
+  }
+  if (lacking) {
+    for (char32_t c : line) utf8_append(entry.original, c);
+  }
+  return entry;
+}
+
 }  // namespace
 
 std::string utf8_from_cp437(std::string_view text) {
@@ -142,9 +159,17 @@ std::string utf8_from_cp437(std::string_view text) {
   return cp437_to_utf8(blanked);
 }
 
-ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
+ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std::string_view note) {
   ContactEntry entry;
+  std::u32string tail = squeezed<char32_t>(code_points(note));
   std::u32string number = squeezed<char32_t>(code_points(phone.number));
+  // "1-800-FLOWERS" is dialed 1-800-356-9377: the letters follow the number, for the reader.
+  if (const std::string vanity = vanity_number(phone.number); !vanity.empty()) {
+    const std::size_t first_letter =
+        static_cast<std::size_t>(std::find_if(number.begin(), number.end(), [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<int>(c)); }) - number.begin());
+    tail = number.substr(first_letter) + (tail.empty() ? U"" : U" ") + tail;
+    number = code_points(vanity);
+  }
   std::u32string digits;
   for (char32_t c : number) {
     if (is_digit(c)) digits += c;
@@ -162,16 +187,27 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone) {
   std::u32string line = fitted_name(cleaned(name), cleaned(phone.label), number_column - 1);
   line.resize(number_column, U' ');
   line += number;
-  line.resize(kLineWidth, U' ');
-  bool lacking = false;
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    lacking = lacking || (line[k] >= 0x80 && unicode_to_cp437(line[k]) < 0);
-    entry.text[k] = cp437_byte_or_placeholder(line[k]);
+  if (!tail.empty() && line.size() + 1 < kLineWidth) line += U' ' + tail;
+  return entry_of(std::move(line));
+}
+
+std::optional<ContactEntry> entry_of_own_export(const Contact& contact, std::string_view region) {
+  if (contact.phones.size() != 1 || contact.note.empty()) return std::nullopt;
+  std::string line;
+  for (char32_t c : code_points(contact.note)) line += cp437_byte_or_placeholder(c);
+  if (line.size() > kLineWidth || entry_name_in_utf8(contact.note) != contact.name) return std::nullopt;
+  const std::string& number = contact.phones.front().number;
+  std::string digits;
+  for (char c : number) {
+    if (is_digit(c)) digits += c;
   }
-  if (lacking) {
-    for (char32_t c : line) utf8_append(entry.original, c);
+  bool same_number = !digits.empty() && line_digits(line) == digits;
+  if (!same_number && !region.empty()) {
+    const std::vector<LineNumber> found = numbers_on_line(line, region);
+    same_number = !found.empty() && found.front().tel_uri == tel_uri_of(number, region);
   }
-  return entry;
+  if (!same_number) return std::nullopt;
+  return entry_of(code_points(contact.note));
 }
 
 std::string line_digits(std::string_view line) {

@@ -3,6 +3,7 @@
 // laid out so that the dialer dials exactly the number: the name in the first 39 columns
 // without a digit, then the number.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,14 @@ struct ContactEntry {
 // every digit of an entry is dialed; a name too long is shortened, never the number; a
 // number of more than 79 characters keeps only its digits. Characters CP437 lacks show as
 // the placeholder square and are kept in `original`.
-ContactEntry contact_entry(std::string_view name, const ContactPhone& phone);
+// A note follows the number where it fits, and so do the letters of a vanity number, whose
+// number is written with their keypad digits ("1-800-356-9377 FLOWERS").
+ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std::string_view note = {});
+
+// The entry a contact of telvanto's own export stands for: a note that is a whole entry,
+// with the contact's name and its one number on it, is taken as the entry's text, so that
+// an export imported again gives back every entry as it was. Nothing for other contacts.
+std::optional<ContactEntry> entry_of_own_export(const Contact& contact, std::string_view region);
 
 // Every digit of the line (up to 80 characters), in order, as the dialer dials them.
 std::string line_digits(std::string_view line);

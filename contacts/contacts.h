@@ -13,6 +13,7 @@ struct ContactPhone {
 struct Contact {
   std::string name;  // "Doe, Jane" from family and given names, else the display name
   std::vector<ContactPhone> phones;
+  std::string note;  // the card's NOTE, the CSV export's notes column; line breaks as blanks
 };
 
 struct ContactsRead {

@@ -6,6 +6,8 @@
 
 #include "contacts/command_input.h"
 #include "contacts/contact_entry.h"
+#include "contacts/home_region.h"
+#include "contacts/phone_numbers.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 
@@ -15,6 +17,26 @@ constexpr const char* kDirectoryFile = "telvanto.dir";
 constexpr std::size_t kFoldAt = 75;  // octets per vCard line before it is folded
 
 void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+
+// An entry's number for address books: with a home region the first number found on the
+// line, as a tel: URI in international form and for people ("+1 617-555-0100"); else the
+// digits the dialer dials.
+struct ExportedNumber {
+  std::string uri;       // "tel:+1-617-555-0100", "tel:6175550100"; empty without digits
+  std::string for_people;
+};
+
+ExportedNumber exported_number(std::string_view line) {
+  const std::string& region = home_region();
+  if (const std::vector<LineNumber> found = numbers_on_line(line, region); !found.empty()) {
+    const std::string written = utf8_from_cp437(line.substr(found.front().column, found.front().width));
+    std::string for_people = international_of(written, region);
+    if (for_people.empty()) for_people = found.front().tel_uri.substr(4);
+    return {found.front().tel_uri, std::move(for_people)};
+  }
+  const std::string digits = line_digits(line);
+  return {digits.empty() ? std::string() : "tel:" + digits, digits};
+}
 
 // The entries that are not blank, trimmed, as UTF-8.
 template <typename Each>
@@ -27,10 +49,10 @@ void for_each_entry(Each each) {
     // The bytes a UTF-8 file held for the entry keep the characters CP437 lacks.
     std::string_view original = entry_original(*entry);
     if (original.empty()) {
-      each(utf8_from_cp437(entry_name(text)), line_digits(text), utf8_from_cp437(text));
+      each(utf8_from_cp437(entry_name(text)), exported_number(text), utf8_from_cp437(text));
     } else {
       while (!original.empty() && original.back() == ' ') original.remove_suffix(1);
-      each(entry_name_in_utf8(original), line_digits(text), std::string(original));
+      each(entry_name_in_utf8(original), exported_number(text), std::string(original));
     }
   }
 }
@@ -76,10 +98,10 @@ std::string csv_field(const std::string& text) {
 
 std::string directory_as_vcards() {
   std::string out;
-  for_each_entry([&](const std::string& name, const std::string& digits, const std::string& text) {
+  for_each_entry([&](const std::string& name, const ExportedNumber& number, const std::string& text) {
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
     append_folded(out, "FN:" + vcard_text(name));
-    if (!digits.empty()) append_folded(out, "TEL;VALUE=uri:tel:" + digits);
+    if (!number.uri.empty()) append_folded(out, "TEL;VALUE=uri:" + number.uri);
     append_folded(out, "NOTE:" + vcard_text(text));
     out += "END:VCARD\r\n";
   });
@@ -88,8 +110,8 @@ std::string directory_as_vcards() {
 
 std::string directory_as_csv() {
   std::string out = "Name,Phone,Note\r\n";
-  for_each_entry([&](const std::string& name, const std::string& digits, const std::string& text) {
-    out += csv_field(name) + "," + digits + "," + csv_field(text) + "\r\n";
+  for_each_entry([&](const std::string& name, const ExportedNumber& number, const std::string& text) {
+    out += csv_field(name) + "," + csv_field(number.for_people) + "," + csv_field(text) + "\r\n";
   });
   return out;
 }

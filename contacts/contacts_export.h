@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
-// vCard 4.0: per entry a card with FN (the entry's name), one TEL (the digits as dialed)
-// and NOTE (the entry's own text). Blank entries are left out.
+// vCard 4.0: per entry a card with FN (the entry's name), one TEL (with a home region the
+// first number of the line as a tel: URI in international form, tel:+1-617-555-0100; else
+// the digits as dialed) and NOTE (the entry's own text). Blank entries are left out.
 std::string directory_as_vcards();
-// CSV with the header Name,Phone,Note, one record per entry that is not blank.
+// CSV with the header Name,Phone,Note, one record per entry that is not blank; the phone
+// in international form ("+1 617-555-0100") where the region is known.
 std::string directory_as_csv();
 
 // Reports on standard error; returns the exit code: 0 done, 1 the directory could not be

@@ -9,6 +9,7 @@
 #include "contacts/command_input.h"
 #include "contacts/contact_entry.h"
 #include "contacts/contacts.h"
+#include "contacts/home_region.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 
@@ -31,12 +32,20 @@ std::unordered_set<std::string> identities_in_directory() {
   return identities;
 }
 
+// The contact's entries: one a number, the note after each; an entry of telvanto's own
+// export as it was.
+std::vector<ContactEntry> entries_of(const Contact& contact) {
+  if (std::optional<ContactEntry> own = entry_of_own_export(contact, home_region())) return {std::move(*own)};
+  std::vector<ContactEntry> entries;
+  for (const ContactPhone& phone : contact.phones) entries.push_back(contact_entry(contact.name, phone, contact.note));
+  return entries;
+}
+
 void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
   std::unordered_set<std::string> identities = identities_in_directory();
   for (const Contact& contact : contacts) {
     bool any_number = false;
-    for (const ContactPhone& phone : contact.phones) {
-      const ContactEntry entry = contact_entry(contact.name, phone);
+    for (const ContactEntry& entry : entries_of(contact)) {
       if (entry.problem == EntryProblem::no_number) continue;
       any_number = true;
       if (entry.problem == EntryProblem::number_too_long) {

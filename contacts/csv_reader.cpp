@@ -90,7 +90,8 @@ std::vector<std::string> words_of(std::string_view header) {
   std::vector<std::string> words;
   std::string word;
   for (char ch : lowercase(header)) {
-    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '\'') {
+    // Bytes of UTF-8 sequences are letters: "geschäftlich", "Téléphone" stay one word.
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '\'' || static_cast<unsigned char>(ch) >= 0x80) {
       word += ch;
     } else if (!word.empty()) {
       words.push_back(std::move(word));
@@ -105,19 +106,28 @@ bool has_word(const std::vector<std::string>& words, std::string_view wanted) {
   return std::find(words.begin(), words.end(), wanted) != words.end();
 }
 
-// German and Scandinavian exports write "Telefon" and "Mobil".
-constexpr std::array<std::string_view, 9> kPhoneWords = {"phone", "telephone", "tel",   "telefon", "mobile",
-                                                         "mobil", "cell",      "fax",   "pager"};
-// Words of a phone column's header that say nothing about the number's kind.
-constexpr std::array<std::string_view, 7> kPlainWords = {"phone", "telephone", "tel", "telefon", "number", "value", "s"};
+// The words of phone columns in the languages address books export in: English, German and
+// Scandinavian ("Telefon", "Mobil", "Mobiltelefon"), French, Spanish, Italian, Dutch.
+constexpr std::array<std::string_view, 22> kPhoneWords = {
+    "phone",    "telephone",   "tel",      "telefon",  "mobile",  "mobil",    "cell",      "fax",
+    "pager",    "mobiltelefon", "autotelefon", "handy", "téléphone", "tél",   "télécopie", "teléfono",
+    "móvil",    "telefono",    "cellulare", "telefoon", "mobiele", "mobiel"};
+// Words of a phone column's header that say nothing about the number's kind: the phone
+// words, "number" and "value" in each language, and the small words between ("Telefoon op
+// werk", "Teléfono del trabajo").
+constexpr std::array<std::string_view, 27> kPlainWords = {
+    "phone",  "telephone", "tel",    "telefon", "number", "value",   "s",       "téléphone", "tél",
+    "teléfono", "telefono", "telefoon", "nummer", "numéro", "número", "numero", "wert",     "valeur",
+    "valor",  "valore",    "waarde", "de",      "du",     "del",     "di",      "op",        "van"};
 
 struct LabelSynonym {
   std::string_view word;
   std::string_view label;
 };
-constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"}, LabelSynonym{"mobil", "mobile"},
-                                       LabelSynonym{"business", "work"},
-                                       LabelSynonym{"assistant's", "assistant"}};
+// The kind stays in the file's language: "Mobiltelefon" is "mobil", "Téléphone mobile" "mobile".
+constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"},         LabelSynonym{"business", "work"},
+                                       LabelSynonym{"assistant's", "assistant"}, LabelSynonym{"mobiltelefon", "mobil"},
+                                       LabelSynonym{"autotelefon", "auto"},      LabelSynonym{"télécopie", "fax"}};
 
 // "Business Phone 2" gives "work", "Mobile Number" "mobile", "Phone" nothing.
 std::string label_from_words(const std::vector<std::string>& words) {
@@ -141,34 +151,57 @@ struct PhoneColumn {
 };
 
 struct Columns {
-  std::optional<std::size_t> name, given, middle, family, organization;
+  std::optional<std::size_t> name, given, middle, family, organization, note;
   std::vector<PhoneColumn> phones;
 };
 
+// "Phone 1 - Label" ("- Type", "- Typ", "- Tipo") beside "Phone 1 - Value" ("- Wert",
+// "- Valeur", "- Valor", "- Valore", "- Waarde").
+constexpr std::array<std::string_view, 5> kLabelColumnWords = {"label", "type", "typ", "tipo", "étiquette"};
+constexpr std::array<std::string_view, 6> kValueColumnWords = {"value", "wert", "valeur", "valor", "valore", "waarde"};
+
 bool is_phone_header(const std::vector<std::string>& words) {
-  if (has_word(words, "type") || has_word(words, "label")) return false;
+  if (std::any_of(kLabelColumnWords.begin(), kLabelColumnWords.end(), [&](std::string_view w) { return has_word(words, w); }))
+    return false;
   return std::any_of(kPhoneWords.begin(), kPhoneWords.end(), [&](std::string_view w) { return has_word(words, w); });
 }
 
 std::optional<std::size_t> find_label_column(const Record& header, std::string_view value_header) {
   // "Phone 1 - Value" has its label in "Phone 1 - Label" (or "- Type" in older exports).
   const std::string text = lowercase(trimmed(value_header));
-  if (!text.ends_with(" - value")) return std::nullopt;
-  const std::string stem = text.substr(0, text.size() - 5);
+  const std::size_t dash = text.rfind(" - ");
+  if (dash == std::string::npos) return std::nullopt;
+  const std::string_view value_word = std::string_view(text).substr(dash + 3);
+  if (std::find(kValueColumnWords.begin(), kValueColumnWords.end(), value_word) == kValueColumnWords.end())
+    return std::nullopt;
+  const std::string stem = text.substr(0, dash + 3);
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string other = lowercase(trimmed(header[i]));
-    if (other == stem + "label" || other == stem + "type") return i;
+    for (std::string_view label_word : kLabelColumnWords) {
+      if (other == stem + std::string(label_word)) return i;
+    }
   }
   return std::nullopt;
 }
 
 Columns columns_of(const Record& header) {
-  constexpr std::array<std::string_view, 4> kName = {"name", "full name", "display name", "formatted name"};
-  constexpr std::array<std::string_view, 3> kGiven = {"first name", "given name", "first"};
-  constexpr std::array<std::string_view, 3> kMiddle = {"middle name", "additional name", "middle"};
-  constexpr std::array<std::string_view, 4> kFamily = {"last name", "family name", "surname", "last"};
-  constexpr std::array<std::string_view, 5> kOrganization = {"company", "organization", "organisation",
-                                                              "organization 1 - name", "organization name"};
+  // English, then German, French, Spanish, Italian and Dutch headers of the same columns.
+  constexpr std::array<std::string_view, 9> kName = {"name",      "full name",      "display name",
+                                                     "formatted name", "anzeigename", "nom complet",
+                                                     "nombre completo", "nome completo", "volledige naam"};
+  constexpr std::array<std::string_view, 8> kGiven = {"first name", "given name", "first", "vorname",
+                                                      "prénom",     "nombre",     "nome",  "voornaam"};
+  constexpr std::array<std::string_view, 9> kMiddle = {"middle name",    "additional name", "middle",
+                                                       "weitere vornamen", "deuxième prénom", "segundo nombre",
+                                                       "secondo nome",   "middelste naam",  "tussenvoegsel"};
+  constexpr std::array<std::string_view, 11> kFamily = {"last name", "family name",    "surname",   "last",
+                                                        "nachname",  "nom",            "nom de famille", "apellidos",
+                                                        "apellido",  "cognome",        "achternaam"};
+  constexpr std::array<std::string_view, 13> kOrganization = {
+      "company",  "organization", "organisation", "organization 1 - name", "organization name",
+      "firma",    "organisation 1 - name", "société", "entreprise", "empresa", "società", "organizzazione", "bedrijf"};
+  constexpr std::array<std::string_view, 8> kNote = {"notes", "note", "notizen", "notiz", "remarques", "notas",
+                                                     "notities", "opmerkingen"};
   Columns columns;
   const auto take = [](std::optional<std::size_t>& slot, const auto& names, const std::string& text, std::size_t i) {
     if (!slot && std::find(names.begin(), names.end(), text) != names.end()) slot = i;
@@ -180,6 +213,7 @@ Columns columns_of(const Record& header) {
     take(columns.middle, kMiddle, text, i);
     take(columns.family, kFamily, text, i);
     take(columns.organization, kOrganization, text, i);
+    take(columns.note, kNote, text, i);
     const std::vector<std::string> words = words_of(text);
     if (!is_phone_header(words)) continue;
     PhoneColumn column{.value = i, .label_column = find_label_column(header, text), .label = {}};
@@ -227,7 +261,7 @@ void add_numbers(std::vector<ContactPhone>& phones, const std::string& label, st
 }
 
 Contact contact_of(const Record& record, const Columns& columns) {
-  Contact contact{.name = name_of(record, columns), .phones = {}};
+  Contact contact{.name = name_of(record, columns), .phones = {}, .note = field(record, columns.note)};
   for (const PhoneColumn& column : columns.phones) {
     const std::string label = column.label_column ? label_from_field(field(record, column.label_column)) : column.label;
     add_numbers(contact.phones, label, field(record, column.value));

@@ -226,21 +226,24 @@ std::string custom_label(std::string text) {
   return lowercase(trimmed(text));
 }
 
-// The number of a TEL value: text, or a tel: URI whose parameters (";ext=", ";phone-context=")
-// are left off.
+// The number of a TEL value: text, or a tel: URI whose extension (";ext=12") is written
+// " ext. 12" after it and whose other parameters (";phone-context=") are left off.
 std::string phone_number(const Property& property) {
   std::string value = text_of(property, property.value);
-  if (starts_with_nocase(value, "tel:")) {
-    value = value.substr(4);
-    value = value.substr(0, value.find(';'));
+  if (!starts_with_nocase(value, "tel:")) return trimmed(value);
+  std::string number = value.substr(4, value.find(';') == std::string::npos ? std::string::npos : value.find(';') - 4);
+  for (std::size_t at = value.find(';'); at != std::string::npos; at = value.find(';', at + 1)) {
+    if (!starts_with_nocase(std::string_view(value).substr(at + 1), "ext=")) continue;
+    const std::string_view extension = std::string_view(value).substr(at + 5, value.find(';', at + 1) - at - 5);
+    if (!extension.empty()) number += " ext. " + std::string(extension);
   }
-  return trimmed(value);
+  return trimmed(number);
 }
 
 // ---- Cards ------------------------------------------------------------------------------
 
 struct Card {
-  std::string family, given, formatted, organization;
+  std::string family, given, formatted, organization, note;
   std::vector<std::pair<std::string, ContactPhone>> phones;  // (group, phone)
   std::map<std::string, std::string> group_labels;
 
@@ -252,6 +255,7 @@ struct Card {
     else if (!family_name.empty() || !given_name.empty()) result.name = family_name + given_name;
     else if (!trimmed(formatted).empty()) result.name = trimmed(formatted);
     else result.name = trimmed(organization);
+    result.note = trimmed(note);
     for (const auto& [group, phone] : phones) {
       ContactPhone kept = phone;
       if (const auto it = group_labels.find(group); !group.empty() && it != group_labels.end() && !it->second.empty())
@@ -277,6 +281,7 @@ void take_property(Card& card, const Property& property) {
   else if (property.name == "fn") card.formatted = text_of(property, property.value);
   else if (property.name == "org") card.organization = text_of(property, split_components(property.value)[0]);
   else if (property.name == "tel") card.phones.emplace_back(property.group, ContactPhone{phone_label(property), phone_number(property)});
+  else if (property.name == "note") card.note = text_of(property, property.value);
   else if (property.name == "x-ablabel") card.group_labels[property.group] = custom_label(text_of(property, property.value));
 }
 

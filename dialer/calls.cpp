@@ -1,6 +1,7 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
+#include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
@@ -15,6 +16,10 @@ constexpr int kAnswerFirstColumn = 60;
 constexpr std::size_t kAnswerWidth = 20;
 
 AnswerReader answers;
+
+// The last dial: its line and what was dialed, so that timing the call logs that number.
+std::string last_dialed_line;
+std::string last_dialed;
 
 void show_on_title_bar(std::string_view text) {
   const std::int32_t background = get_background_color();
@@ -54,14 +59,25 @@ void stop_modem() { com_close(dialer_config().com_port); }
 void dial_directory_line(std::string_view line) {
   com_flush();
   answers = AnswerReader{};
-  dial_line(dialer_modem_settings(), line, show_latest_answer);
+  const std::optional<NumberToDial> number = number_to_dial(line);
+  if (!number) return;
+  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, show_latest_answer);
+  else dial_line(dialer_modem_settings(), line, show_latest_answer);
   show_on_title_bar("");
+  last_dialed_line = line;
+  last_dialed = number->digits;
 }
 
+// The log gets what was dialed on the line; a line not dialed just now, what its dial
+// would send (the user picks from the menu where it holds several numbers).
 void time_call_on(std::string_view line) {
-  DialDigits digits{};
   CallName name{};
-  extract_digits(line, digits);
   extract_name(line, name);
-  call_log(name.data(), digits.data(), directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
+  std::string digits = last_dialed;
+  if (line.empty() || line != last_dialed_line) {
+    const std::optional<NumberToDial> number = number_to_dial(line);
+    if (!number) return;
+    digits = number->digits;
+  }
+  call_log(name.data(), digits.c_str(), directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
 }

@@ -1,5 +1,7 @@
 #include "modem/dialing.h"
 
+#include <string>
+
 #include "modem/com_port.h"
 #include "tui/input.h"
 #include "tui/menus.h"
@@ -53,6 +55,14 @@ void extract_name(std::string_view line, CallName& out) {
     if (!is_digit(c)) out[count++] = c;
   }
   out[count] = '\0';
+}
+
+void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)()) {
+  const std::string digits(number);
+  const char* const box_lines[] = {dialing_box[0], digits.c_str(), dialing_box[2], dialing_box[3], dialing_box[4], nullptr};
+  RegionHandle box = message_box(kDialingBoxRow, kDialingBoxColumn, box_lines);
+  dial_entry(settings, digits.c_str(), while_waiting);
+  close_box(std::move(box));
 }
 
 void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)()) {

@@ -39,6 +39,10 @@ int extract_digits(std::string_view line, std::span<char> out);
 // The first 39 characters of the line without the digits, zero-terminated.
 void extract_name(std::string_view line, CallName& out);
 
+// The dial of a number worked out beforehand ("0114930123456", "6175550100,,12"): the
+// dialing box at row 10, column 23 with the number on its first line, dial_entry, the box closed.
+void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)() = nullptr);
+
 // The whole dial of a line: its digits, the dialing box at row 10, column 23, dial_entry,
 // the box closed.
 void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)() = nullptr);

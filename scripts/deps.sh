@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages for what you want to do are installed:
 #   scripts/deps.sh GROUP...   with GROUP one of
-#     run          what the programs use when running (the CUPS library, loaded to print)
+#     run          what the programs use when running (the CUPS library, loaded to print;
+#                  libphonenumber, loaded to dial, import and export)
 #     build        compiling the programs (the `release` preset)
 #     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
 #     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
@@ -12,14 +13,16 @@
 set -euo pipefail
 
 packages=()
+want_locales=0
 for group in "$@"; do
   case $group in
-    run) packages+=(libcups2) ;;
-    build) packages+=(cmake ninja-build g++ libcups2-dev) ;;
+    run) packages+=(libcups2 libphonenumber8) ;;
+    build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
     # groff check the manual pages.
-    test) packages+=(pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;
@@ -39,7 +42,25 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The locales the phone-number tests read the home region from, made when missing.
+make_locales() {
+  [ "$want_locales" = 1 ] || return 0
+  local wanted
+  for wanted in en_US de_DE; do
+    locale -a 2>/dev/null | grep -qix "$wanted.utf-\?8" && continue
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "Missing locale $wanted.UTF-8: sudo localedef -i $wanted -f UTF-8 $wanted.UTF-8" >&2
+      return 1
+    fi
+    localedef -i "$wanted" -f UTF-8 "$wanted.UTF-8"
+  done
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  make_locales
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
@@ -51,3 +72,4 @@ else
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
+make_locales

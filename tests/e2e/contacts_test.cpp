@@ -52,23 +52,69 @@ TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-TEST(Contacts, ExportThenImportIntoAnEmptyFolderKeepsNamesAndNumbers) {
+// Every entry comes back as it was: name, number as written, the text after it. From the
+// US the export's numbers are tel: URIs in international form.
+TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
   const std::vector<std::string> entries = {"Abernathy, Clara          (212) 555-0134   work",
-                                            "Baker Street Bakery       (617) 555-0112",
-                                            "Barnes, Oliver & Ruth     (773) 555-0150"};
-  const std::vector<std::string> imported = {at_column_40("Abernathy, Clara", "2125550134"),
-                                             at_column_40("Baker Street Bakery", "6175550112"),
-                                             at_column_40("Barnes, Oliver & Ruth", "7735550150")};
+                                            "Ashford Veterinary Clinic (503) 555-0188   after hours (503) 555-0189",
+                                            "Corrigan Plumbing         (412) 555-0139   24 h",
+                                            "Kraus, Karl               +49 (0)30 1234567 ext. 12",
+                                            "12 Elm St Bakery          555-0142"};
   for (const char* format : {"vcard", "csv"}) {
-    SCOPED_TRACE(format);
-    ScratchFolder from;
-    ScratchFolder to;
-    write_file(from / "telvanto.dir", directory_text(entries));
-    EXPECT_EQ(run_to_end(from, {"--export", format}, 0, to / "contacts"), "");
-    EXPECT_EQ(read_file(from / "telvanto.dir"), directory_text(entries));
-    run_to_end(to, {"--import", "contacts"}, 0);
-    EXPECT_EQ(read_file(to / "telvanto.dir"), directory_text(imported));
+    for (const char* region : {"US", ""}) {
+      SCOPED_TRACE(std::string(format) + " from " + (*region != '\0' ? region : "the C locale"));
+      ScratchFolder from;
+      ScratchFolder to;
+      write_file(from / "telvanto.dir", directory_text(entries));
+      PtyOptions options = telvanto_options(from, {"--export", format});
+      options.stdout_file = to / "contacts";
+      options.env.emplace_back("TELVANTO_REGION", region);
+      TerminalSession exporting(std::move(options));
+      ASSERT_TRUE(exited_with(exporting, 0));
+      const std::string exported = read_file(to / "contacts");
+      if (*region != '\0') {
+        const std::string tel = std::string(format) == "vcard" ? "tel:+1-212-555-0134" : "+1 212-555-0134";
+        EXPECT_NE(exported.find(tel), std::string::npos) << exported;
+        EXPECT_NE(exported.find(std::string(format) == "vcard" ? "tel:+49-30-1234567;ext=12" : "+49 30 1234567 ext. 12"),
+                  std::string::npos) << exported;
+      }
+      PtyOptions importing_options = telvanto_options(to, {"--import", "contacts"});
+      importing_options.env.emplace_back("TELVANTO_REGION", region);
+      TerminalSession importing(std::move(importing_options));
+      ASSERT_TRUE(exited_with(importing, 0));
+      EXPECT_EQ(read_file(to / "telvanto.dir"), directory_text(entries));
+    }
   }
+}
+
+// A German mail program's export: semicolons, in Windows-1252 or UTF-8; the kinds in German,
+// the note after each number. The new directory file is UTF-8 (the a-umlaut two bytes).
+TEST(Contacts, ImportOfAGermanMailProgramsExport) {
+  const std::string header = "\"Vorname\";\"Nachname\";\"Telefon gesch\xE4" "ftlich\";\"Mobiltelefon\";\"Notizen\"\r\n";
+  const std::string record = "\"Karl\";\"Kraus\";\"+49 30 1234567\";\"0171 2345678\";\"ab 18 Uhr\"\r\n";
+  const std::string cp1252 = header + record;
+  std::string utf8 = "\xEF\xBB\xBF" + cp1252;
+  utf8.replace(utf8.find('\xE4'), 1, "\xC3\xA4");
+  for (const std::string& text : {cp1252, utf8}) {
+    ScratchFolder folder;
+    write_file(folder / "kontakte.csv", text);
+    PtyOptions options = telvanto_options(folder, {"--import", "kontakte.csv"});
+    options.env.emplace_back("TELVANTO_REGION", "DE");
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(exited_with(s, 0));
+    EXPECT_EQ(read_file(folder / "telvanto.dir"),
+              directory_text({"Kraus, Karl (gesch\xC3\xA4" "ftlich)" + std::string(13, ' ') + "+49 30 1234567 ab 18 Uhr",
+                              at_column_40("Kraus, Karl (mobil)", "0171 2345678 ab 18 Uhr")}));
+  }
+}
+
+TEST(Contacts, ImportOfAVanityNumberDialsItsDigits) {
+  ScratchFolder folder;
+  write_file(folder / "flowers.vcf",
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Flowers Direct\r\nTEL;TYPE=WORK:1-800-FLOWERS\r\nEND:VCARD\r\n");
+  run_to_end(folder, {"--import", "flowers.vcf"}, 0);
+  EXPECT_EQ(read_file(folder / "telvanto.dir"),
+            directory_text({at_column_40("Flowers Direct (work)", "1-800-356-9377 FLOWERS")}));
 }
 
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "contacts/contact_entry.h"
+#include "contacts/phone_library.h"
 
 namespace {
 
@@ -98,6 +99,59 @@ TEST(ContactEntry, NameAndIdentityOfEntriesOfAnyLayout) {
   EXPECT_NE(entry_identity("Doe, Jane   555 0104"), entry_identity("Doe, Jane   555 0105"));
   EXPECT_NE(entry_identity("Doe, Jane   555 0104"), entry_identity("Doe, Janet  555 0104"));
   EXPECT_EQ(entry_identity("555-0123 Pizza Roma"), entry_identity("Pizza Roma     555 0123"));
+}
+
+}  // namespace
+
+namespace {
+
+class ContactEntryWithPhoneLibrary : public ::testing::Test {
+ protected:
+  void SetUp() override { phone_library_use_file(TELVANTO_PHONE_LIBRARY); }
+};
+
+TEST_F(ContactEntryWithPhoneLibrary, VanityLettersBecomeDigitsAndNotesFollowTheNumber) {
+  const struct {
+    const char* what;
+    std::string number, note, line;
+  } cases[] = {
+      {"vanity number: the letters after it", "1-800-FLOWERS", "", at_column_40("Flowers", "1-800-356-9377 FLOWERS")},
+      {"vanity number and a note", "1-800-FLOWERS", "same day", at_column_40("Flowers", "1-800-356-9377 FLOWERS same day")},
+      {"a note after the number", "030 1234567", "ab 18 Uhr", at_column_40("Flowers", "030 1234567 ab 18 Uhr")},
+      {"a long note is cut at the line's end", "030 1234567", std::string(60, 'n'),
+       at_column_40("Flowers", "030 1234567 " + std::string(80 - 39 - 12, 'n'))},
+      {"an extension is no vanity number", "(617) 555-0100 ext. 12", "", at_column_40("Flowers", "(617) 555-0100 ext. 12")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactEntry entry = contact_entry("Flowers", {"", c.number}, c.note);
+    ASSERT_EQ(entry.problem, EntryProblem::none);
+    EXPECT_EQ(trimmed(entry), c.line);
+  }
+}
+
+TEST_F(ContactEntryWithPhoneLibrary, AnEntryOfTheOwnExportComesBackWhole) {
+  const std::string line = "Corrigan Plumbing         (412) 555-0139   24 h";
+  const struct {
+    const char* what;
+    Contact contact;
+    std::string region;
+    bool whole;
+  } cases[] = {
+      {"the number as a tel: URI", {"Corrigan Plumbing", {{"", "+1-412-555-0139"}}, line}, "US", true},
+      {"the digits as dialed, no region", {"Corrigan Plumbing", {{"", "412555013924"}}, line}, "", true},
+      {"a note that is not the entry: another number", {"Corrigan Plumbing", {{"", "+1-412-555-0140"}}, line}, "US", false},
+      {"a note that is not the entry: another name", {"Corrigan", {{"", "+1-412-555-0139"}}, line}, "US", false},
+      {"two numbers", {"Corrigan Plumbing", {{"", "+1-412-555-0139"}, {"", "555-0140"}}, line}, "US", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<ContactEntry> entry = entry_of_own_export(c.contact, c.region);
+    ASSERT_EQ(entry.has_value(), c.whole);
+    if (entry) {
+      EXPECT_EQ(trimmed(*entry), line);
+    }
+  }
 }
 
 }  // namespace

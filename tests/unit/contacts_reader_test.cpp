@@ -62,10 +62,10 @@ TEST(ReadContacts, VCards) {
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:O'Brien\\, Jr.;Pat\r\n rick;;;\r\nFN:Patrick O'Brien\r\n"
        "tel;type=CELL,VOICE:(555) 010-4477\r\nTEL;TYPE=WORK;TYPE=FAX:555-010-4478\r\nEND:VCARD\r\n",
        {{"O'Brien, Jr., Patrick", {{"mobile", "(555) 010-4477"}, {"work fax", "555-010-4478"}}}}},
-      {"4.0: tel: URIs with quoted types and an extension, FN when N is empty",
+      {"4.0: tel: URIs with quoted types and an extension kept, FN when N is empty",
        "BEGIN:VCARD\r\nVERSION:4.0\r\nN:;;;;\r\nFN:Acme Plumbing\r\n"
        "TEL;VALUE=uri;TYPE=\"work,voice\":tel:+1-555-010-9999;ext=12\r\nTEL;VALUE=uri:TEL:+15550100\r\nEND:VCARD\r\n",
-       {{"Acme Plumbing", {{"work", "+1-555-010-9999"}, {"", "+15550100"}}}}},
+       {{"Acme Plumbing", {{"work", "+1-555-010-9999 ext. 12"}, {"", "+15550100"}}}}},
       {"several cards: one without a number, one with only a company, a nested agent card",
        "BEGIN:VCARD\nVERSION:3.0\nFN:Ann Lee\nEMAIL:ann@example.org\nEND:VCARD\n"
        "BEGIN:VCARD\nVERSION:3.0\nORG:City Library;Renewals\nTEL:555-0100\n"
@@ -141,6 +141,67 @@ TEST(ReadContacts, FilesThatCannotBeReadSayWhy) {
     EXPECT_EQ(read.error, c.error) << c.text;
     EXPECT_TRUE(read.contacts.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Exports of mail programs and address books in other languages: the columns found by their
+// headers there, the kind of each number in the file's language, and the notes.
+TEST(ReadContacts, LocalizedExportsWithTheirNotes) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<Expected> contacts;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"German mail program, semicolons",
+       "\"Vorname\";\"Weitere Vornamen\";\"Nachname\";\"Firma\";\"Telefon gesch\xC3\xA4" "ftlich\";\"Telefon privat\";"
+       "\"Mobiltelefon\";\"Notizen\"\r\n"
+       "\"Karl\";\"\";\"Kraus\";\"\";\"+49 30 1234567\";\"\";\"0171 2345678\";\"ab 18 Uhr: 030 7654321\"\r\n",
+       {{"Kraus, Karl", {{"gesch\xC3\xA4" "ftlich", "+49 30 1234567"}, {"mobil", "0171 2345678"}}}},
+       {"ab 18 Uhr: 030 7654321"}},
+      {"German address book: kinds in a column beside each value",
+       "Vorname,Nachname,Telefon 1 - Typ,Telefon 1 - Wert,Notizen\r\nRuth,Zimmer,Mobil,0170 5550190,Nachbarin\r\n",
+       {{"Zimmer, Ruth", {{"mobil", "0170 5550190"}}}},
+       {"Nachbarin"}},
+      {"French mail program",
+       "Pr\xC3\xA9nom,Nom,T\xC3\xA9l\xC3\xA9phone bureau,T\xC3\xA9l\xC3\xA9phone mobile,Notes\r\n"
+       "Marie,Dupont,01 23 45 67 89,06 12 34 56 78,\r\n",
+       {{"Dupont, Marie", {{"bureau", "01 23 45 67 89"}, {"mobile", "06 12 34 56 78"}}}},
+       {""}},
+      {"Spanish address book",
+       "Nombre,Apellido,Tel\xC3\xA9" "fono 1 - Tipo,Tel\xC3\xA9" "fono 1 - Valor,Notas\r\nLuc\xC3\xAD" "a,Quintero,M\xC3\xB3vil,612 345 678,\r\n",
+       {{"Quintero, Luc\xC3\xAD" "a", {{"m\xC3\xB3vil", "612 345 678"}}}},
+       {""}},
+      {"Italian mail program",
+       "Nome;Cognome;Telefono ufficio;Cellulare;Note\r\nMarco;Rossi;06 1234 5678;347 123 4567;portineria\r\n",
+       {{"Rossi, Marco", {{"ufficio", "06 1234 5678"}, {"cellulare", "347 123 4567"}}}},
+       {"portineria"}},
+      {"Dutch mail program",
+       "Voornaam,Achternaam,Telefoon op werk,Mobiele telefoon,Notities\r\nJan,Visser,020 123 4567,06 12345678,\r\n",
+       {{"Visser, Jan", {{"werk", "020 123 4567"}, {"mobiele", "06 12345678"}}}},
+       {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = read_contacts(c.text);
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(as_expected(read.contacts), c.contacts);
+    std::vector<std::string> notes;
+    for (const Contact& contact : read.contacts) notes.push_back(contact.note);
+    EXPECT_EQ(notes, c.notes);
+  }
+}
+
+TEST(ReadContacts, TheNoteOfACard) {
+  const ContactsRead read = read_contacts(
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-0101\r\nNOTE:gate code 4711\\, ring twice\\nback door\r\nEND:VCARD\r\n");
+  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].note, "gate code 4711, ring twice back door");
 }
 
 }  // namespace

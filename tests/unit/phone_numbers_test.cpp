@@ -1,0 +1,185 @@
+// Phone numbers on directory lines as a user in a region dials them, the region from the
+// locale, vanity numbers and the tel: form; and the plain every-digit dial where there is
+// no region or no phone-number library.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "contacts/home_region.h"
+#include "contacts/phone_library.h"
+#include "contacts/phone_numbers.h"
+#include "dialer/number_choice.h"
+#include "modem/dialing.h"
+
+namespace {
+
+// What a dial of the line sends: each number found, or every digit where none is.
+std::string dialed(const std::string& line, const std::string& region) {
+  const std::vector<NumberChoice> choices = number_choices(line, region);
+  if (choices.empty()) {
+    DialDigits digits{};
+    extract_digits(line, digits);
+    return digits.data();
+  }
+  std::string out;
+  for (const NumberChoice& choice : choices) out += (out.empty() ? "" : " | ") + choice.digits;
+  return out;
+}
+
+class PhoneNumbers : public ::testing::Test {
+ protected:
+  void SetUp() override { phone_library_use_file(TELVANTO_PHONE_LIBRARY); }
+};
+
+TEST_F(PhoneNumbers, WhatALineDialsInEachRegion) {
+  struct Case {
+    std::string line, region, dialed;
+  };
+  const Case cases[] = {
+      // International numbers: the access code abroad, the trunk prefix at home.
+      {"Kraus, Karl   +49 30 1234567", "US", "01149301234567"},
+      {"Kraus, Karl   +49 30 1234567", "DE", "0301234567"},
+      {"Kraus, Karl   +49 30 1234567", "", "49301234567"},
+      {"Doe, Jane     +1 617 555 0100", "DE", "0016175550100"},
+      {"Doe, Jane     +1 617 555 0100", "US", "16175550100"},
+      {"Mueller       +49 (0)30 1234567", "US", "01149301234567"},
+      {"Mueller       +49 (0)30 1234567", "DE", "0301234567"},
+      // Without a plus: as written, whatever the region.
+      {"Schmidt       0171 1234567", "DE", "01711234567"},
+      {"Abroad        011 49 30 1234567", "US", "01149301234567"},
+      // The next column's digits are not part of the number.
+      {"Corrigan Plumbing   (412) 555-0139   24 h", "US", "4125550139"},
+      {"Corrigan Plumbing   (412) 555-0139   24 h", "", "412555013924"},
+      {"Hargreaves Insurance  (860) 555-0198   policy 44-1187", "US", "8605550198"},
+      // Extensions after the modem's pause.
+      {"Doe, Jane     (617) 555-0100 ext. 12", "US", "6175550100,,12"},
+      {"Doe, Jane     (617) 555-0100 x12", "US", "6175550100,,12"},
+      {"Doe, Jane     (617) 555-0100 #12", "US", "6175550100,,12"},
+      {"Doe, Jane     tel:+1-617-555-0100;ext=12", "US", "16175550100,,12"},
+      {"Doe, Jane     (617) 555-0100 ext. 12", "", "617555010012"},
+      // Several numbers: each one on its own.
+      {"Ashford Vets  (503) 555-0188   after hours (503) 555-0189", "US", "5035550188 | 5035550189"},
+      {"Lee           030 1234567 ab 18 Uhr 030 7654321", "DE", "0301234567 | 0307654321"},
+      // A street number before the number.
+      {"12 Elm St Bakery   555-0142", "US", "5550142"},
+      {"12 Elm St Bakery   (617) 555-0142", "US", "6175550142"},
+      {"12 Elm St Bakery   555-0142", "", "125550142"},
+      // Short internal numbers: nothing the library takes for a number, so every digit.
+      {"Empfang       204", "US", "204"},
+      {"Hausmeister   -15", "DE", "15"},
+      {"No number here", "US", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialed(c.line, c.region), c.dialed) << c.line << " from " << c.region;
+}
+
+TEST_F(PhoneNumbers, TheMenuShowsEachNumberAfterTheTextBeforeIt) {
+  const std::vector<NumberChoice> choices =
+      number_choices("Ashford Veterinary Clinic (503) 555-0188   after hours (503) 555-0189", "US");
+  ASSERT_EQ(choices.size(), 2u);
+  EXPECT_EQ(choices[0].text, "Ashford Veterinary Clinic  (503) 555-0188");
+  EXPECT_EQ(choices[1].text, "after hours  (503) 555-0189");
+  // A long name is cut, never the number.
+  const std::vector<NumberChoice> long_name = number_choices(
+      "Pemberton Elementary School front office and nurse (317) 555-0102 (317) 555-0103", "US");
+  ASSERT_EQ(long_name.size(), 2u);
+  EXPECT_TRUE(long_name[0].text.ends_with("  (317) 555-0102")) << long_name[0].text;
+  EXPECT_LE(long_name[0].text.size(), 46u);
+  EXPECT_EQ(long_name[1].text, "(317) 555-0103");
+}
+
+TEST_F(PhoneNumbers, NumbersAreFoundWhereTheLineHoldsThemInCp437) {
+  // "Müller" in CP437 (0x81): columns, not UTF-8 bytes, count.
+  const std::string line = "M\x81ller, J\x81rgen  +49 30 1234567";
+  const std::vector<LineNumber> numbers = numbers_on_line(line, "US");
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_EQ(line.substr(numbers[0].column, numbers[0].width), "+49 30 1234567");
+  EXPECT_EQ(numbers[0].tel_uri, "tel:+49-30-1234567");
+}
+
+TEST_F(PhoneNumbers, VanityNumbersAndTheTelForm) {
+  EXPECT_EQ(vanity_number("1-800-FLOWERS"), "1-800-356-9377");
+  EXPECT_EQ(vanity_number("0800 FLOWERS"), "0800 3569377");
+  EXPECT_EQ(vanity_number("(617) 555-0100 ext. 12"), "");
+  EXPECT_EQ(vanity_number("030 1234567"), "");
+  EXPECT_EQ(tel_uri_of("(617) 555-0100", "US"), "tel:+1-617-555-0100");
+  EXPECT_EQ(tel_uri_of("030 1234567", "DE"), "tel:+49-30-1234567");
+  EXPECT_EQ(tel_uri_of("+49 30 1234567", "US"), "tel:+49-30-1234567");
+  EXPECT_EQ(tel_uri_of("(617) 555-0100", ""), "");
+  EXPECT_EQ(international_of("(617) 555-0100", "US"), "+1 617-555-0100");
+  EXPECT_EQ(international_of("12", "US"), "");
+}
+
+TEST_F(PhoneNumbers, AnUnknownRegionFindsNothing) {
+  EXPECT_TRUE(numbers_on_line("Kraus  +49 30 1234567", "QQ").empty());
+  EXPECT_EQ(dialed("Kraus  +49 30 1234567", "QQ"), "49301234567");
+}
+
+TEST(PhoneLibraryMissing, EveryFunctionFindsNothingAndTheLineDialsEveryDigit) {
+  phone_library_use_file("/nonexistent/libtelvanto-phone.so");
+  EXPECT_EQ(phone_library(), nullptr);
+  EXPECT_EQ(dialed("Kraus, Karl   +49 30 1234567", "US"), "49301234567");
+  EXPECT_EQ(vanity_number("1-800-FLOWERS"), "");
+  EXPECT_EQ(tel_uri_of("(617) 555-0100", "US"), "");
+  phone_library_use_file(TELVANTO_PHONE_LIBRARY);
+  EXPECT_NE(phone_library(), nullptr);
+}
+
+// Sets the variables for the scope, unsets the others the region looks at.
+class LocaleEnvironment {
+ public:
+  explicit LocaleEnvironment(std::vector<std::pair<const char*, const char*>> settings) {
+    for (const char* name : kNames) {
+      if (const char* value = std::getenv(name)) kept_.emplace_back(name, value);
+      ::unsetenv(name);
+    }
+    for (const auto& [name, value] : settings) ::setenv(name, value, 1);
+    home_region_forget();
+  }
+  ~LocaleEnvironment() {
+    for (const char* name : kNames) ::unsetenv(name);
+    for (const auto& [name, value] : kept_) ::setenv(name.c_str(), value.c_str(), 1);
+    home_region_forget();
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"TELVANTO_REGION", "LC_ALL", "LC_TELEPHONE", "LC_ADDRESS", "LANG"};
+  std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+TEST(HomeRegion, FromTheVariableElseTheLocale) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> environment;
+    std::string region;
+  };
+  const Case cases[] = {
+      {{{"LANG", "en_US.UTF-8"}}, "US"},
+      {{{"LANG", "de_DE.UTF-8"}}, "DE"},
+      {{{"LANG", "en_US.UTF-8"}, {"LC_TELEPHONE", "de_DE.UTF-8"}}, "DE"},
+      {{{"LANG", "C"}, {"LC_ADDRESS", "de_DE.UTF-8"}}, "DE"},
+      {{{"LC_ALL", "en_US.UTF-8"}, {"LC_TELEPHONE", "de_DE.UTF-8"}}, "US"},
+      {{{"LANG", "C.UTF-8"}}, ""},
+      {{{"LANG", "POSIX"}}, ""},
+      {{}, ""},
+      {{{"LANG", "de_DE.UTF-8"}, {"TELVANTO_REGION", "us"}}, "US"},
+      {{{"LANG", "de_DE.UTF-8"}, {"TELVANTO_REGION", ""}}, ""},
+      {{{"LANG", "de_DE.UTF-8"}, {"TELVANTO_REGION", "USA"}}, ""},
+  };
+  for (const Case& c : cases) {
+    const LocaleEnvironment environment(c.environment);
+    std::string said;
+    for (const auto& [name, value] : c.environment) said += std::string(name) + "=" + value + " ";
+    EXPECT_EQ(home_region(), c.region) << said;
+  }
+}
+
+TEST(HomeRegion, TheTerritoryOfALocaleName) {
+  EXPECT_EQ(region_of_locale("de_DE.UTF-8"), "DE");
+  EXPECT_EQ(region_of_locale("de_AT@euro"), "AT");
+  EXPECT_EQ(region_of_locale("en_GB"), "GB");
+  EXPECT_EQ(region_of_locale("C.UTF-8"), "");
+  EXPECT_EQ(region_of_locale("POSIX"), "");
+  EXPECT_EQ(region_of_locale("sr_RS.UTF-8@latin"), "RS");
+}
+
+}  // namespace
