@@ -1,5 +1,6 @@
-// Saves in folders that other users share: a link another user planted never redirects a
-// save, a dangling link never becomes a new file, the emergency copy is always a new file.
+// Files written in folders that other users share: a link another user planted never
+// redirects a save or the call log, a dangling link never becomes a new file, the emergency
+// copy is always a new file.
 // The shared-folder cases need root, to give a link to `nobody`.
 #include <gtest/gtest.h>
 
@@ -13,8 +14,12 @@
 #include "dialer/directory_screen.h"
 #include "dialer/rescue.h"
 #include "directory/directory.h"
+#include "modem/call_log.h"
+#include "platform/headless.h"
 #include "platform/file_replace.h"
 #include "tests/support/scratch_folder.h"
+#include "tui/input.h"
+#include "tui/screen.h"
 
 namespace {
 
@@ -97,6 +102,23 @@ TEST_F(SharedFolderTest, TheEmergencyCopyReplacesAPlantedLinkAndLeavesItsTargetA
   EXPECT_EQ(read_file(secret), "root's own\n");
   EXPECT_FALSE(fs::is_symlink(shared / kRescueFile));
   EXPECT_EQ(read_file(shared / kRescueFile), "Doe, Jane  555-0104\n");
+}
+
+// Root times a call in the shared folder: the record never goes into the link's target.
+TEST_F(SharedFolderTest, TheCallLogIsNotAppendedThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  plant_link(kCallLogFile, nobody);
+  const fs::path before = fs::current_path();
+  fs::current_path(shared);
+  headless_install();
+  input_reset();
+  ASSERT_EQ(set_video_mode(3), 25);
+  headless_type("x");
+  headless_type("y");
+  const int logged = call_log("Doe, Jane", "5550104");
+  fs::current_path(before);
+  EXPECT_EQ(logged, -1);
+  EXPECT_EQ(read_file(secret), "root's own\n");
 }
 
 // Neither a save nor the emergency copy creates a file where a dangling link points.
