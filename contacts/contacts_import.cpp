@@ -12,6 +12,7 @@
 #include "contacts/home_region.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "platform/printable_text.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ struct Tally {
   int did_not_fit = 0;        // numbers
 };
 
-void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+// File names and what files hold reach the terminal escaped, never as control sequences.
+void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
 std::unordered_set<std::string> identities_in_directory() {
   std::unordered_set<std::string> identities;

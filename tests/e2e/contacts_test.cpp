@@ -117,6 +117,38 @@ TEST(Contacts, ImportOfAVanityNumberDialsItsDigits) {
             directory_text({at_column_40("Flowers Direct (work)", "1-800-356-9377 FLOWERS")}));
 }
 
+// A file name or a contact's name that would drive the terminal (OSC 52 sets the clipboard,
+// BEL rings, C1 CSI starts a sequence, U+202E turns the line around) is printed escaped,
+// and exported escaped.
+TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
+  const std::string hostile = "\x1b]52;c;aGk=\x07 \xC2\x9B" "2J \xE2\x80\xAE" "fdp.vcf";
+  const std::string escaped = "\\x1B]52;c;aGk=\\x07 \\u009B2J \\u202Efdp.vcf";
+  const auto raw_free = [](const std::string& out) {
+    for (const char* raw : {"\x1b", "\x07", "\xC2\x9B", "\xE2\x80\xAE"})
+      if (out.find(raw) != std::string::npos) return false;
+    return true;
+  };
+  ScratchFolder folder;
+  write_file(folder / hostile, "not a contacts file\n");
+  const std::string imported = run_to_end(folder, {"--import", hostile}, 1);
+  EXPECT_TRUE(raw_free(imported)) << imported;
+  EXPECT_TRUE(imported.starts_with("telvanto: cannot import " + escaped + ": ")) << imported;
+  const std::string exported = run_to_end(folder, {"--export", "vcard", hostile + ".dir"}, 1);
+  EXPECT_TRUE(raw_free(exported)) << exported;
+  EXPECT_EQ(exported, "telvanto: cannot read " + escaped + ".dir: no such file\r\n");
+  const std::string usage = run_to_end(folder, {"--export=" + hostile}, 2);
+  EXPECT_TRUE(raw_free(usage)) << usage;
+
+  write_file(folder / "telvanto.dir", "\xE2\x80\xAE" "Doe, Jane\x1b[H 555-0104\n");
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    run_to_end(folder, {"--export", format}, 0, folder / "out");
+    const std::string out = read_file(folder / "out");
+    const std::string name = std::string(format) == "vcard" ? "FN:\\\\u202EDoe\\, Jane\\\\x1B[H\r\n" : "\"\\u202EDoe, Jane\\x1B[H\",";
+    EXPECT_NE(out.find(name), std::string::npos) << out;
+  }
+}
+
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
   ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text({"Ann 555-0101"}));
