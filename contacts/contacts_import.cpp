@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -43,30 +44,27 @@ std::vector<ContactEntry> entries_of(const Contact& contact) {
   return entries;
 }
 
-void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
-  std::unordered_set<std::string> identities = identities_in_directory();
-  for (const Contact& contact : contacts) {
-    bool any_number = false;
-    for (const ContactEntry& entry : entries_of(contact)) {
-      if (entry.problem == EntryProblem::no_number) continue;
-      any_number = true;
-      if (entry.problem == EntryProblem::number_too_long) {
-        ++tally.number_too_long;
-        continue;
-      }
-      const std::string_view text(entry.text.data(), entry.text.size());
-      if (identities.contains(entry_identity(text))) {
-        ++tally.already_there;
-      } else if (insert_entry(directory().entry_count, entry.text.data())) {
-        entry_set_original(*directory().entries.back(), entry.original);
-        identities.insert(entry_identity(text));
-        ++tally.added;
-      } else {
-        ++tally.did_not_fit;
-      }
+void add_contact(const Contact& contact, std::unordered_set<std::string>& identities, Tally& tally) {
+  bool any_number = false;
+  for (const ContactEntry& entry : entries_of(contact)) {
+    if (entry.problem == EntryProblem::no_number) continue;
+    any_number = true;
+    if (entry.problem == EntryProblem::number_too_long) {
+      ++tally.number_too_long;
+      continue;
     }
-    if (!any_number) ++tally.without_number;
+    const std::string_view text(entry.text.data(), entry.text.size());
+    if (identities.contains(entry_identity(text))) {
+      ++tally.already_there;
+    } else if (insert_entry(directory().entry_count, entry.text.data())) {
+      entry_set_original(*directory().entries.back(), entry.original);
+      identities.insert(entry_identity(text));
+      ++tally.added;
+    } else {
+      ++tally.did_not_fit;
+    }
   }
+  if (!any_number) ++tally.without_number;
 }
 
 std::string plural(int count, const char* one, const char* many) {
@@ -91,16 +89,17 @@ std::string summary(const Tally& tally) {
 
 }  // namespace
 
-int import_contacts(const char* file) {
+namespace {
+
+std::string input_name(const char* file) { return std::strcmp(file, "-") == 0 ? "standard input" : file; }
+
+// The directory is read first, then each contact is added as it is read: the contacts are
+// never all held at once. Only a complete read is saved.
+int import_into_directory(const char* file) {
   std::string error;
-  const std::optional<std::string> content = read_command_input(file, error);
+  std::optional<std::string> content = read_command_input(file, error);
   if (!content) {
     say("cannot read " + error);
-    return 1;
-  }
-  const ContactsRead read = read_contacts(*content);
-  if (!read.ok) {
-    say("cannot import " + std::string(std::strcmp(file, "-") == 0 ? "standard input" : file) + ": " + read.error);
     return 1;
   }
   LoadReport report;
@@ -122,7 +121,14 @@ int import_contacts(const char* file) {
     return 1;
   }
   Tally tally;
-  add_contacts(read.contacts, tally);
+  std::unordered_set<std::string> identities = identities_in_directory();
+  const ContactsRead read =
+      read_contacts(*content, [&](const Contact& contact) { add_contact(contact, identities, tally); });
+  content.reset();
+  if (!read.ok) {
+    say("cannot import " + input_name(file) + ": " + read.error);
+    return 1;
+  }
   if (tally.added > 0) {
     const SaveReport saved = write_directory_file(kDirectoryFile);
     if (!saved.ok) {
@@ -131,6 +137,20 @@ int import_contacts(const char* file) {
     }
   }
   say(summary(tally));
-  directory_clear();
   return tally.did_not_fit > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int import_contacts(const char* file) {
+  int code = 1;
+  try {
+    code = import_into_directory(file);
+  } catch (const std::bad_alloc&) {
+    directory_clear();
+    say("not enough memory to import " + input_name(file) + ": nothing was imported");
+    return 1;
+  }
+  directory_clear();
+  return code;
 }
