@@ -1,5 +1,6 @@
-// What the call timer costs while it runs: its loop rewrites the two time lines as fast as
-// it can, yet the processor time and the bytes written to the terminal must stay small.
+// What the call timer costs while it runs: its loop rewrites the two time lines each pass,
+// and waits for a key until the second changes; the processor time and the bytes written to
+// the terminal must stay small.
 // The sample directory, F5 on its first entry, a fake modem on a pseudo-terminal as COM1.
 //
 //   bench_call_timer [seconds]     (default 10)

@@ -10,10 +10,6 @@
 
 namespace {
 
-namespace key {
-constexpr KeyCode Enter = 0x000D, Esc = 0x001B, AltD = 0x2000;
-}
-
 template <std::size_t N>
 void store(const std::array<char, N>& buffer, std::array<char, N>& field) {
   field = buffer;
@@ -27,8 +23,8 @@ void edit_dial_prefix(ConfigProgram& program) {
   for (;;) {
     set_text_position(5, 32);
     const KeyCode ended = edit_line(program.prefix_buffer.data());
-    if (ended == key::Enter) store(program.prefix_buffer, program.record.dial_prefix);
-    if (ended == key::Enter || ended == key::Esc) break;
+    if (ended == kEnter) store(program.prefix_buffer, program.record.dial_prefix);
+    if (ended == kEnter || ended == kEsc) break;
   }
   close_box(std::move(box));
 }
@@ -38,9 +34,9 @@ void edit_init_string(ConfigProgram& program) {
   for (;;) {
     set_text_position(5, 7);
     const KeyCode ended = edit_line(program.init_buffer.data());
-    if (ended == key::Enter) store(program.init_buffer, program.record.init_string);
-    if (ended == key::Enter || ended == key::Esc) break;
-    if (ended == key::AltD) std::copy(kDefaultInitString.begin(), kDefaultInitString.end(), program.init_buffer.begin());
+    if (ended == kEnter) store(program.init_buffer, program.record.init_string);
+    if (ended == kEnter || ended == kEsc) break;
+    if (ended == kAltD) std::copy(kDefaultInitString.begin(), kDefaultInitString.end(), program.init_buffer.begin());
   }
   close_box(std::move(box));
 }

@@ -2,7 +2,7 @@
 // CSV contact exports: a header line naming the columns, then one contact a record.
 #include <string_view>
 
-#include "contacts/contacts.h"
+#include "contacts/contact_record.h"
 
 // True when the first record is a header with at least one phone column.
 bool looks_like_contacts_csv(std::string_view text);

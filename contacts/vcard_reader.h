@@ -2,7 +2,7 @@
 // vCard 2.1, 3.0 and 4.0: BEGIN:VCARD ... END:VCARD blocks of properties.
 #include <string_view>
 
-#include "contacts/contacts.h"
+#include "contacts/contact_record.h"
 
 // Reads every card of the text: names from N (else FN, else ORG), numbers from TEL, with
 // folded lines, backslash escapes, and in 2.1 CHARSET and QUOTED-PRINTABLE values.

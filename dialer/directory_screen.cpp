@@ -29,12 +29,6 @@ constexpr std::string_view kBlankRow =
 constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
-namespace key {
-constexpr KeyCode CtrlF = 0x0006, Enter = 0x000D, Slash = 0x002F, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000,
-                  F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400, Home = 0x4700, Up = 0x4800,
-                  PgUp = 0x4900, End = 0x4F00, Down = 0x5000, PgDn = 0x5100;
-}
-
 DirectoryScreen screen;
 
 int entry_index() { return screen.window_top + screen.bar_row; }
@@ -43,6 +37,14 @@ bool on_entry() { return entry_index() < directory().entry_count; }
 void use_list_colours() {
   set_background_color(dialer_config().screen_background);
   set_text_color(dialer_config().screen_foreground);
+}
+
+// Afterwards the bars and the list colours, as at start-up.
+void run_configuration_program() {
+  start_configuration_program();
+  draw_frame();
+  use_list_colours();
+  set_cursor_shape(0x2000);
 }
 
 void use_highlight_colours() {
@@ -149,39 +151,39 @@ void time_call_under_bar() { time_call_on(line_under_bar()); }
 
 void dispatch(KeyCode input) {
   switch (input) {
-    case key::Enter:
+    case kEnter:
       if (on_entry()) dial_directory_line(line_under_bar());
       break;
-    case key::F1: show_help(); break;
-    case key::Slash:
-    case key::CtrlF: find_from_bar(); break;
-    case key::F2:
+    case kF1: show_help(); break;
+    case kSlash:
+    case kCtrlF: find_from_bar(); break;
+    case kF2:
       if (on_entry()) edit_under_bar();
       break;
-    case key::F3:
+    case kF3:
       if (entry_index() <= directory().entry_count) add_at_bar();
       break;
-    case key::F4:
+    case kF4:
       if (on_entry()) delete_under_bar();
       break;
-    case key::F5: time_call_under_bar(); break;
-    case key::F6: print_directory(); break;
-    case key::F7: start_configuration_program(); break;
-    case key::F8:
+    case kF5: time_call_under_bar(); break;
+    case kF6: print_directory(); break;
+    case kF7: run_configuration_program(); break;
+    case kF8:
       sort_directory(1, directory().entry_count);
       screen.directory_changed = true;
       break;
-    case key::F9: save_now(); break;
-    case key::F10: offer_exit(); break;
-    case key::Home:
+    case kF9: save_now(); break;
+    case kF10: offer_exit(); break;
+    case kHome:
       screen.window_top = 0;
       screen.bar_row = 0;
       break;
-    case key::Up: move_up(); break;
-    case key::PgUp: screen.window_top = static_cast<std::int16_t>(screen.window_top - 22); break;
-    case key::End: screen.window_top = directory().entry_count; break;
-    case key::Down: move_down(); break;
-    case key::PgDn: screen.window_top = static_cast<std::int16_t>(screen.window_top + 22); break;
+    case kUp: move_up(); break;
+    case kPgUp: screen.window_top = static_cast<std::int16_t>(screen.window_top - 22); break;
+    case kEnd: screen.window_top = directory().entry_count; break;
+    case kDown: move_down(); break;
+    case kPgDn: screen.window_top = static_cast<std::int16_t>(screen.window_top + 22); break;
     default: break;  // Esc, the right button, Left, Right and unknown keys do nothing here
   }
 }

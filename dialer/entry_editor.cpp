@@ -12,7 +12,6 @@ const char* const keep_menu[] = {" < Keep Changes? >  ", "Yes, Keep Changes", "O
 
 namespace {
 
-constexpr KeyCode kTab = 0x0009, kEnter = 0x000D, kEsc = 0x001B, kF1 = 0x3B00, kF10 = 0x4400;
 constexpr std::int16_t kEditColor = 15;      // bright white
 constexpr std::int32_t kEditBackground = 1;  // blue
 constexpr std::uint16_t kHiddenCursor = 0x2000;

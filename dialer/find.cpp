@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr KeyCode kEnter = 0x000D, kEsc = 0x001B;
 constexpr std::int16_t kHiddenCursor = 0x2000;
 
 constexpr int kBoxRow = 10;

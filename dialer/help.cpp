@@ -48,7 +48,6 @@ const char* const help_page_2[] = {
 
 namespace {
 
-constexpr KeyCode kEnter = 0x000D, kPgUp = 0x4900, kPgDn = 0x5100;
 constexpr std::uint16_t kHiddenCursor = 0x2000;
 
 // Shows one page until an input; returns that input.

@@ -2,7 +2,6 @@
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
-#include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "platform/child.h"
 #include "platform/console.h"
@@ -36,9 +35,4 @@ void start_configuration_program() {
     report_spawn_error();
   else
     take_over_new_settings();
-  draw_frame();
-  const ConfigRecord& config = dialer_config();
-  set_background_color(config.screen_background);
-  set_text_color(config.screen_foreground);
-  set_cursor_shape(0x2000);
 }

@@ -10,9 +10,9 @@
 
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
+#include "platform/key_services.h"
 #include "platform/link_rule.h"
 #include "platform/write_all.h"
-#include "platform/keyboard.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"
@@ -124,8 +124,8 @@ bool button_down() {
   return (buttons & 3) != 0;
 }
 
-// Rewrites the two time lines as fast as the loop runs, until a key (consumed, not looked
-// at) or a button that was down at the start of a pass.
+// Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
+// that was down at the start of a pass. The wait for a key ends when the second changes.
 void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();

@@ -23,6 +23,7 @@ Epoch read_epoch() {
 }
 
 std::optional<Epoch> start;
+unsigned idles_seen = ~0u;  // the pump's wait count at the last read
 
 const Epoch& epoch() {
   if (!start) start = read_epoch();
@@ -32,6 +33,13 @@ const Epoch& epoch() {
 void give_back_processor() {
   pump_input();
   pump_idle(kIdleWaitMs);
+}
+
+// A loop that also waits for input sleeps there; one that only reads clocks sleeps here.
+void give_back_processor_unless_waiting() {
+  pump_input();
+  if (pump_idle_count() == idles_seen) pump_idle(kIdleWaitMs);
+  idles_seen = pump_idle_count();
 }
 
 }  // namespace
@@ -49,8 +57,10 @@ std::uint16_t clock_bios_ticks() {
 }
 
 LocalTime clock_local_time() {
-  give_back_processor();
-  return host().local_time();
+  give_back_processor_unless_waiting();
+  const LocalTime now = host().local_time();
+  pump_wake_at(host().now_ms() + static_cast<std::uint64_t>(1000 - now.hundredths * 10));
+  return now;
 }
 
 void clock_restart() { start.reset(); }

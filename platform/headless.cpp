@@ -5,9 +5,11 @@
 #include <deque>
 #include <variant>
 
+#include "platform/clock.h"
 #include "platform/host.h"
 #include "platform/input_watch.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/pump.h"
 #include "platform/serial_device.h"
 #include "platform/video.h"
@@ -17,6 +19,8 @@ namespace {
 // Steps come this far apart in virtual time, longer than the Esc delay, so that a lone
 // Esc typed as its own step is an Esc and not the start of the next step's sequence.
 constexpr std::uint64_t kStepSpacingMs = 40;
+// A wait without a limit and no step left: the virtual clock moves on by this much.
+constexpr std::uint64_t kUntilInputStepMs = 100;
 // A program that waits this long (virtual) with no scripted input left is stuck.
 constexpr std::uint64_t kStuckAfterMs = 10ull * 60 * 1000;
 
@@ -35,6 +39,7 @@ struct HeadlessState {
   int frames = 0;
   bool too_small = false;
   int lends = 0;
+  int last_wait_ms = 0;
 };
 
 HeadlessState state;
@@ -63,7 +68,8 @@ void run_step(Step& step, std::string& bytes) {
 
 bool read_input(int timeout_ms, std::string& bytes) {
   input_watch_glance();  // a test's fake modem is a real descriptor
-  if (timeout_ms <= 0) return true;  // a glance at the input; scripted input comes on waits
+  if (timeout_ms == 0) return true;  // a glance at the input; scripted input comes on waits
+  state.last_wait_ms = timeout_ms;
   if (!state.steps.empty()) {
     state.now += kStepSpacingMs;
     state.last_step_at = state.now;
@@ -72,7 +78,7 @@ bool read_input(int timeout_ms, std::string& bytes) {
     run_step(step, bytes);
     return true;
   }
-  state.now += static_cast<std::uint64_t>(timeout_ms);
+  state.now += timeout_ms > 0 ? static_cast<std::uint64_t>(timeout_ms) : kUntilInputStepMs;
   if (!state.allow_idle && state.now - state.last_step_at > kStuckAfterMs) abort_stuck();
   return true;
 }
@@ -139,6 +145,7 @@ const std::string& headless_stdout() { return state.stdout_text; }
 int headless_bells() { return state.bells; }
 int headless_frames() { return state.frames; }
 int headless_lends() { return state.lends; }
+int headless_last_wait_ms() { return state.last_wait_ms; }
 
 std::string headless_row(int row) {
   std::string text;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mouse_driver.h"
+#include "platform/mouse_report.h"
 
 struct HeadlessOptions {
   bool colour = true;   // video mode 3 can be shown
@@ -36,6 +36,10 @@ void headless_allow_idle(bool allow);
 
 // The terminal is too small to show the screen (input then does not act) or big enough again.
 void headless_set_too_small(bool too_small);
+
+// The limit of the program's last wait for input, in milliseconds; -1: it had none, only
+// input could end it.
+int headless_last_wait_ms();
 
 // Virtual clock, in milliseconds; advances only while the program waits.
 std::uint64_t headless_now_ms();

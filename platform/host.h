@@ -5,16 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/video.h"
-
-// One picture of the screen as the program wants it shown.
-struct Frame {
-  CellMemory cells{};
-  int cursor_row = 1, cursor_column = 1;  // 1-based
-  std::uint16_t cursor_shape = 0x0607;
-  bool mono = false;  // video mode 2: draw in black and white
-};
+#include "platform/cell_memory.h"
+#include "platform/time_of_day.h"
 
 struct Host {
   // Can the mode (3 colour, 2 black and white) be shown? Decides set_video_mode's result.

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr char kBel = '\x07';
+constexpr char kEscByte = '\x1b';
+constexpr char kBelByte = '\x07';
 
 // ---------------------------------------------------------------------------
 // Plain characters: the BIOS scan code of each ASCII byte on a US keyboard.
@@ -413,8 +413,8 @@ std::size_t decode_ss3(std::string_view text, std::vector<DecodedInput>& out) {
 // OSC and DCS strings run to BEL or ST (Esc \); another Esc cuts them off.
 std::size_t skip_string(std::string_view text) {
   for (std::size_t pos = 2; pos < text.size(); ++pos) {
-    if (text[pos] == kBel) return pos + 1;
-    if (text[pos] != kEsc) continue;
+    if (text[pos] == kBelByte) return pos + 1;
+    if (text[pos] != kEscByte) continue;
     if (pos + 1 == text.size()) return 0;
     return text[pos + 1] == '\\' ? pos + 2 : pos;
   }
@@ -458,7 +458,7 @@ std::size_t decode_escape(std::string_view text, std::vector<DecodedInput>& out)
     return 2;
   }
   // Esc Esc, or Esc with anything else: Esc now, the next byte starts anew.
-  push_ascii(out, kEsc);
+  push_ascii(out, kEscByte);
   return 1;
 }
 
@@ -474,7 +474,7 @@ std::size_t decode_utf8(std::string_view text, std::vector<DecodedInput>& out) {
 // returns its length; 0 when text ends before it does.
 std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInput>& out) {
   const auto byte = static_cast<unsigned char>(text[0]);
-  if (text[0] == kEsc) return decode_escape(text, out);
+  if (text[0] == kEscByte) return decode_escape(text, out);
   if (byte < 0x80) {
     push_ascii(out, text[0]);
     return 1;
@@ -490,7 +490,7 @@ std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInpu
 // kept, with one byte that leaves the scan where it was (digits only, so far, decide
 // whether rxvt's '$' ends it), and the decoder notes that it is to be swallowed.
 std::string shrink_pending(std::string_view rest, bool& overlong) {
-  if (rest.size() > 2 && rest[0] == kEsc && (rest[1] == ']' || rest[1] == 'P')) {
+  if (rest.size() > 2 && rest[0] == kEscByte && (rest[1] == ']' || rest[1] == 'P')) {
     std::string kept(rest.substr(0, 2));
     kept += rest.back();
     return kept;
@@ -527,9 +527,9 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
                         std::vector<DecodedInput>& out) {
   if (key_decoder_wait_ms(decoder, now_ms, delay_ms) != 0) return;
   const std::string& held = decoder.pending;
-  if (held.size() == 1 && held[0] == kEsc) {
-    push_ascii(out, kEsc);
-  } else if (held.size() == 2 && held[0] == kEsc) {
+  if (held.size() == 1 && held[0] == kEscByte) {
+    push_ascii(out, kEscByte);
+  } else if (held.size() == 2 && held[0] == kEscByte) {
     // Esc O and Esc P wait for the rest of an SS3 or DCS; nothing came, so they were
     // Alt with the letter after all.
     if (const std::optional<PcKey> key = alt_key(held[1])) push_key(out, *key);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/keys.h"
+#include "platform/mouse_report.h"
 
 struct DecodedInput {
   enum class Kind : std::uint8_t { Key, Mouse };

@@ -1,25 +1,20 @@
 #pragma once
-// The keyboard as DOS and the BIOS offered it: one queue of keystrokes that both the
-// console calls and the BIOS calls read. The waiting tests never consume a key.
-#include <cstdint>
+// The keyboard buffer: one queue of keystrokes, filled by the pump (and the headless
+// double) and read by the DOS console and BIOS keyboard calls (key_services.h). Nothing
+// here waits or reads the terminal.
+#include "platform/keys.h"
 
-struct PcKey {
-  std::uint8_t ascii;  // 0 for an extended key
-  std::uint8_t scan;   // BIOS scan code
-};
-
-// DOS console: is a key waiting? (flushes the frame and idles briefly when none is)
-bool dos_key_waiting();
-// DOS console read without echo: waits for a key; an extended key reads as 0, then its scan code.
-int dos_read_char();
-
-// BIOS keyboard (int 0x16 functions 1 and 0): scan code in the high byte, character in the low.
-bool bios_key_waiting();
-std::uint16_t bios_read_key();
-
-// Used by the pump (and the headless double) to deliver decoded keys.
 void keyboard_push(PcKey key);
+// Empties the queue and forgets the second half of an extended key read half.
 void keyboard_clear();
-// Drops every key typed so far, what the host has delivered but not yet decoded included,
-// without waiting for more (DOS's flush of the keyboard buffer).
-void keyboard_flush();
+
+// A keystroke is queued.
+bool keyboard_has_key();
+// Takes the first keystroke; only when keyboard_has_key().
+PcKey keyboard_take_key();
+
+// The DOS console read hands an extended key out as two bytes, 0 and then its scan code:
+// a byte is ready when a key is queued or the scan code of one is still owed.
+bool keyboard_has_char();
+// Takes the next byte; only when keyboard_has_char().
+int keyboard_take_char();

@@ -7,7 +7,6 @@
 #include <deque>
 
 #include "platform/host.h"
-#include "platform/pump.h"
 #include "platform/video.h"
 
 namespace {
@@ -202,7 +201,6 @@ void reset(MouseRegs& regs) {
 void button_query(MouseRegs& regs, bool presses) {
   const int b = std::clamp(static_cast<int>(regs.bx), 0, kButtons - 1);
   auto& button = state.buttons[static_cast<std::size_t>(b)];
-  pump_mouse_query();
   if (!state.deferred.empty() && ++state.button_queries > kButtonQueriesWithoutMotion) flush_deferred();
   regs.ax = static_cast<std::int16_t>(button_bits());
   regs.bx = clamp16(presses ? button.presses : button.releases);
@@ -214,6 +212,10 @@ void button_query(MouseRegs& regs, bool presses) {
 }  // namespace
 
 void mouse_driver_reset_state() { state = DriverState{}; }
+
+bool mouse_driver_present() { return available(); }
+
+bool mouse_driver_has_held_reports() { return !state.deferred.empty() || state.owed_x != 0 || state.owed_y != 0; }
 
 void mouse_driver_report(const MouseReport& report) {
   if (!available()) return;
@@ -246,8 +248,7 @@ void mouse_driver_call(MouseRegs& regs) {
     case 0: reset(regs); break;
     case 1: case 2: break;  // the terminal draws its own pointer
     case 3:
-      pump_mouse_query();
-      regs.bx = static_cast<std::int16_t>(button_bits());
+          regs.bx = static_cast<std::int16_t>(button_bits());
       regs.cx = clamp16(state.x);
       regs.dx = clamp16(state.y);
       break;
@@ -266,8 +267,7 @@ void mouse_driver_call(MouseRegs& regs) {
       state.max_y = std::max(regs.cx, regs.dx);
       break;
     case 11:
-      pump_mouse_query();
-      state.button_queries = 0;
+          state.button_queries = 0;
       advance_deferred();
       regs.cx = clamp16(state.motion_x);
       regs.dx = clamp16(state.motion_y);

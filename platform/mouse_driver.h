@@ -5,24 +5,19 @@
 // so the input layer's thresholds (30 and 20) step once per ~4 columns and once per row.
 #include <cstdint>
 
+#include "platform/mouse_report.h"
+
 struct MouseRegs {
   std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 
 // One call of the driver: ax selects the service, results come back in the registers.
 // Without a driver (no mouse reporting possible) every service does nothing and reports
-// no presses, no motion and no buttons; service 0 reports status 0.
+// no presses, no motion and no buttons; service 0 reports status 0. It answers from what
+// has been reported so far; mouse_interrupt (mouse_interrupt.h) takes input in first.
 void mouse_driver_call(MouseRegs& regs);
-
-// What the terminal reported, already decoded.
-struct MouseReport {
-  // FocusOut: the terminal's window lost the focus (mode 1004); no place with it.
-  enum class Kind : std::uint8_t { Press, Release, Motion, WheelUp, WheelDown, FocusOut };
-  Kind kind = Kind::Motion;
-  int button = 0;  // 0 left, 1 right, 2 middle; -1 on a Release: every button (the X10 form)
-  int column = 1;  // 1-based terminal cell
-  int row = 1;
-};
+// The driver is present while a program owns a terminal that can report the mouse.
+bool mouse_driver_present();
 
 // A press or release that comes with the pointer somewhere new is held back: the motion to
 // get there goes out first, in steps of at most one row or four columns per motion query,
@@ -36,3 +31,6 @@ void mouse_driver_report(const MouseReport& report);
 // was lost, and both are released now.
 void mouse_driver_key_typed();
 void mouse_driver_reset_state();
+// Reports are held back, or a jump is still being handed out: the next motion queries
+// change what the program sees, without any new input.
+bool mouse_driver_has_held_reports();

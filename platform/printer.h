@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-// BIOS printer status bits (int 0x17 function 2).
-inline constexpr std::uint8_t kPrinterTimeOut = 0x01, kPrinterIoError = 0x08, kPrinterSelected = 0x10,
-                              kPrinterOutOfPaper = 0x20, kPrinterNotBusy = 0x80;
+#include "platform/printer_status.h"
 
 // The status of printer 0. A writable file, a device without a status, or a queue that is
 // idle or printing and accepts jobs: not busy and selected (0x90). A device with a status

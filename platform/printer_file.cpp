@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/printer.h"
+#include "platform/printer_status.h"
 
 namespace {
 

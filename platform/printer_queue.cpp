@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/printer.h"
+#include "platform/printer_status.h"
 
 namespace {
 

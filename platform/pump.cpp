@@ -20,6 +20,9 @@ constexpr int kDefaultEscapeDelayMs = 25;
 constexpr std::uint64_t kBusyFrameIntervalMs = 16;  // about 60 frames a second while busy
 constexpr int kMouseOnlyPollLimit = 16;
 constexpr int kMouseOnlyWaitMs = 10;
+// Held mouse reports go out one step per motion query: the loop asking for motion must
+// run again soon, though nothing new arrives.
+constexpr int kHeldReportsWaitMs = 10;
 
 KeyDecoder decoder;
 std::vector<DecodedInput> decoded;
@@ -30,6 +33,8 @@ std::uint64_t last_frame_ms = 0;
 int mouse_polls_without_wait = 0;
 std::uint64_t last_read_ms = ~0ull;
 unsigned shown_mode_serial = 0;
+std::uint64_t wake_at_ms = 0;  // 0: no timer
+unsigned idle_count = 0;
 
 // While the terminal cannot show the screen (too small), the user cannot see what a key or
 // a click would do: they are dropped. Releases and focus still count, so no button stays
@@ -88,6 +93,20 @@ bool same_frame(const Frame& a, const Frame& b) {
          a.cursor_shape == b.cursor_shape && a.mono == b.mono;
 }
 
+// The shorter of two waits, where a negative one has no limit.
+int shorter_wait(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
+
+int timer_wait_ms() {
+  if (wake_at_ms == 0) return -1;
+  const std::uint64_t now = host().now_ms();
+  if (now >= wake_at_ms) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(wake_at_ms - now, 60'000));
+}
+
 }  // namespace
 
 int pump_escape_delay_ms() {
@@ -130,13 +149,26 @@ void pump_input() {
 
 void pump_idle(int max_wait_ms) {
   if (!video_owns_terminal()) return;
+  ++idle_count;
   mouse_polls_without_wait = 0;
   pump_flush_frame();
   int wait = max_wait_ms;
-  const int escape_wait = key_decoder_wait_ms(decoder, host().now_ms(), pump_escape_delay_ms());
-  if (escape_wait >= 0) wait = std::min(wait, escape_wait);
-  read_host(std::max(wait, 0));
+  wait = shorter_wait(wait, key_decoder_wait_ms(decoder, host().now_ms(), pump_escape_delay_ms()));
+  if (mouse_driver_has_held_reports()) wait = shorter_wait(wait, kHeldReportsWaitMs);
+  // A timer that has passed ends a wait for input at once; a short wait it leaves alone.
+  const int timer = timer_wait_ms();
+  if (max_wait_ms < 0 || timer > 0) wait = shorter_wait(wait, timer);
+  read_host(wait);
+  // Only a wait for input uses the timer up: the short waits of a busy loop (a pause) pass
+  // its time without showing anything, and the next wait for input ends at once.
+  if (max_wait_ms < 0 && wake_at_ms != 0 && host().now_ms() >= wake_at_ms) wake_at_ms = 0;
 }
+
+void pump_wake_at(std::uint64_t host_ms) {
+  if (wake_at_ms == 0 || host_ms < wake_at_ms) wake_at_ms = std::max<std::uint64_t>(host_ms, 1);
+}
+
+unsigned pump_idle_count() { return idle_count; }
 
 void pump_keyboard_query() {
   mouse_polls_without_wait = 0;

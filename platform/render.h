@@ -3,7 +3,7 @@
 // CP437 glyphs as Unicode, PC attributes as SGR colours.
 #include <string>
 
-#include "platform/host.h"
+#include "platform/cell_memory.h"
 
 struct TerminalCaps {
   enum class Color : std::uint8_t { Mono, Ansi8, Ansi16, TrueColor };

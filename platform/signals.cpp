@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,9 +27,19 @@ volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
+std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
 
 // A stack overflow can only be reported on a stack of its own.
 alignas(16) std::array<std::byte, 64 * 1024> crash_stack;
+
+// Async-signal-safe: a full pipe already says what one more byte would.
+void wake() {
+  if (wake_pipe[1] < 0) return;
+  const int saved_errno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
+  errno = saved_errno;
+}
 
 void restore() {
   if (hooks.restore != nullptr) hooks.restore();
@@ -60,6 +71,7 @@ void on_ending_signal(int sig, siginfo_t* info, void* context) {
   if (from_own_write(sig, info)) return;  // the write fails instead (EFBIG, EPIPE)
   if (defer_endings != 0 && pending_end == 0) {
     pending_end = sig;
+    wake();
     return;
   }
   on_crash_signal(sig, info, context);
@@ -92,9 +104,13 @@ void on_continue(int) {
   if (hooks.resume != nullptr) hooks.resume();
   repaint_pending = 1;
   errno = saved_errno;
+  wake();
 }
 
-void on_window_change(int) { repaint_pending = 1; }
+void on_window_change(int) {
+  repaint_pending = 1;
+  wake();
+}
 
 void on_terminate() {
   restore();
@@ -135,6 +151,7 @@ void signals_install(const SignalHooks& chosen) {
   if (installed) return;
   installed = true;
   hooks = chosen;
+  if (::pipe2(wake_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe = {-1, -1};
   std::atexit(restore);
   previous_terminate = std::set_terminate(on_terminate);
   for (const int sig : kEndingSignals) install_ending_handler(sig, on_ending_signal, 0);
@@ -151,6 +168,15 @@ bool signals_take_repaint() {
   if (repaint_pending == 0) return false;
   repaint_pending = 0;
   return true;
+}
+
+int signals_wake_fd() { return wake_pipe[0]; }
+
+void signals_drain_wake() {
+  if (wake_pipe[0] < 0) return;
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }

@@ -34,5 +34,12 @@ void signals_defer_endings(bool defer);
 // program at once.
 int signals_take_pending_end();
 
+// Readable after a handled signal left a note (repaint, pending end): a wait for input that
+// watches it ends at once, even when the signal came just before the wait began. -1 before
+// the handlers are installed.
+int signals_wake_fd();
+// Empties it, before the notes are looked at.
+void signals_drain_wake();
+
 // Gives the terminal back and ends the program by `sig`, as its default action would.
 [[noreturn]] void signals_end_now(int sig);

@@ -319,21 +319,27 @@ void present(const Frame& frame) {
 }
 
 bool read_input(int timeout_ms, std::string& bytes) {
+  signals_drain_wake();
   if (repaint_if_signalled()) return true;
   if (terminal.input < 0) return false;
-  // The terminal first, then the watched devices (an open serial port): what they send
-  // ends the wait as a key does.
-  std::array<pollfd, 1 + kMaxWatched> fds{};
+  // The terminal, the signals' wake-up pipe, then the watched devices (an open serial
+  // port): what they send ends the wait as a key does.
+  std::array<pollfd, 2 + kMaxWatched> fds{};
   fds[0] = pollfd{terminal.input, POLLIN, 0};
-  const std::size_t watched = input_watch_fill(std::span(fds).subspan(1));
-  const int count = ::poll(fds.data(), 1 + watched, timeout_ms);
+  fds[1] = pollfd{signals_wake_fd(), POLLIN, 0};
+  const std::size_t watched = input_watch_fill(std::span(fds).subspan(2));
+  const int count = ::poll(fds.data(), 2 + watched, timeout_ms);
   if (count < 0) {
     if (errno != EINTR) return false;
     repaint_if_signalled();  // a signal: return now, so the program goes on at once
     return true;
   }
   if (count == 0) return true;
-  input_watch_serve(std::span(fds).subspan(1, watched));
+  if (fds[1].revents != 0) {
+    signals_drain_wake();
+    repaint_if_signalled();
+  }
+  input_watch_serve(std::span(fds).subspan(2, watched));
   const pollfd& ready = fds[0];
   if (ready.revents == 0) return true;
   if ((ready.revents & POLLIN) != 0) return read_input_burst(terminal.input, bytes);

@@ -2,14 +2,9 @@
 // The PC's text screen: 80x25 cells of a CP437 character byte and an attribute byte,
 // row by row, plus what the BIOS data area says about the current mode.
 // Nothing here talks to the terminal; the pump pushes the cells out when the program waits.
-#include <array>
 #include <cstdint>
 
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenColumns = 80;
-inline constexpr int kCellBytes = kScreenRows * kScreenColumns * 2;
-
-using CellMemory = std::array<std::uint8_t, kCellBytes>;
+#include "platform/cell_memory.h"
 
 // The cell memory itself: cell (row, column), 1-based, is at ((row-1)*80 + column-1)*2.
 CellMemory& video_cells();

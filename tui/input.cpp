@@ -1,11 +1,10 @@
 #include "tui/input.h"
 
-#include "platform/keyboard.h"
+#include "platform/key_services.h"
 #include "tui/mouse.h"
 
 namespace {
 
-constexpr KeyCode kEnter = 0x000D, kEsc = 0x001B, kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00, kDown = 0x5000;
 constexpr KeyCode kNothing = 0;  // no mouse event in this pass; no mouse event maps to 0
 
 // Counts of motion that must be passed (strictly) before it becomes an arrow key.

@@ -3,8 +3,7 @@
 // keys, the left button Enter and the right button Esc.
 #include <cstdint>
 
-// A character code (1-255), or an extended key's scan code shifted left by 8 (F1 = 0x3B00).
-using KeyCode = std::uint16_t;
+#include "platform/keys.h"
 
 // Waits for a key.
 KeyCode read_key();

@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/keyboard.h"
+#include "platform/key_services.h"
 #include "tui/screen.h"
 
 namespace {
 
-constexpr KeyCode kBackspace = 0x0008, kTab = 0x0009, kEnter = 0x000D, kEsc = 0x001B, kF1 = 0x3B00,
-                  kF10 = 0x4400, kHome = 0x4700, kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00, kEnd = 0x4F00,
-                  kDown = 0x5000, kIns = 0x5200, kDel = 0x5300, kCtrlLeft = 0x7300, kCtrlRight = 0x7400,
-                  kCtrlEnd = 0x7500, kAltQ = 0x1000, kAltR = 0x1300;
 
 constexpr std::uint16_t kUnderlineCursor = 0x0707, kBlockCursor = 0x0007;
 

@@ -37,11 +37,6 @@ const char* const menu_help[] = {
 
 namespace {
 
-namespace key {
-constexpr KeyCode Enter = 0x000D, Esc = 0x001B, F1 = 0x3B00, Home = 0x4700, Up = 0x4800, Left = 0x4B00,
-                  Right = 0x4D00, End = 0x4F00, Down = 0x5000;
-}
-
 constexpr int kHelpRow = 8;
 constexpr int kHelpColumn = 15;
 constexpr std::int16_t kShadowColor = 8;
@@ -158,18 +153,18 @@ bool popup_key(KeyCode input, StringList list, int choices, std::int16_t& choice
     return false;
   }
   switch (input) {
-    case key::Enter: return true;
-    case key::Esc: choice = 0; return true;
-    case key::F1:
+    case kEnter: return true;
+    case kEsc: choice = 0; return true;
+    case kF1:
       show_help(menu_help);
       choice = 0;
       return true;
-    case key::Home: choice = 1; break;
-    case key::End: choice = static_cast<std::int16_t>(choices); break;
-    case key::Up:
+    case kHome: choice = 1; break;
+    case kEnd: choice = static_cast<std::int16_t>(choices); break;
+    case kUp:
       if (choice > 1) --choice;
       break;
-    case key::Down:
+    case kDown:
       if (choice < choices) ++choice;
       break;
     default: break;
@@ -247,19 +242,19 @@ bool bar_key(KeyCode input, std::string_view items, const BarLook& look, std::in
     return false;
   }
   switch (input) {
-    case key::Enter:
-    case key::Down: return true;
-    case key::Esc:
-    case key::Up: choice = 0; return true;
-    case key::Home: choice = 1; break;
-    case key::End: choice = static_cast<std::int16_t>(look.items); break;
-    case key::Left:
+    case kEnter:
+    case kDown: return true;
+    case kEsc:
+    case kUp: choice = 0; return true;
+    case kHome: choice = 1; break;
+    case kEnd: choice = static_cast<std::int16_t>(look.items); break;
+    case kLeft:
       if (choice > 1) --choice;
       break;
-    case key::Right:
+    case kRight:
       if (choice < look.items) ++choice;
       break;
-    case key::F1: show_help(main_menu_help); break;
+    case kF1: show_help(main_menu_help); break;
     default: break;
   }
   return false;

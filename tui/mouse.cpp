@@ -1,6 +1,6 @@
 #include "tui/mouse.h"
 
-#include "platform/mouse_driver.h"
+#include "platform/mouse_interrupt.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ MouseRegs call(std::int16_t service, std::int16_t bx = 0, std::int16_t cx = 0, s
   regs.bx = bx;
   regs.cx = cx;
   regs.dx = dx;
-  mouse_driver_call(regs);
+  mouse_interrupt(regs);
   return regs;
 }
 

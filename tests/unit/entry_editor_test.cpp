@@ -18,12 +18,6 @@
 
 namespace {
 
-namespace key {
-constexpr KeyCode Tab = 9, Enter = 13, Esc = 27, F1 = 0x3B00, F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F10 = 0x4400,
-                  Up = 0x4800, Left = 0x4B00, End = 0x4F00, Down = 0x5000, Ins = 0x5200, AltQ = 0x1000,
-                  AltD = 0x2000, AltM = 0x3200;
-}
-
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 std::string entry(int i) { return std::string(directory().entries[static_cast<std::size_t>(i)]->text.data(), 80); }
@@ -69,17 +63,17 @@ TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
   std::string tab_inserted = text.substr(0, 74) + "    " + text.substr(74, 2);
   std::string tab_overwritten = text.substr(0, 74) + "    " + text.substr(78);
   struct Case { const char* name; std::vector<KeyCode> keys; std::string field; int index; };
-  const std::vector<KeyCode> to_74 = {key::End, key::Left, key::Left, key::Left, key::Left, key::Left};
+  const std::vector<KeyCode> to_74 = {kEnd, kLeft, kLeft, kLeft, kLeft, kLeft};
   auto with = [](std::vector<KeyCode> first, const std::vector<KeyCode>& then) {
     first.insert(first.end(), then.begin(), then.end());
     return first;
   };
   const Case cases[] = {
-      {"Tab at 74 inserts four blanks", with(to_74, {key::Tab}), tab_inserted, 78},
-      {"Tab at 74 in overwrite mode", with({key::Ins}, with(to_74, {key::Tab})), tab_overwritten, 78},
-      {"Tab at 75 does nothing", with(to_74, {0x4D00, key::Tab}), text, 75},
-      {"Tab at 75 in overwrite mode", with({key::Ins}, with(to_74, {0x4D00, key::Tab})), text, 75},
-      {"Up, Down and Alt letters are ignored", {key::Up, key::Down, key::AltD, key::AltQ, key::AltM, 'x'},
+      {"Tab at 74 inserts four blanks", with(to_74, {kTab}), tab_inserted, 78},
+      {"Tab at 74 in overwrite mode", with({kIns}, with(to_74, {kTab})), tab_overwritten, 78},
+      {"Tab at 75 does nothing", with(to_74, {0x4D00, kTab}), text, 75},
+      {"Tab at 75 in overwrite mode", with({kIns}, with(to_74, {0x4D00, kTab})), text, 75},
+      {"Up, Down and Alt letters are ignored", {kUp, kDown, kAltD, kAltQ, kAltM, 'x'},
        "x" + text.substr(0, 79), 1},
   };
   for (const Case& c : cases) {
@@ -87,9 +81,9 @@ TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
     ASSERT_EQ(set_video_mode(3), 25);
     std::string field = text;
     then_keys(c.keys);
-    then_key(key::Enter);
+    then_key(kEnter);
     set_text_position(5, 1);
-    EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), key::Enter) << c.name;
+    EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), kEnter) << c.name;
     EXPECT_EQ(field, c.field) << c.name;
     EXPECT_EQ(get_text_position().column - 1, c.index) << c.name;
     EXPECT_EQ(headless_pending_steps(), 0u) << c.name;
@@ -97,11 +91,11 @@ TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
 }
 
 TEST_F(EntryEditorTest, OnlyEnterEscAndFunctionKeysEndIt) {
-  for (KeyCode end : {key::Enter, key::Esc, key::F1, key::F4, key::F10}) {
+  for (KeyCode end : {kEnter, kEsc, kF1, kF4, kF10}) {
     start();
     ASSERT_EQ(set_video_mode(3), 25);
     std::string field(80, ' ');
-    then_keys({'a', key::Tab, 'b', end, 'z'});
+    then_keys({'a', kTab, 'b', end, 'z'});
     set_text_position(5, 1);
     EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), end);
     EXPECT_EQ(field.substr(0, 7), "a    b ");
@@ -115,24 +109,24 @@ TEST_F(EntryEditorTest, MouseMotionUpAndDownDoesNotEndIt) {
   std::string field(80, ' ');
   headless_mouse({MouseReport::Kind::WheelUp, 0, 40, 12});
   headless_mouse({MouseReport::Kind::WheelDown, 0, 40, 12});
-  then_keys({'q', key::Enter});
+  then_keys({'q', kEnter});
   set_text_position(5, 1);
-  EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), key::Enter);
+  EXPECT_EQ(edit_entry(std::span<char>(field.data(), field.size())), kEnter);
   EXPECT_EQ(field[0], 'q');
 }
 
 TEST_F(EntryEditorTest, F2AndTheKeepMenu) {
   struct Case { const char* name; std::vector<KeyCode> answer; bool kept; };
   const Case cases[] = {
-      {"Yes, Keep Changes", {key::Enter}, true},
-      {"Oops, Undo Changes", {key::Down, key::Enter}, false},
-      {"the menu cancelled undoes too", {key::Esc}, false},
+      {"Yes, Keep Changes", {kEnter}, true},
+      {"Oops, Undo Changes", {kDown, kEnter}, false},
+      {"the menu cancelled undoes too", {kEsc}, false},
   };
   for (const Case& c : cases) {
     start();
     fill({"Alpha 555-0100", "Beta 555-0101"});
     open_on_row(1);
-    std::vector<KeyCode> keys = {'X', key::Esc};
+    std::vector<KeyCode> keys = {'X', kEsc};
     keys.insert(keys.end(), c.answer.begin(), c.answer.end());
     int looked = 0;
     headless_then([&] {  // while editing: the bar's row in bright white on blue
@@ -143,7 +137,7 @@ TEST_F(EntryEditorTest, F2AndTheKeepMenu) {
     });
     const std::int16_t color = get_text_color();
     const std::int32_t background = get_background_color();
-    press(key::F2, keys);
+    press(kF2, keys);
     EXPECT_EQ(looked, 1);
     EXPECT_EQ(entry(1), padded(c.kept ? "XBeta 555-0101" : "Beta 555-0101")) << c.name;
     EXPECT_EQ(entry(0), padded("Alpha 555-0100")) << c.name;
@@ -158,10 +152,10 @@ TEST_F(EntryEditorTest, F1InsideTheEditorResumesAtColumnOneInInsertMode) {
   fill({"Alpha"});
   open_on_row(0);
   bool help_seen = false;
-  then_keys({key::End, key::Ins, 'Z', key::F1});
+  then_keys({kEnd, kIns, 'Z', kF1});
   headless_then([&] { help_seen = headless_row(19).find(" 1 of 2") != std::string::npos; });
-  then_keys({key::Esc, 'b', key::Enter, key::Enter});
-  press(key::F2, {});
+  then_keys({kEsc, 'b', kEnter, kEnter});
+  press(kF2, {});
   EXPECT_TRUE(help_seen);
   EXPECT_EQ(entry(0), padded("bAlphaZ"));
   EXPECT_TRUE(directory_screen().directory_changed);
@@ -170,13 +164,13 @@ TEST_F(EntryEditorTest, F1InsideTheEditorResumesAtColumnOneInInsertMode) {
 TEST_F(EntryEditorTest, F3AppendsOnTheFirstBlankRowAndInsertsBeforeAnEntry) {
   fill({"Alpha", "Gamma"});
   open_on_row(2);
-  press(key::F3, {'D', 'e', 'l', 't', 'a', key::Enter, key::Enter});
+  press(kF3, {'D', 'e', 'l', 't', 'a', kEnter, kEnter});
   ASSERT_EQ(directory().entry_count, 3);
   EXPECT_EQ(entry(2), padded("Delta"));
   EXPECT_TRUE(directory_screen().directory_changed);
 
   directory_screen().bar_row = 1;
-  press(key::F3, {0x7500, 'B', key::Enter, key::Enter});
+  press(kF3, {0x7500, 'B', kEnter, kEnter});
   ASSERT_EQ(directory().entry_count, 4);
   EXPECT_EQ(entry(0), padded("Alpha"));
   EXPECT_EQ(entry(1), padded("B"));
@@ -187,11 +181,11 @@ TEST_F(EntryEditorTest, F3KeepsItsTextForTheNextF3WhateverTheAnswer) {
   fill({"Alpha"});
   open_on_row(0);
   EXPECT_EQ(buffer_text(), std::string(80, ' '));
-  press(key::F3, {'N', 'e', 'w', key::Enter, key::Down, key::Enter});  // undone
+  press(kF3, {'N', 'e', 'w', kEnter, kDown, kEnter});  // undone
   EXPECT_EQ(directory().entry_count, 1);
   EXPECT_FALSE(directory_screen().directory_changed);
   EXPECT_EQ(buffer_text(), padded("New"));
-  press(key::F3, {key::End, '!', key::Esc, key::Enter});
+  press(kF3, {kEnd, '!', kEsc, kEnter});
   ASSERT_EQ(directory().entry_count, 2);
   EXPECT_EQ(entry(0), padded("New!"));
   EXPECT_EQ(entry(1), padded("Alpha"));
@@ -205,9 +199,9 @@ TEST_F(EntryEditorTest, F3OnAFullDirectorySaysSoAndInsertsNothing) {
     box_seen = headless_dump().find("< Directory Full >") != std::string::npos;
     EXPECT_EQ(video_cursor_shape(), 0x2000) << "no editing before the box";
   });
-  then_key(key::Enter);
+  then_key(kEnter);
   const int bells = headless_bells();
-  press(key::F3, {});
+  press(kF3, {});
   EXPECT_TRUE(box_seen);
   EXPECT_EQ(headless_bells() - bells, 3);
   EXPECT_EQ(directory().entry_count, kMaxEntries);

@@ -21,7 +21,6 @@ constexpr std::uint8_t kShadow = 0x08;
 
 enum class Button { Left, Right };
 using Input = std::variant<KeyCode, Button>;
-constexpr KeyCode kEnter = 13, kEsc = 27, kPgUp = 0x4900, kPgDn = 0x5100, kF1 = 0x3B00;
 
 std::string chars(int row, int left, int right) {
   std::string text;

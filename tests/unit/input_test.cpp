@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/key_services.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "tui/input.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr KeyCode kEnter = 13, kEsc = 27, kUp = 0x4800, kLeft = 0x4B00, kRight = 0x4D00, kDown = 0x5000;
 // Pushed by the script once it has run out: "nothing the mouse did gave a code".
 constexpr KeyCode kNothing = 0xFE00;
 
@@ -98,10 +98,6 @@ void scripted_motion(std::int16_t& horizontal, std::int16_t& vertical) {
   horizontal = static_cast<std::int16_t>(script.motion_x);
   vertical = static_cast<std::int16_t>(script.motion_y);
   script.motion_x = script.motion_y = 0;
-}
-
-PcKey pc_key(KeyCode code) {
-  return code < 0x100 ? PcKey{static_cast<std::uint8_t>(code), 0} : PcKey{0, static_cast<std::uint8_t>(code >> 8)};
 }
 
 class InputTest : public ::testing::Test {

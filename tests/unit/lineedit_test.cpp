@@ -16,13 +16,6 @@
 
 namespace {
 
-namespace key {
-constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27, F1 = 0x3B00, F10 = 0x4400, Home = 0x4700,
-                  Up = 0x4800, PgUp = 0x4900, Left = 0x4B00, Right = 0x4D00, End = 0x4F00, Down = 0x5000,
-                  Ins = 0x5200, Del = 0x5300, CtrlLeft = 0x7300, CtrlRight = 0x7400, CtrlEnd = 0x7500,
-                  AltQ = 0x1000, AltW = 0x1100, AltR = 0x1300, AltD = 0x2000, AltM = 0x3200;
-}
-
 constexpr const char* kHelloWorld = "hello world    ";  // hello at 0-4, world at 6-10, 15 wide
 
 TEST(StringRoutines, WordMoves) {
@@ -135,47 +128,47 @@ TEST_F(LineEditTest, EditingKeys) {
   struct Case { const char* name; std::string text; std::vector<KeyCode> keys; std::string field; int index; };
   const Case cases[] = {
       {"typing inserts", "abcd", {'X'}, "Xabc", 1},
-      {"typing into a full field pushes the last out", "abcd", {key::Right, 'X', 'Y'}, "aXYb", 3},
-      {"typing on the last position replaces it, cursor stays", "abcd", {key::End, 'X', 'Y'}, "abcY", 3},
-      {"overwrite replaces", "abcd", {key::Ins, 'X', 'Y'}, "XYcd", 2},
-      {"overwrite on the last position", "abcd", {key::Ins, key::End, 'X', 'Y'}, "abcY", 3},
-      {"Ins twice is insert again", "ab  ", {key::Ins, key::Ins, 'X'}, "Xab ", 1},
+      {"typing into a full field pushes the last out", "abcd", {kRight, 'X', 'Y'}, "aXYb", 3},
+      {"typing on the last position replaces it, cursor stays", "abcd", {kEnd, 'X', 'Y'}, "abcY", 3},
+      {"overwrite replaces", "abcd", {kIns, 'X', 'Y'}, "XYcd", 2},
+      {"overwrite on the last position", "abcd", {kIns, kEnd, 'X', 'Y'}, "abcY", 3},
+      {"Ins twice is insert again", "ab  ", {kIns, kIns, 'X'}, "Xab ", 1},
       {"characters up to 0xFF", "ab  ", {0xFF, 0x20, 0xB3}, "\xFF \xB3" "a", 3},
-      {"Backspace at 0 changes nothing", "abcd", {key::Backspace}, "abcd", 0},
-      {"Backspace deletes before the cursor", "abcd", {key::Right, key::Right, key::Backspace}, "acd ", 1},
-      {"Del pulls the rest left", "abcd", {key::Right, key::Del}, "acd ", 1},
-      {"Del on the last position blanks it", "abcd", {key::End, key::Del}, "abc ", 3},
-      {"End after two letters", "ab  ", {key::End}, "ab  ", 2},
-      {"End on four letters", "abcd", {key::End}, "abcd", 3},
-      {"End on one letter", "a   ", {key::Right, key::Right, key::End}, "a   ", 0},
-      {"End on blanks", "    ", {key::Right, key::End}, "    ", 0},
-      {"Home", "abcd", {key::End, key::Home}, "abcd", 0},
-      {"Left stops at 0", "abcd", {key::Right, key::Left, key::Left}, "abcd", 0},
-      {"Right stops at the last position", "ab", {key::Right, key::Right, key::Right}, "ab", 1},
-      {"Ctrl-End at 0 blanks the field", "abcd", {key::CtrlEnd}, "    ", 0},
-      {"Ctrl-End blanks from the cursor", "abcd", {key::Right, key::Right, key::CtrlEnd}, "ab  ", 2},
-      {"Ctrl-Left from inside world", kHelloWorld, {key::End, key::Left, key::Left, key::Left, key::CtrlLeft},
+      {"Backspace at 0 changes nothing", "abcd", {kBackspace}, "abcd", 0},
+      {"Backspace deletes before the cursor", "abcd", {kRight, kRight, kBackspace}, "acd ", 1},
+      {"Del pulls the rest left", "abcd", {kRight, kDel}, "acd ", 1},
+      {"Del on the last position blanks it", "abcd", {kEnd, kDel}, "abc ", 3},
+      {"End after two letters", "ab  ", {kEnd}, "ab  ", 2},
+      {"End on four letters", "abcd", {kEnd}, "abcd", 3},
+      {"End on one letter", "a   ", {kRight, kRight, kEnd}, "a   ", 0},
+      {"End on blanks", "    ", {kRight, kEnd}, "    ", 0},
+      {"Home", "abcd", {kEnd, kHome}, "abcd", 0},
+      {"Left stops at 0", "abcd", {kRight, kLeft, kLeft}, "abcd", 0},
+      {"Right stops at the last position", "ab", {kRight, kRight, kRight}, "ab", 1},
+      {"Ctrl-End at 0 blanks the field", "abcd", {kCtrlEnd}, "    ", 0},
+      {"Ctrl-End blanks from the cursor", "abcd", {kRight, kRight, kCtrlEnd}, "ab  ", 2},
+      {"Ctrl-Left from inside world", kHelloWorld, {kEnd, kLeft, kLeft, kLeft, kCtrlLeft},
        kHelloWorld, 0},
-      {"Ctrl-Right to the last word", kHelloWorld, {key::CtrlRight, key::CtrlRight}, kHelloWorld, 6},
+      {"Ctrl-Right to the last word", kHelloWorld, {kCtrlRight, kCtrlRight}, kHelloWorld, 6},
       {"Ctrl-Left from the blanks after world", kHelloWorld,
-       {key::End, key::Right, key::Right, key::CtrlLeft}, kHelloWorld, 6},
-      {"Alt-Q, Alt-R, PgUp and control characters are ignored", "ab", {key::AltQ, key::AltR, key::PgUp, 1, 0x1F},
+       {kEnd, kRight, kRight, kCtrlLeft}, kHelloWorld, 6},
+      {"Alt-Q, Alt-R, PgUp and control characters are ignored", "ab", {kAltQ, kAltR, kPgUp, 1, 0x1F},
        "ab", 0},
   };
   for (const Case& c : cases) {
     start();
     std::vector<KeyCode> keys = c.keys;
-    keys.push_back(key::Enter);
+    keys.push_back(kEnter);
     const Result r = edit(c.text, keys);
     EXPECT_EQ(r.field, c.field) << c.name;
     EXPECT_EQ(r.index, c.index) << c.name;
-    EXPECT_EQ(r.returned, key::Enter) << c.name;
+    EXPECT_EQ(r.returned, kEnter) << c.name;
   }
 }
 
 TEST_F(LineEditTest, KeysThatEndTheEditing) {
-  for (KeyCode end : {key::Tab, key::Enter, key::Esc, key::F1, key::F10, key::Up, key::Down, key::AltD, key::AltW,
-                      key::AltM}) {
+  for (KeyCode end : {kTab, kEnter, kEsc, kF1, kF10, kUp, kDown, kAltD, kAltW,
+                      kAltM}) {
     start();
     const Result r = edit("ab  ", {'x', end, 'y'}, 1);
     EXPECT_EQ(r.returned, end) << std::hex << end;
@@ -186,9 +179,9 @@ TEST_F(LineEditTest, KeysThatEndTheEditing) {
 TEST_F(LineEditTest, KeysTypedBeforeTheCallAreDiscarded) {
   keyboard_push({'z', 0});
   keyboard_push({0x0D, 0x1C});
-  const Result r = edit("ab", {'c', key::Esc});
+  const Result r = edit("ab", {'c', kEsc});
   EXPECT_EQ(r.field, "ca");
-  EXPECT_EQ(r.returned, key::Esc);
+  EXPECT_EQ(r.returned, kEsc);
 }
 
 TEST_F(LineEditTest, DrawsTheFieldInTheCallersColoursWithTheModesCursor) {
@@ -216,7 +209,7 @@ TEST_F(LineEditTest, DrawsTheFieldInTheCallersColoursWithTheModesCursor) {
     keyboard_push({0x0D, 0x1C});
   });
   std::string text = "ab cd ";
-  EXPECT_EQ(edit_line(text.data()), key::Enter);
+  EXPECT_EQ(edit_line(text.data()), kEnter);
   EXPECT_EQ(looks, 3);
   EXPECT_EQ(text, "Zb cd ");
   EXPECT_EQ(video_cursor_shape(), 0x0007) << "left as the last pass set it";
@@ -227,10 +220,10 @@ TEST_F(LineEditTest, DrawsTheFieldInTheCallersColoursWithTheModesCursor) {
 TEST_F(LineEditTest, MouseMotionAndButtonsEndTheEditing) {
   struct Case { MouseReport first, second; KeyCode returned; };
   const Case cases[] = {
-      {{MouseReport::Kind::WheelUp, 0, 40, 12}, {MouseReport::Kind::WheelUp, 0, 40, 12}, key::Up},
-      {{MouseReport::Kind::WheelDown, 0, 40, 12}, {MouseReport::Kind::WheelDown, 0, 40, 12}, key::Down},
-      {{MouseReport::Kind::Press, 0, 40, 12}, {MouseReport::Kind::Release, 0, 40, 12}, key::Enter},
-      {{MouseReport::Kind::Press, 1, 40, 12}, {MouseReport::Kind::Release, 1, 40, 12}, key::Esc},
+      {{MouseReport::Kind::WheelUp, 0, 40, 12}, {MouseReport::Kind::WheelUp, 0, 40, 12}, kUp},
+      {{MouseReport::Kind::WheelDown, 0, 40, 12}, {MouseReport::Kind::WheelDown, 0, 40, 12}, kDown},
+      {{MouseReport::Kind::Press, 0, 40, 12}, {MouseReport::Kind::Release, 0, 40, 12}, kEnter},
+      {{MouseReport::Kind::Press, 1, 40, 12}, {MouseReport::Kind::Release, 1, 40, 12}, kEsc},
   };
   for (const Case& c : cases) {
     start(true);

@@ -18,11 +18,6 @@
 
 namespace {
 
-namespace key {
-constexpr KeyCode Enter = 13, Esc = 27, F1 = 0x3B00, Home = 0x4700, Up = 0x4800, Left = 0x4B00, Right = 0x4D00,
-                  End = 0x4F00, Down = 0x5000;
-}
-
 constexpr const char* kChangedMenu[] = {"< Directory Has Changed >", "Save to disk", "Forget it", "< Choose One >",
                                         nullptr};
 constexpr const char* kColorsMenu[] = {"< Colors >",       "Border lines", "Highlighted letter", "Highlighted text",
@@ -107,7 +102,7 @@ TEST_F(MenusTest, ChangedMenuInTheInitialTheme) {
     EXPECT_EQ(get_text_position().row, 11);
     EXPECT_EQ(get_text_position().column, 30);
   });
-  then_key(key::Enter);
+  then_key(kEnter);
   std::int16_t choice = 7;
   RegionHandle region = popup_menu(10, 28, kChangedMenu, &choice);
   EXPECT_TRUE(looked);
@@ -184,25 +179,25 @@ struct MenuCase {
 
 TEST_F(MenusTest, PopupKeys) {
   const std::vector<MenuCase> cases = {
-      {"Enter takes the first", kColorsMenu, {key::Enter}, 1},
-      {"h goes to the next H", kColorsMenu, {'h', key::Enter}, 2},
-      {"h twice", kColorsMenu, {'h', 'h', key::Enter}, 3},
-      {"h thrice skips Title", kColorsMenu, {'h', 'h', 'h', key::Enter}, 5},
-      {"h goes round to the first H", kColorsMenu, {'h', 'h', 'h', 'h', key::Enter}, 2},
-      {"uppercase like lowercase", kColorsMenu, {'H', 'H', key::Enter}, 3},
-      {"t", kColorsMenu, {'t', key::Enter}, 4},
-      {"a letter of no choice stays", kColorsMenu, {'h', 'z', key::Enter}, 2},
-      {"the current choice's own letter comes back to it", kColorsMenu, {'b', key::Enter}, 1},
-      {"End", kColorsMenu, {key::End, key::Enter}, 5},
-      {"Home", kColorsMenu, {key::End, key::Home, key::Enter}, 1},
-      {"Up on the first stays", kColorsMenu, {key::Up, key::Enter}, 1},
-      {"Down on the last stays", kColorsMenu, {key::End, key::Down, key::Enter}, 5},
-      {"Down, Down, Up", kColorsMenu, {key::Down, key::Down, key::Up, key::Enter}, 2},
-      {"Left, Right and others are ignored", kColorsMenu, {key::Left, key::Right, '7', 0x4900, key::Enter}, 1},
-      {"Esc cancels", kColorsMenu, {key::Down, key::Esc}, 0},
-      {"a digit never reaches a choice", kBaudMenu, {'1', '2', key::Enter}, 1},
-      {"arrows reach the digit choices", kBaudMenu, {key::Down, key::Down, key::Enter}, 3},
-      {"End reaches the last digit choice", kBaudMenu, {key::End, key::Up, key::Enter}, 2},
+      {"Enter takes the first", kColorsMenu, {kEnter}, 1},
+      {"h goes to the next H", kColorsMenu, {'h', kEnter}, 2},
+      {"h twice", kColorsMenu, {'h', 'h', kEnter}, 3},
+      {"h thrice skips Title", kColorsMenu, {'h', 'h', 'h', kEnter}, 5},
+      {"h goes round to the first H", kColorsMenu, {'h', 'h', 'h', 'h', kEnter}, 2},
+      {"uppercase like lowercase", kColorsMenu, {'H', 'H', kEnter}, 3},
+      {"t", kColorsMenu, {'t', kEnter}, 4},
+      {"a letter of no choice stays", kColorsMenu, {'h', 'z', kEnter}, 2},
+      {"the current choice's own letter comes back to it", kColorsMenu, {'b', kEnter}, 1},
+      {"End", kColorsMenu, {kEnd, kEnter}, 5},
+      {"Home", kColorsMenu, {kEnd, kHome, kEnter}, 1},
+      {"Up on the first stays", kColorsMenu, {kUp, kEnter}, 1},
+      {"Down on the last stays", kColorsMenu, {kEnd, kDown, kEnter}, 5},
+      {"Down, Down, Up", kColorsMenu, {kDown, kDown, kUp, kEnter}, 2},
+      {"Left, Right and others are ignored", kColorsMenu, {kLeft, kRight, '7', 0x4900, kEnter}, 1},
+      {"Esc cancels", kColorsMenu, {kDown, kEsc}, 0},
+      {"a digit never reaches a choice", kBaudMenu, {'1', '2', kEnter}, 1},
+      {"arrows reach the digit choices", kBaudMenu, {kDown, kDown, kEnter}, 3},
+      {"End reaches the last digit choice", kBaudMenu, {kEnd, kUp, kEnter}, 2},
   };
   for (const MenuCase& c : cases) {
     start();
@@ -227,7 +222,7 @@ TEST_F(MenusTest, PopupHighlightFollowsTheChoice) {
     EXPECT_EQ(get_text_position().row, 13);
     EXPECT_EQ(get_text_position().column, 30);
   });
-  then_key(key::Esc);
+  then_key(kEsc);
   std::int16_t choice = 5;
   close_box(popup_menu(10, 28, kColorsMenu, &choice));
   EXPECT_EQ(choice, 0);
@@ -294,9 +289,9 @@ TEST_F(MenusTest, BarColoursCellByCell) {
     EXPECT_EQ(headless_attr(3, 43), kBackdrop);
     EXPECT_EQ(headless_attr(2, 41), kBackdrop);
   });
-  then_key(key::End);
+  then_key(kEnd);
   headless_then([] { expect_bar_look(2, 3, "nnNnnnnnnNnnnnnnnNnnnnnnnNnnnnnhHhhhhn", 32); });
-  then_key(key::Enter);
+  then_key(kEnter);
   std::int16_t choice = 2;
   RegionHandle region = bar_menu(2, 3, kBar, &choice);
   EXPECT_EQ(choice, 5);
@@ -312,7 +307,7 @@ TEST_F(MenusTest, BarColoursCellByCell) {
 
 TEST_F(MenusTest, BarWithoutShadowSavesOnlyItsRow) {
   theme_set_shadow(0);
-  then_key(key::Esc);
+  then_key(kEsc);
   std::int16_t choice = 1;
   RegionHandle region = bar_menu(1, 1, kBar, &choice);
   EXPECT_EQ(region->bottom, 1);
@@ -331,25 +326,25 @@ struct BarCase {
 
 TEST_F(MenusTest, BarKeys) {
   const std::vector<BarCase> cases = {
-      {"choice 0 starts on item 1", 0, {key::Enter}, 1},
-      {"a negative choice too", -3, {key::Enter}, 1},
-      {"starts where the caller says", 3, {key::Enter}, 3},
-      {"Down selects", 4, {key::Down}, 4},
-      {"Up cancels", 3, {key::Up}, 0},
-      {"Esc cancels", 3, {key::Esc}, 0},
-      {"Left on the first stays", 1, {key::Left, key::Enter}, 1},
-      {"Right on the last stays", 5, {key::Right, key::Enter}, 5},
-      {"Right twice", 2, {key::Right, key::Right, key::Enter}, 4},
-      {"End", 1, {key::End, key::Enter}, 5},
-      {"Home", 4, {key::Home, key::Enter}, 1},
-      {"m", 1, {'m', key::Enter}, 4},
-      {"Q", 1, {'Q', key::Enter}, 5},
-      {"a letter behind goes round", 4, {'l', key::Enter}, 1},
-      {"s then c", 1, {'s', 'c', key::Enter}, 2},
-      {"the current item's own letter stays", 2, {'c', key::Enter}, 2},
-      {"a letter of no item stays", 3, {'x', key::Enter}, 3},
-      {"lowercase letters only in items are not hot", 1, {'i', key::Enter}, 1},
-      {"other keys are ignored", 2, {0x3C00, '1', 0x4900, key::Enter}, 2},
+      {"choice 0 starts on item 1", 0, {kEnter}, 1},
+      {"a negative choice too", -3, {kEnter}, 1},
+      {"starts where the caller says", 3, {kEnter}, 3},
+      {"Down selects", 4, {kDown}, 4},
+      {"Up cancels", 3, {kUp}, 0},
+      {"Esc cancels", 3, {kEsc}, 0},
+      {"Left on the first stays", 1, {kLeft, kEnter}, 1},
+      {"Right on the last stays", 5, {kRight, kEnter}, 5},
+      {"Right twice", 2, {kRight, kRight, kEnter}, 4},
+      {"End", 1, {kEnd, kEnter}, 5},
+      {"Home", 4, {kHome, kEnter}, 1},
+      {"m", 1, {'m', kEnter}, 4},
+      {"Q", 1, {'Q', kEnter}, 5},
+      {"a letter behind goes round", 4, {'l', kEnter}, 1},
+      {"s then c", 1, {'s', 'c', kEnter}, 2},
+      {"the current item's own letter stays", 2, {'c', kEnter}, 2},
+      {"a letter of no item stays", 3, {'x', kEnter}, 3},
+      {"lowercase letters only in items are not hot", 1, {'i', kEnter}, 1},
+      {"other keys are ignored", 2, {0x3C00, '1', 0x4900, kEnter}, 2},
   };
   for (const BarCase& c : cases) {
     start();
@@ -365,19 +360,19 @@ TEST_F(MenusTest, BarKeys) {
 TEST_F(MenusTest, BarHelpKeepsTheBar) {
   use_bar_theme();
   bool looked = false;
-  then_key(key::F1);
+  then_key(kF1);
   headless_then([&] {
     looked = true;
     // main_menu_help: W = 52; title at 15 + (52 - 18 + 4) / 2 = 34.
     EXPECT_EQ(chars(8, 34, 51), "< Main Menu Help >");
     EXPECT_EQ(chars(14, 17, 34), "to first position.");
   });
-  then_key(key::Enter);  // closes the help box only
+  then_key(kEnter);  // closes the help box only
   headless_then([] {
     EXPECT_EQ(chars(8, 15, 72), std::string(58, '.'));
     expect_bar_look(1, 1, "nnNnnnnnhHhhhhhhnNnnnnnnnNnnnnnnNnnnnn", 9);
   });
-  then_keys({key::Right, key::Enter});
+  then_keys({kRight, kEnter});
   std::int16_t choice = 2;
   RegionHandle region = bar_menu(1, 1, kBar, &choice);
   EXPECT_TRUE(looked);

@@ -2,8 +2,10 @@
 // the mouse driver's counts, and frames going out only when the cells changed.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/key_services.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/pump.h"
@@ -101,6 +103,55 @@ TEST_F(PlatformTest, LoneEscIsAKeyOnceItsWaitRunsOut) {
   headless_type("q");  // comes 40 ms later: not Alt-Q
   EXPECT_EQ(dos_read_char(), 27);
   EXPECT_EQ(dos_read_char(), 'q');
+}
+
+// Waiting for a key costs nothing while only input can change the screen: the wait has no
+// limit. It has one where something changes by time, and wakes no sooner than that.
+TEST_F(PlatformTest, AWaitForAKeyHasALimitOnlyWhereTheScreenChangesByTime) {
+  struct Case {
+    const char* name;
+    void (*before)();
+    int shortest_ms, longest_ms;  // -1, -1: no limit
+  };
+  const Case cases[] = {
+      {"nothing pending", [] {}, -1, -1},
+      {"a lone Esc waits for the rest of a sequence", [] { headless_type("\x1b"); }, 1, 25},
+      {"a click somewhere new is handed out as motion first",
+       [] {
+         mouse_driver_report(at(MouseReport::Kind::Motion, 10, 10));
+         headless_mouse(at(MouseReport::Kind::Press, 40, 20));
+       },
+       1, 10},
+  };
+  for (const Case& c : cases) {
+    headless_install();
+    ASSERT_EQ(video_set_mode(3), 25);
+    headless_advance_ms(1234);
+    c.before();
+    dos_key_waiting();  // takes in what the case scripted
+    dos_key_waiting();
+    const int limit = headless_last_wait_ms();
+    if (c.longest_ms < 0) {
+      EXPECT_EQ(limit, -1) << c.name;
+    } else {
+      EXPECT_GE(limit, c.shortest_ms) << c.name;
+      EXPECT_LE(limit, c.longest_ms) << c.name;
+    }
+  }
+}
+
+// A clock on the screen is shown anew once a second, and no more often.
+TEST_F(PlatformTest, AfterTheTimeOfDayWasReadAWaitForAKeyEndsWhenTheSecondChanges) {
+  headless_advance_ms(1234);
+  const LocalTime before = clock_local_time();
+  EXPECT_FALSE(dos_key_waiting());
+  EXPECT_GT(headless_last_wait_ms(), 0);
+  const LocalTime after = clock_local_time();
+  EXPECT_EQ(after.second, before.second + 1);
+  EXPECT_LT(after.hundredths, 5);
+  dos_key_waiting();
+  dos_key_waiting();  // the clock was not read again: nothing changes by time
+  EXPECT_EQ(headless_last_wait_ms(), -1);
 }
 
 TEST_F(PlatformTest, MouseMotionCountsEightPerColumnAndTwentyFourPerRow) {

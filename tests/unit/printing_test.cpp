@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr KeyCode kF6 = 0x4000;
 
 std::uint8_t scripted_status = 0x90;
 std::vector<std::string> jobs;

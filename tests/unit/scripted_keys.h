@@ -4,12 +4,9 @@
 
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "platform/keys.h"
 #include "platform/mouse_driver.h"
 #include "tui/input.h"
-
-inline PcKey pc_key(KeyCode code) {
-  return code < 0x100 ? PcKey{static_cast<std::uint8_t>(code), 0} : PcKey{0, static_cast<std::uint8_t>(code >> 8)};
-}
 
 inline void then_key(KeyCode code) {
   const PcKey pc = pc_key(code);
