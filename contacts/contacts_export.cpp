@@ -48,8 +48,9 @@ void for_each_entry(Each each) {
     text = text.substr(0, text.find('\0'));
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (text.find_first_not_of(' ') == std::string_view::npos) continue;
-    // The bytes a UTF-8 file held for the entry keep the characters CP437 lacks.
-    std::string_view original = entry_original(*entry);
+    // With the characters behind its placeholder cells, which CP437 lacks.
+    const std::string kept = entry_original(*entry);
+    std::string_view original = kept;
     if (original.empty()) {
       each(utf8_from_cp437(entry_name(text)), exported_number(text), utf8_from_cp437(text));
     } else {

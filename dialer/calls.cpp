@@ -6,6 +6,7 @@
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "platform/cp437.h"
 #include "tui/screen.h"
 
 namespace {
@@ -34,6 +35,23 @@ void show_on_title_bar(std::string_view text) {
   set_background_color(background);
   set_text_color(color);
   set_text_position(position.row, position.column);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The name as extract_name takes it (the first 39 columns without digits), as the log holds
+// it: in a UTF-8 directory with the characters behind the placeholder cells.
+std::string name_in_log(const DirectoryLine& entry, bool utf8) {
+  std::string out;
+  for (std::size_t cell = 0; cell < kNameColumns; ++cell) {
+    const char c = entry.text[cell];
+    if (c == '\0') break;
+    if (is_digit(c)) continue;
+    if (!utf8) out += c;
+    else if (const char32_t hidden = hidden_character(entry, static_cast<int>(cell)); hidden != 0) utf8_append(out, hidden);
+    else utf8_append(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
+  }
+  return out;
 }
 
 void show_latest_answer() {
@@ -70,7 +88,8 @@ void dial_directory_line(std::string_view line) {
 
 // The log gets what was dialed on the line; a line not dialed just now, what its dial
 // would send (the user picks from the menu where it holds several numbers).
-void time_call_on(std::string_view line) {
+void time_call_on(const DirectoryLine* entry) {
+  const std::string_view line = entry == nullptr ? std::string_view{} : std::string_view(entry->text.data(), kLineWidth);
   CallName name{};
   extract_name(line, name);
   std::string digits = last_dialed;
@@ -79,5 +98,6 @@ void time_call_on(std::string_view line) {
     if (!number) return;
     digits = number->digits;
   }
-  call_log(name.data(), digits.c_str(), directory_file_is_utf8() ? LogEncoding::utf8 : LogEncoding::cp437);
+  const std::string logged = entry == nullptr ? std::string{} : name_in_log(*entry, directory_file_is_utf8());
+  call_log_written(name.data(), logged, digits.c_str());
 }

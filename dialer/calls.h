@@ -16,5 +16,7 @@ void stop_modem();
 // Dials the line (80 characters) behind the dialing box; while it is open, the modem's
 // latest answer shows at the right end of the title bar.
 void dial_directory_line(std::string_view line);
-// Times a call on the line and logs it; an empty line (a blank row) times an empty entry.
-void time_call_on(std::string_view line);
+struct DirectoryLine;
+
+// Times a call on the entry and logs it; none (a blank row) times an empty entry.
+void time_call_on(const DirectoryLine* entry);

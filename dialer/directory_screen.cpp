@@ -147,7 +147,9 @@ std::string_view line_under_bar() {
   return std::string_view(directory().entries[static_cast<std::size_t>(entry_index())]->text.data(), kLineWidth);
 }
 
-void time_call_under_bar() { time_call_on(line_under_bar()); }
+void time_call_under_bar() {
+  time_call_on(on_entry() ? directory().entries[static_cast<std::size_t>(entry_index())].get() : nullptr);
+}
 
 void dispatch(KeyCode input) {
   switch (input) {

@@ -2,6 +2,7 @@
 
 #include "dialer/help.h"
 #include "dialer/notice.h"
+#include "directory/hidden_characters.h"
 #include "platform/console.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
@@ -22,10 +23,7 @@ bool ends_entry_edit(KeyCode key) { return key == kEnter || key == kEsc || (key 
 void insert_tab(FieldEdit& edit) {
   if (edit.index >= static_cast<int>(edit.field.size()) - (kTabBlanks + 1)) return;
   for (int i = 0; i < kTabBlanks; ++i) {
-    if (edit.insert_mode)
-      insert_char(edit.field, edit.index, ' ');
-    else
-      edit.field[static_cast<std::size_t>(edit.index)] = ' ';
+    field_edit_place(edit, ' ');
     ++edit.index;
   }
 }
@@ -47,11 +45,12 @@ class EditColours {
   std::int32_t background_;
 };
 
-// Edits from column 1 of `row`; F1 shows the help and a new edit starts on the same text.
-void edit_with_help(std::span<char> field, int row) {
+// Edits from column 1 of `row`; F1 shows the help and a new edit starts on the same text
+// (and the same marks).
+void edit_with_help(std::span<char> field, int row, std::span<std::uint8_t> marks = {}) {
   for (;;) {
     set_text_position(row, 1);
-    if (edit_entry(field) != kF1) return;
+    if (edit_entry(field, marks) != kF1) return;
     show_help();
   }
 }
@@ -72,9 +71,9 @@ std::span<char> entry_field(std::span<char, kLineWidth + 1> text) { return text.
 
 }  // namespace
 
-KeyCode edit_entry(std::span<char> field) {
+KeyCode edit_entry(std::span<char> field, std::span<std::uint8_t> marks) {
   const TextPosition start = get_text_position();
-  FieldEdit edit = field_edit_begin(field);
+  FieldEdit edit = field_edit_begin(field, marks);
   for (;;) {
     field_edit_draw(edit, start.row, start.column);
     const KeyCode key = get_input();
@@ -89,8 +88,13 @@ KeyCode edit_entry(std::span<char> field) {
 bool edit_entry_in_place(DirectoryLine& line, int row) {
   const EditColours colours;
   const DirectoryLine backup = line;
-  edit_with_help(entry_field(line.text), row);
-  if (ask_keep() == 1) return true;
+  // The characters behind the entry's placeholder cells move with their cells.
+  CellMarks marks = entry_cell_marks(line);
+  edit_with_help(entry_field(line.text), row, marks);
+  if (ask_keep() == 1) {
+    entry_keep_marked(line, marks);
+    return true;
+  }
   line = backup;  // "Oops" and a cancelled menu alike: nothing the user did not keep stays
   return false;
 }

@@ -2,6 +2,7 @@
 // The entry editor: an 80-character line edited on the bar's own row, then the question
 // whether to keep it. F2 edits the entry under the bar, F3 writes a new one at the bar.
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "directory/directory.h"
@@ -13,7 +14,8 @@ extern const char* const keep_menu[];
 
 // The line editor's keys, except: Tab puts four blanks at the cursor (nothing from index
 // width - 5 on), Up, Down and Alt letters are ignored. Returns Enter, Esc or one of F1-F10.
-KeyCode edit_entry(std::span<char> field);
+// `marks`, when given, are moved with the field's cells (FieldEdit::marks).
+KeyCode edit_entry(std::span<char> field, std::span<std::uint8_t> marks = {});
 
 // F2: edits the entry on screen row `row` (F1 shows the help and editing resumes), then asks
 // keep_menu. Returns true when the change is kept; undo and a cancelled menu put the entry

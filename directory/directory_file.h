@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "directory/hidden_characters.h"
 #include "platform/file_replace.h"
 
 struct LoadReport {
@@ -43,18 +44,11 @@ struct SaveReport {
 // ReplaceMode::new_file for a copy that must never be written through a link.
 SaveReport write_directory_file(const char* path, ReplaceMode mode = ReplaceMode::keep_file);
 
-struct DirectoryLine;
-
-// The bytes a UTF-8 file held for an entry, where they differ from what its text would be
-// written as ("" for none), and setting them for an entry made from such bytes.
-std::string_view entry_original(const DirectoryLine& line);
-void entry_set_original(DirectoryLine& line, std::string_view bytes);
-
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.
 bool directory_file_is_utf8();
 
 // Appends an entry's bytes as a save writes them into the file, without trailing blanks
-// and the line end: CP437 bytes, or in a UTF-8 file the bytes it was read from while it
-// still shows them, else the UTF-8 of what it shows.
+// and the line end: CP437 bytes, or in a UTF-8 file the UTF-8 of what it shows, with the
+// characters behind its placeholder cells.
 void append_entry_as_saved(std::string& out, const DirectoryLine& line);

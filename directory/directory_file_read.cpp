@@ -17,6 +17,7 @@
 #include "directory/directory_file_encoding.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/locale_charset.h"
 
 namespace {
 
@@ -214,8 +215,9 @@ void load_content(std::string_view kept, bool whole, long lines_not_kept, bool m
   try {
     std::string_view raw = whole ? before_end_mark(kept) : kept;
     directory_format() = detect_format(raw);
+    if (directory_format().ascii) directory_format().utf8 = locale_is_utf8();
     directory_clear();
-    forget_originals();
+    forget_hidden_characters();
     const LoadCounts counts = add_lines(raw);
     report = {.path = path,
               .lines_in_file = counts.lines + lines_not_kept,

@@ -29,13 +29,20 @@ std::string directory_bytes(bool utf8) {
 
 SaveReport write_directory_file(const char* path, ReplaceMode mode) {
   try {
-    std::string bytes = directory_bytes(directory_format().utf8);
+    FileFormat& format = directory_format();
+    // A file of ASCII alone has no CP437 bytes to keep: it takes UTF-8 for characters that
+    // only UTF-8 holds (an imported name), rather than lose them.
+    const bool utf8_wanted = format.utf8 || (format.ascii && directory_has_hidden_characters());
+    std::string bytes = directory_bytes(utf8_wanted);
     // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
     // file is written in UTF-8, so it loads back as the same entries.
-    const bool utf8 = directory_format().utf8 || (!is_ascii(bytes) && utf8_is_valid(bytes));
-    if (utf8 && !directory_format().utf8) bytes = cp437_to_utf8(bytes);
+    const bool utf8 = utf8_wanted || (!is_ascii(bytes) && utf8_is_valid(bytes));
+    if (utf8 && !utf8_wanted) bytes = cp437_to_utf8(bytes);
     FileReplaceResult replaced = file_replace(path, bytes, mode);
-    if (replaced.ok) directory_format().utf8 = utf8;
+    if (replaced.ok) {
+      format.utf8 = utf8;
+      format.ascii = format.ascii && is_ascii(bytes);
+    }
     return {.ok = replaced.ok, .reason = std::move(replaced.reason)};
   } catch (const std::bad_alloc&) {
     return {.ok = false, .reason = "not enough memory to save " + std::string(path)};

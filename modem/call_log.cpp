@@ -166,6 +166,10 @@ std::string call_record_end(std::string_view end_clock, std::string_view elapsed
 }
 
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding) {
+  return call_log_written(name, in_encoding(name, encoding), digits);
+}
+
+int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits) {
   std::string path;
   LogFile log(open_log(path));
   if (!log.is_open()) {
@@ -178,7 +182,7 @@ int call_log(std::string_view name, std::string_view digits, LogEncoding encodin
   write_at(6, kLeftColumn, date_line);
   const TimeOfDay start = read_time();
   const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date_line, in_encoding(name, encoding), start_clock, digits, line_end));
+  log.write(call_record_start(date_line, name_in_log, start_clock, digits, line_end));
 
   write_at(8, kLeftColumn, "Calling: " + std::string(name));
   write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));

@@ -17,3 +17,6 @@ std::string call_record_end(std::string_view end_clock, std::string_view elapsed
 // them. A log that can be neither opened nor created is reported in a message box and
 // nothing is timed. Returns the result of closing the log (0), or -1 when it was not written.
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);
+// The same with the name's bytes as the log is to hold them, in the log's encoding (with
+// the characters that the box shows as placeholders); `name` is what the box shows.
+int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits);

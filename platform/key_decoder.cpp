@@ -220,6 +220,7 @@ void push_extended(std::vector<DecodedInput>& out, Key key, Modifiers modifiers)
 void push_character(std::vector<DecodedInput>& out, char32_t code_point) {
   const int byte = unicode_to_cp437(code_point);
   if (byte >= 0) push_key(out, {static_cast<std::uint8_t>(byte), 0});
+  else out.push_back({DecodedInput::Kind::Unshowable, {}, {}});
 }
 
 void push_ascii(std::vector<DecodedInput>& out, char byte) {
@@ -470,6 +471,20 @@ std::size_t decode_utf8(std::string_view text, std::vector<DecodedInput>& out) {
   return pos;
 }
 
+// Where the locale is not UTF-8: a valid UTF-8 character all the same, else one ISO 8859-1
+// byte (the byte is the code point). The start of a UTF-8 character waits for the rest.
+std::size_t decode_utf8_or_latin1(std::string_view text, std::vector<DecodedInput>& out) {
+  std::size_t pos = 0;
+  const long code_point = utf8_next(text, pos);
+  if (code_point == -2) return 0;
+  if (code_point >= 0) {
+    push_character(out, static_cast<char32_t>(code_point));
+    return pos;
+  }
+  push_character(out, static_cast<unsigned char>(text[0]));
+  return 1;
+}
+
 // Decodes one key, mouse report or swallowed sequence at the start of text and
 // returns its length; 0 when text ends before it does.
 std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInput>& out) {
@@ -479,9 +494,7 @@ std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInpu
     push_ascii(out, text[0]);
     return 1;
   }
-  if (utf8) return decode_utf8(text, out);
-  push_character(out, byte);  // ISO 8859-1: the byte is the code point
-  return 1;
+  return utf8 ? decode_utf8(text, out) : decode_utf8_or_latin1(text, out);
 }
 
 // What to keep of an unfinished sequence. A string's contents are thrown away anyway,
@@ -533,6 +546,9 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
     // Esc O and Esc P wait for the rest of an SS3 or DCS; nothing came, so they were
     // Alt with the letter after all.
     if (const std::optional<PcKey> key = alt_key(held[1])) push_key(out, *key);
+  } else if (!decoder.utf8 && static_cast<unsigned char>(held[0]) >= 0x80) {
+    // No UTF-8 character after all: ISO 8859-1 letters, typed alone.
+    for (const char byte : held) push_character(out, static_cast<unsigned char>(byte));
   }
   decoder.pending.clear();
   decoder.overlong = false;

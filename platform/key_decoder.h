@@ -10,7 +10,8 @@
 #include "platform/mouse_report.h"
 
 struct DecodedInput {
-  enum class Kind : std::uint8_t { Key, Mouse };
+  // Unshowable: a typed character that CP437 lacks, so no key; the user hears a beep.
+  enum class Kind : std::uint8_t { Key, Mouse, Unshowable };
   Kind kind = Kind::Key;
   PcKey key{};
   MouseReport mouse{};
@@ -19,7 +20,10 @@ struct DecodedInput {
 struct KeyDecoder {
   std::string pending;             // an incomplete sequence (or UTF-8 character) kept between reads
   std::uint64_t pending_since = 0;  // when its first byte arrived
-  bool utf8 = true;                // the terminal sends UTF-8 (else ISO 8859-1 bytes)
+  // The locale says the terminal sends UTF-8. Where it does not, bytes that form valid
+  // UTF-8 are still read as UTF-8 (a UTF-8 terminal over SSH with LANG=C), any other byte
+  // as ISO 8859-1.
+  bool utf8 = true;
   bool overlong = false;           // `pending` stands for a sequence too long to be a key
 };
 
@@ -27,7 +31,8 @@ struct KeyDecoder {
 void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t now_ms,
                       std::vector<DecodedInput>& out);
 
-// After delay_ms without the rest, a pending lone Esc is delivered as Esc; any other
+// After delay_ms without the rest, a pending lone Esc is delivered as Esc; the start of a
+// UTF-8 character where the locale is not UTF-8 as its ISO 8859-1 letters; any other
 // incomplete sequence is dropped whole.
 void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
                         std::vector<DecodedInput>& out);

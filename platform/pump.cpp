@@ -51,6 +51,8 @@ void deliver_decoded() {
     if (input.kind == DecodedInput::Kind::Key) {
       mouse_driver_key_typed();
       keyboard_push(input.key);
+    } else if (input.kind == DecodedInput::Kind::Unshowable) {
+      host().bell();
     } else {
       mouse_driver_report(input.mouse);
     }

@@ -1,8 +1,5 @@
 #include "platform/render.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,6 +8,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/locale_charset.h"
 
 namespace {
 
@@ -384,26 +382,6 @@ TerminalCaps::Color color_from_environment() {
   if (std::find(kEightColourTerms.begin(), kEightColourTerms.end(), term) != kEightColourTerms.end())
     return TerminalCaps::Color::Ansi8;
   return TerminalCaps::Color::Ansi16;
-}
-
-bool names_utf8(std::string_view name) {
-  std::string folded;
-  for (const char c : name)
-    if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded.find("utf8") != std::string::npos;
-}
-
-// The locale's character set, read without changing the program's own locale.
-bool locale_is_utf8() {
-  if (locale_t locale = newlocale(LC_CTYPE_MASK, "", locale_t{})) {
-    const bool utf8 = names_utf8(nl_langinfo_l(CODESET, locale));
-    freelocale(locale);
-    return utf8;
-  }
-  // A locale that is named but not installed still tells what the terminal speaks.
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-    if (!environment(name).empty()) return names_utf8(environment(name));
-  return false;
 }
 
 }  // namespace

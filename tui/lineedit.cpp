@@ -35,18 +35,24 @@ int end_index(std::span<const char> field) {
   return std::min(last + 1, static_cast<int>(field.size()) - 1);
 }
 
+bool has_marks(const FieldEdit& edit) { return edit.marks.size() == edit.field.size(); }
+
 void delete_at_index(FieldEdit& edit) {
   delete_char(edit.field, edit.index);
   edit.field.back() = ' ';
+  if (!has_marks(edit)) return;
+  const auto at = edit.marks.begin() + edit.index;
+  std::copy(at + 1, edit.marks.end(), at);
+  edit.marks.back() = 0;
+}
+
+void blank_from_index(FieldEdit& edit) {
+  std::fill(edit.field.begin() + edit.index, edit.field.end(), ' ');
+  if (has_marks(edit)) std::fill(edit.marks.begin() + edit.index, edit.marks.end(), 0);
 }
 
 void type_character(FieldEdit& edit, char ch) {
-  const auto at = static_cast<std::size_t>(edit.index);
-  if (edit.insert_mode) {
-    insert_char(edit.field, edit.index, ch);
-  } else {
-    edit.field[at] = ch;
-  }
+  field_edit_place(edit, ch);
   edit.index = std::min(edit.index + 1, width_of(edit) - 1);
 }
 
@@ -109,9 +115,21 @@ int replace_all(std::string& s, std::string_view find, std::string_view replacem
   return count;
 }
 
-FieldEdit field_edit_begin(std::span<char> field) {
+FieldEdit field_edit_begin(std::span<char> field, std::span<std::uint8_t> marks) {
   keyboard_flush();
-  return FieldEdit{field, 0, true};
+  return FieldEdit{field, 0, true, marks};
+}
+
+void field_edit_place(FieldEdit& edit, char ch) {
+  const auto at = static_cast<std::size_t>(edit.index);
+  if (at >= edit.field.size()) return;
+  if (edit.insert_mode) {
+    insert_char(edit.field, edit.index, ch);
+    if (has_marks(edit)) std::copy_backward(edit.marks.begin() + edit.index, edit.marks.end() - 1, edit.marks.end());
+  } else {
+    edit.field[at] = ch;
+  }
+  if (has_marks(edit)) edit.marks[at] = 0;
 }
 
 void field_edit_draw(const FieldEdit& edit, int row, int column) {
@@ -139,9 +157,7 @@ bool field_edit_key(FieldEdit& edit, KeyCode key) {
     case kRight: edit.index = std::min(edit.index + 1, width_of(edit) - 1); return true;
     case kCtrlLeft: edit.index = prev_word(text, edit.index); return true;
     case kCtrlRight: edit.index = next_word(text, edit.index); return true;
-    case kCtrlEnd:
-      std::fill(edit.field.begin() + edit.index, edit.field.end(), ' ');
-      return true;
+    case kCtrlEnd: blank_from_index(edit); return true;
     default: break;
   }
   if (key < 0x20 || key > 0xFF) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // The line editor: one fixed-width field edited in place at the text position, and the string
 // routines it edits with. Only the blank (0x20) separates words.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,9 +34,14 @@ struct FieldEdit {
   std::span<char> field;
   int index = 0;
   bool insert_mode = true;
+  // Empty, or one number a cell that the edits move along with the cell's character;
+  // a cell written or blanked gets 0. The caller gives the numbers their meaning.
+  std::span<std::uint8_t> marks;
 };
 // Discards the keys already typed and starts a field at index 0 in insert mode.
-FieldEdit field_edit_begin(std::span<char> field);
+FieldEdit field_edit_begin(std::span<char> field, std::span<std::uint8_t> marks = {});
+// Puts the character at the index, inserted or over the one there by the mode; the index stays.
+void field_edit_place(FieldEdit& edit, char ch);
 // Writes the whole field at the row and column, puts the text position on the index and sets
 // the cursor shape of the mode.
 void field_edit_draw(const FieldEdit& edit, int row, int column);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,15 +169,43 @@ TEST_F(DirectoryFileTest, TheEncodingFollowsTheFile) {
   EXPECT_FALSE(directory_file_is_utf8());
 }
 
-// In a UTF-8 file, an entry the user changed is written as UTF-8 of what it shows (the
-// placeholder as the small square); the others keep their bytes.
-TEST_F(DirectoryFileTest, AChangedEntryIsWrittenAsItShows) {
-  write_file("telvanto.dir", "\xEF\xBB\xBF\xC5\x81ukasz 1\n\xCE\xB2" "eta 2\nZo\xC3\xAB 3\n");
+// In a UTF-8 file, a changed entry keeps the characters behind the placeholder cells the
+// change left alone; a placeholder written over is gone, and a real small square (U+25A0)
+// stays one.
+TEST_F(DirectoryFileTest, AChangedEntryKeepsTheCharactersItStillShowsAsPlaceholders) {
+  write_file("telvanto.dir", "\xEF\xBB\xBF\xC5\x81ukasz 1\n\xCE\xB2" "eta 2\nZo\xC3\xAB \xE2\x96\xA0 3\n");
   load(nullptr);
-  ASSERT_EQ(entries(), (Lines{"\xFEukasz 1", "\xFE" "eta 2", "Zo\x89 3"}));
+  ASSERT_EQ(entries(), (Lines{"\xFEukasz 1", "\xFE" "eta 2", "Zo\x89 \xFE 3"}));
   directory().entries[0]->text[7] = '9';
+  directory().entries[1]->text[0] = 'B';
+  directory().entries[2]->text[6] = '4';
   ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
-  EXPECT_EQ(read_file("telvanto.dir"), "\xEF\xBB\xBF\xE2\x96\xA0ukasz 9\n\xCE\xB2" "eta 2\nZo\xC3\xAB 3\n");
+  EXPECT_EQ(read_file("telvanto.dir"), "\xEF\xBB\xBF\xC5\x81ukasz 9\nBeta 2\nZo\xC3\xAB \xE2\x96\xA0 4\n");
+}
+
+// A file of ASCII alone has no CP437 bytes to keep: an imported name with characters CP437
+// lacks makes it UTF-8 whatever the locale, rather than lose them.
+TEST_F(DirectoryFileTest, AnAsciiFileTakesUtf8ForCharactersOnlyUtf8Holds) {
+  // The C locale, for this test only.
+  struct CLocale {
+    std::optional<std::string> before;
+    CLocale() {
+      if (const char* value = std::getenv("LC_ALL")) before = value;
+      setenv("LC_ALL", "C", 1);
+    }
+    ~CLocale() {
+      if (before) setenv("LC_ALL", before->c_str(), 1);
+      else unsetenv("LC_ALL");
+    }
+  } c_locale;
+  write_file("telvanto.dir", "Adams 1\n");
+  load(nullptr);
+  std::string line(kLineWidth, ' ');
+  line.replace(0, 6, "\xFE\xFE 555");
+  ASSERT_TRUE(insert_entry(1, line.c_str()));
+  entry_set_original(*directory().entries[1], "\xE7\x8E\x8B\xE5\xB0\x8F 555");
+  ASSERT_TRUE(write_directory_file("telvanto.dir").ok);
+  EXPECT_EQ(read_file("telvanto.dir"), "Adams 1\n\xE7\x8E\x8B\xE5\xB0\x8F 555\n");
 }
 
 // Entries typed into a CP437 or ASCII file whose bytes happen to read as UTF-8 (here

@@ -8,6 +8,7 @@
 
 #include "config/config_file.h"
 #include "directory/directory.h"
+#include "directory/hidden_characters.h"
 #include "dialer/directory_screen.h"
 #include "dialer/entry_editor.h"
 #include "platform/headless.h"
@@ -159,6 +160,22 @@ TEST_F(EntryEditorTest, F1InsideTheEditorResumesAtColumnOneInInsertMode) {
   EXPECT_TRUE(help_seen);
   EXPECT_EQ(entry(0), padded("bAlphaZ"));
   EXPECT_TRUE(directory_screen().directory_changed);
+}
+
+// The characters behind placeholder cells go with their cells through the keys the
+// end-to-end test leaves out: Tab, Backspace, F1 and the help, Ctrl-End. A placeholder
+// typed by the user (the small square is a CP437 character) stands for itself.
+TEST_F(EntryEditorTest, CharactersBehindPlaceholdersMoveWithTheirCells) {
+  fill({"\xFE\xFE x \xFE"});
+  entry_set_original(*directory().entries[0], "\xE7\x8E\x8B\xE5\xB0\x8F x \xE6\x98\x8E");  // 王小 x 明
+  open_on_row(0);
+  then_keys({kTab, kBackspace, kF1});  // four blanks in front, one taken back
+  then_keys({kEsc, kHome});
+  then_keys({kRight, kRight, kRight, kRight, kRight, kRight, kCtrlEnd, 0xFE, kEnter, kEnter});
+  press(kF2, {});
+  EXPECT_EQ(entry(0), padded("   \xFE\xFE \xFE"));
+  EXPECT_EQ(entry_original(*directory().entries[0]),
+            "   \xE7\x8E\x8B\xE5\xB0\x8F \xE2\x96\xA0" + std::string(73, ' '));
 }
 
 TEST_F(EntryEditorTest, F3AppendsOnTheFirstBlankRowAndInsertsBeforeAnEntry) {

@@ -19,6 +19,7 @@ std::string describe(const DecodedInput& input) {
     std::snprintf(text, sizeof text, "key %02X%02X", input.key.scan, input.key.ascii);
     return text;
   }
+  if (input.kind == DecodedInput::Kind::Unshowable) return "beep";
   const MouseReport& m = input.mouse;
   static constexpr const char* kKinds[] = {"press", "release", "motion", "wheelup", "wheeldown", "focusout"};
   const char* kind = kKinds[static_cast<int>(m.kind)];
@@ -249,15 +250,33 @@ TEST(KeyDecoder, TypedCharactersBecomeCp437) {
   const Text cases[] = {
       {"e acute", "\xc3\xa9", true, keys({0x0082})},
       {"n tilde and a shade", "\xc3\xb1\xe2\x96\x91", true, keys({0x00A4, 0x00B0})},
-      {"euro sign has no CP437 code", "\xe2\x82\xac" "a", true, keys({0x1E61})},
-      {"emoji has no CP437 code", "\xf0\x9f\x98\x80" "a", true, keys({0x1E61})},
+      {"euro sign has no CP437 code", "\xe2\x82\xac" "a", true, {"beep", key(0x1E61)}},
+      {"emoji has no CP437 code", "\xf0\x9f\x98\x80" "a", true, {"beep", key(0x1E61)}},
       {"invalid byte dropped", "\xff" "a", true, keys({0x1E61})},
-      {"ISO 8859-1 e acute", "\xe9", false, keys({0x0082})},
-      {"ISO 8859-1 currency sign has no CP437 code", "\xa4" "a", false, keys({0x1E61})},
+      {"ISO 8859-1 e acute", "\xe9" "a", false, keys({0x0082, 0x1E61})},
+      {"ISO 8859-1 currency sign has no CP437 code", "\xa4" "a", false, {"beep", key(0x1E61)}},
+      {"UTF-8 e acute and u umlaut outside a UTF-8 locale", "\xc3\xa9 \xc3\xbc", false,
+       keys({0x0082, 0x3920, 0x0081})},
+      {"ISO 8859-1 bytes that are no UTF-8", "\xe9\xfc\xc3" "a", false, {key(0x0082), key(0x0081), "beep", key(0x1E61)}},
   };
   for (const Text& c : cases) {
     SCOPED_TRACE(c.what);
     expect_decodes(c.bytes, c.expected, c.utf8);
+  }
+}
+
+// Outside a UTF-8 locale a byte that could start a UTF-8 character waits for the rest; when
+// none comes it is the ISO 8859-1 letter.
+TEST(KeyDecoder, ALoneIso8859LetterOutsideAUtf8LocaleComesAfterTheWait) {
+  for (const std::string_view bytes : {"\xe9", "\xf0\x9f"}) {
+    KeyDecoder decoder;
+    decoder.utf8 = false;
+    EXPECT_TRUE(feed(decoder, bytes, 0).empty());
+    EXPECT_TRUE(expire(decoder, kDelay - 1).empty());
+    const std::vector<std::string> expected =
+        bytes.size() == 1 ? keys({0x0082}) : std::vector<std::string>{"beep", "beep"};
+    EXPECT_EQ(expire(decoder, kDelay), expected);
+    EXPECT_EQ(decoder.pending, "");
   }
 }
 
