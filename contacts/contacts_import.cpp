@@ -87,10 +87,6 @@ std::string summary(const Tally& tally) {
   return skipped.empty() ? text : text + "; skipped " + skipped;
 }
 
-}  // namespace
-
-namespace {
-
 std::string input_name(const char* file) { return std::strcmp(file, "-") == 0 ? "standard input" : file; }
 
 // The directory is read first, then each contact is added as it is read: the contacts are
