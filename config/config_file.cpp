@@ -47,13 +47,14 @@ bool config_colour_mode() { return colour_mode; }
 
 ConfigRecord& dialer_config() { return record; }
 
-// Only a regular file is read, and the open never blocks: a FIFO or a device named
-// tvconfig.dat counts as a file that cannot be opened.
+// Only a regular file of exactly one record is read, and the open never blocks: a FIFO or a
+// device named tvconfig.dat counts as a file that cannot be opened, and so does an empty or
+// cut-short copy or a longer file, which would mix its bytes with the defaults.
 bool read_config_file(ConfigRecord& r) {
   const int fd = ::open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(kConfigFileSize)) {
     ::close(fd);
     return false;
   }
@@ -66,7 +67,8 @@ bool read_config_file(ConfigRecord& r) {
     read += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  config_decode(std::span(bytes.data(), read), r);
+  if (read != bytes.size()) return false;
+  config_decode(bytes, r);
   return true;
 }
 

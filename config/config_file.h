@@ -21,8 +21,8 @@ void apply_theme_colours(const ConfigRecord& r);
 // "can't find configuration file" and keeps everything as it was.
 void load_config();
 
-// Reads tvconfig.dat over the record (a short file changes only what it holds);
-// false when the file cannot be opened.
+// Reads tvconfig.dat into the record; false, leaving the record as it was, when the file
+// cannot be opened or is not exactly one record long.
 bool read_config_file(ConfigRecord& record);
 
 // Replaces tvconfig.dat's content (file_replace: a failure never destroys the old file, a

@@ -39,12 +39,15 @@ void use_list_colours() {
   set_text_color(dialer_config().screen_foreground);
 }
 
-// Afterwards the bars and the list colours, as at start-up.
+// Afterwards the bars and the list colours, as at start-up; a box over the list when
+// tvconfig ended with a failure.
 void run_configuration_program() {
-  start_configuration_program();
+  const int status = start_configuration_program();
   draw_frame();
   use_list_colours();
   set_cursor_shape(0x2000);
+  if (status > 0) draw_list();
+  report_settings_not_saved(status);
 }
 
 void use_highlight_colours() {
@@ -176,7 +179,8 @@ void dispatch(KeyCode input) {
       screen.directory_changed = true;
       break;
     case kF9: save_now(); break;
-    case kF10: offer_exit(); break;
+    case kF10:
+    case kCtrlC: offer_exit(); break;  // as Ctrl-C ends a program in a terminal
     case kHome:
       screen.window_top = 0;
       screen.bar_row = 0;

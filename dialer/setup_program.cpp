@@ -1,8 +1,11 @@
 #include "dialer/setup_program.h"
 
+#include <string>
+
 #include "config/config_file.h"
 #include "dialer/calls.h"
 #include "dialer/messages.h"
+#include "dialer/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
 #include "tui/input.h"
@@ -30,9 +33,19 @@ void take_over_new_settings() {
 
 }  // namespace
 
-void start_configuration_program() {
-  if (child_run(kConfigurationProgram) < 0)
+int start_configuration_program() {
+  const int status = child_run(kConfigurationProgram);
+  if (status < 0)
     report_spawn_error();
   else
     take_over_new_settings();
+  return status;
+}
+
+// tvconfig prints why on the screen it gives back, where the dialer's screen covers it at
+// once.
+void report_settings_not_saved(int status) {
+  if (status <= 0) return;
+  show_notice("< Settings Not Saved >", {"tvconfig ended with a failure (exit status " + std::to_string(status) + "):",
+                                         "the settings were not saved."});
 }

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "directory/hidden_characters.h"
-#include "platform/file_replace.h"
 
 struct LoadReport {
   std::string path;     // the file that was loaded
@@ -40,9 +39,12 @@ struct SaveReport {
 };
 
 // Writes directory() to `path`: trimmed entries, each with a line end, through
-// file_replace (the old file stays whole until the new one is complete, a link stays a link);
-// ReplaceMode::new_file for a copy that must never be written through a link.
-SaveReport write_directory_file(const char* path, ReplaceMode mode = ReplaceMode::keep_file);
+// file_replace (the old file stays whole until the new one is complete, a link stays a link).
+SaveReport write_directory_file(const char* path);
+
+// Writes the same bytes to a new file at `path`, never over anything that has the name:
+// then it fails with `name_taken` set.
+SaveReport write_directory_copy(const std::string& path, bool& name_taken);
 
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.

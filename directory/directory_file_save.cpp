@@ -7,6 +7,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file_encoding.h"
 #include "platform/cp437.h"
+#include "platform/file_create_new.h"
 #include "platform/file_replace.h"
 
 namespace {
@@ -25,20 +26,41 @@ std::string directory_bytes(bool utf8) {
   return out;
 }
 
+// The file's bytes, and whether they are UTF-8.
+std::string file_bytes(bool& utf8) {
+  const FileFormat& format = directory_format();
+  // A file of ASCII alone has no CP437 bytes to keep: it takes UTF-8 for characters that
+  // only UTF-8 holds (an imported name), rather than lose them.
+  const bool utf8_wanted = format.utf8 || (format.ascii && directory_has_hidden_characters());
+  std::string bytes = directory_bytes(utf8_wanted);
+  // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
+  // file is written in UTF-8, so it loads back as the same entries.
+  utf8 = utf8_wanted || (!is_ascii(bytes) && utf8_is_valid(bytes));
+  if (utf8 && !utf8_wanted) bytes = cp437_to_utf8(bytes);
+  return bytes;
+}
+
 }  // namespace
 
-SaveReport write_directory_file(const char* path, ReplaceMode mode) {
+SaveReport write_directory_copy(const std::string& path, bool& name_taken) {
+  name_taken = false;
+  try {
+    bool utf8 = false;
+    const std::string bytes = file_bytes(utf8);
+    FileCreateResult made = file_create_new(path, bytes);
+    name_taken = made.name_taken;
+    return {.ok = made.ok, .reason = std::move(made.reason)};
+  } catch (const std::bad_alloc&) {
+    return {.ok = false, .reason = "not enough memory to save " + path};
+  }
+}
+
+SaveReport write_directory_file(const char* path) {
   try {
     FileFormat& format = directory_format();
-    // A file of ASCII alone has no CP437 bytes to keep: it takes UTF-8 for characters that
-    // only UTF-8 holds (an imported name), rather than lose them.
-    const bool utf8_wanted = format.utf8 || (format.ascii && directory_has_hidden_characters());
-    std::string bytes = directory_bytes(utf8_wanted);
-    // CP437 bytes that happen to read as UTF-8 would load as other characters: such a
-    // file is written in UTF-8, so it loads back as the same entries.
-    const bool utf8 = utf8_wanted || (!is_ascii(bytes) && utf8_is_valid(bytes));
-    if (utf8 && !utf8_wanted) bytes = cp437_to_utf8(bytes);
-    FileReplaceResult replaced = file_replace(path, bytes, mode);
+    bool utf8 = false;
+    const std::string bytes = file_bytes(utf8);
+    FileReplaceResult replaced = file_replace(path, bytes);
     if (replaced.ok) {
       format.utf8 = utf8;
       format.ascii = format.ascii && is_ascii(bytes);

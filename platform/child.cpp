@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/mouse_driver.h"
+#include "platform/signals.h"
 #include "platform/video.h"
 
 extern char** environ;
@@ -86,7 +87,9 @@ int child_run(std::string_view name) {
   video_lend_terminal();
   pid_t child = 0;
   const int spawned = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ);
+  if (spawned == 0) signals_lend_to(child);
   const int code = spawned == 0 ? wait_for(child) : -1;
+  signals_lend_to(0);
   video_take_terminal_back();
   mouse_driver_reset_state();  // buttons were pressed and released in the child
   return code;

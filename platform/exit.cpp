@@ -11,8 +11,10 @@ namespace {
 
 RescueHook rescue = nullptr;
 
-// The terminal is still held, so the line is kept until it has been given back.
+// The terminal is still held, so the line is kept until it has been given back. No ending
+// signal (the second hang-up of a closed window, say) cuts the rescue or the restore short.
 std::string run_rescue_once() {
+  signals_hold_endings();
   const RescueHook hook = rescue;
   rescue = nullptr;
   return hook != nullptr ? hook() : std::string{};

@@ -131,27 +131,9 @@ void keep_owner(int fd, const struct stat& old) {
   }
 }
 
-// A new file beside `path`, created exclusively, renamed to `path`: whatever was there, a
-// link included, is replaced and never written through.
-FileReplaceResult replace_with_new_file(const std::string& path, std::string_view content) {
-  const std::string folder = parent_folder(path);
-  const std::string file_name = file_name_of(path);
-  temp_file_remove_stale(folder, file_name);
-  TempFile temp(folder, file_name);
-  if (temp.fd < 0) return failed("cannot create a file beside " + path + ": " + error_text());
-  if (!write_all(temp.fd, content) || ::fsync(temp.fd) != 0 || ::fchmod(temp.fd, new_file_mode()) != 0 ||
-      !temp.close())
-    return failed("cannot write " + path + ": " + error_text());
-  if (::rename(temp.path.c_str(), path.c_str()) != 0) return failed("cannot replace " + path + ": " + error_text());
-  temp.placed = true;
-  sync_folder(folder);
-  return done();
-}
-
 }  // namespace
 
-FileReplaceResult file_replace(const std::string& path, std::string_view content, ReplaceMode mode) {
-  if (mode == ReplaceMode::new_file) return replace_with_new_file(path, content);
+FileReplaceResult file_replace(const std::string& path, std::string_view content) {
   const std::string& name = path;
   const ResolvedPath resolved = resolve_links_as_kernel_would(path);
   if (!resolved.refusal.empty()) return failed(resolved.refusal);

@@ -9,11 +9,6 @@ struct FileReplaceResult {
   std::string reason;  // for the user, e.g. "telvanto.dir is read-only", or the system's error text
 };
 
-enum class ReplaceMode {
-  keep_file,  // the file at the path (at the end of a chain of links) gets the content
-  new_file,   // a new file takes the path, whatever was there; no link is followed
-};
-
 // Gives the file at `path` the content `content`:
 // - a symbolic link stays a link, and the file it names (at the end of a chain) gets the
 //   content; a path that does not exist yet becomes a new file with 0666 less the umask;
@@ -29,8 +24,5 @@ enum class ReplaceMode {
 // - the file keeps its owner where allowed and its permission bits, but never the
 //   set-user-id, set-group-id and sticky bits;
 // - a file without any write permission bit, and a folder, are refused.
-// With ReplaceMode::new_file, a new file (0666 less the umask) is made beside `path`,
-// created exclusively, and renamed to it: a link or file there is replaced, never written to.
 // `reason` names the file as `path` does.
-FileReplaceResult file_replace(const std::string& path, std::string_view content,
-                               ReplaceMode mode = ReplaceMode::keep_file);
+FileReplaceResult file_replace(const std::string& path, std::string_view content);

@@ -11,7 +11,7 @@ struct PcKey {
 
 using KeyCode = std::uint16_t;
 
-inline constexpr KeyCode kCtrlF = 0x0006, kBackspace = 0x0008, kTab = 0x0009, kEnter = 0x000D, kEsc = 0x001B,
+inline constexpr KeyCode kCtrlC = 0x0003, kCtrlF = 0x0006, kBackspace = 0x0008, kTab = 0x0009, kEnter = 0x000D, kEsc = 0x001B,
                          kSlash = 0x002F;
 inline constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000,
                          kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400;

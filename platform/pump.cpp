@@ -44,9 +44,16 @@ bool acts_while_hidden(const DecodedInput& input) {
                                                      input.mouse.kind == MouseReport::Kind::FocusOut);
 }
 
+// Ctrl-Z as the terminal sends it in raw mode: 0x1A with the scan code of Z. A typed "→"
+// gives the same CP437 byte without one.
+bool is_suspend_key(const DecodedInput& input) {
+  return input.kind == DecodedInput::Kind::Key && input.key.ascii == 0x1A && input.key.scan == 0x2C;
+}
+
 void deliver_decoded() {
   const bool shown = host().shows_screen();
   for (const DecodedInput& input : decoded) {
+    if (is_suspend_key(input) && signals_suspend()) continue;
     if (!shown && !acts_while_hidden(input)) continue;
     if (input.kind == DecodedInput::Kind::Key) {
       mouse_driver_key_typed();

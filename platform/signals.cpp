@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 
@@ -21,10 +24,19 @@ constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUS
 // Signals that mean the program itself went wrong: they never wait for a poll.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
+// A terminal window closed under an interactive shell sends two hang-ups about half a
+// millisecond apart (the shell's and the kernel's); a second ending signal this soon after
+// the first waits with it. Later, the program is taken not to be polling: it ends at once.
+constexpr std::int64_t kSecondEndingWaitsMs = 2000;
+
 SignalHooks hooks{};
 volatile std::sig_atomic_t repaint_pending = 0;
 volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
+std::atomic<std::int64_t> pending_since_ms{0};
+bool stop_allowed = false;  // SIGTSTP was not ignored at start: something can continue us
+volatile pid_t lent_to = 0;  // the child program that has the terminal, or 0
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
 std::terminate_handler previous_terminate = nullptr;
 std::array<int, 2> wake_pipe = {-1, -1};  // read end, write end
@@ -67,14 +79,30 @@ bool from_own_write(int sig, const siginfo_t* info) {
          info->si_pid == ::getpid();
 }
 
+std::int64_t monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // async-signal-safe
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
 void on_ending_signal(int sig, siginfo_t* info, void* context) {
   if (from_own_write(sig, info)) return;  // the write fails instead (EFBIG, EPIPE)
   if (defer_endings != 0 && pending_end == 0) {
+    pending_since_ms = monotonic_ms();
     pending_end = sig;
     wake();
     return;
   }
+  if (defer_endings != 0 && monotonic_ms() - pending_since_ms < kSecondEndingWaitsMs) return;
   on_crash_signal(sig, info, context);
+}
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
 }
 
 void install_handler(int sig, void (*handler)(int), int flags) {
@@ -85,9 +113,21 @@ void install_handler(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// A shell takes the terminal back as soon as the process it started stops. With the terminal
+// lent to a child program, that one must have given the terminal back and stopped first:
+// stopped in the middle of that by the shell's SIGTTOU, it would stop again after `fg`.
+void wait_until_child_stopped() {
+  const pid_t child = lent_to;
+  if (child <= 0) return;
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+}
+
 // Stopped from outside: give the terminal back, then stop as the default action would.
 void on_stop(int) {
   const int saved_errno = errno;
+  wait_until_child_stopped();
   restore();
   install_handler(SIGTSTP, SIG_DFL, 0);
   sigset_t stop;
@@ -96,7 +136,12 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);  // stopped here until continued
   install_handler(SIGTSTP, on_stop, 0);
+  // The kernel drops the stop of an orphaned process group (a program that a terminal
+  // window runs directly, with no shell to continue it): take the terminal again.
+  if (hooks.resume != nullptr) hooks.resume();
+  repaint_pending = 1;
   errno = saved_errno;
+  wake();
 }
 
 void on_continue(int) {
@@ -158,7 +203,8 @@ void signals_install(const SignalHooks& chosen) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) install_ending_handler(sig, on_ending_signal, 0);
   install_crash_stack();
   for (const int sig : kCrashSignals) install_ending_handler(sig, on_crash_signal, SA_ONSTACK);
-  if (!ignored(SIGTSTP)) install_handler(SIGTSTP, on_stop, 0);
+  stop_allowed = !ignored(SIGTSTP);
+  if (stop_allowed) install_handler(SIGTSTP, on_stop, 0);
   // No SA_RESTART: a waiting poll returns at once with EINTR, and the repaint happens.
   install_handler(SIGCONT, on_continue, 0);
   install_handler(SIGWINCH, on_window_change, 0);
@@ -182,6 +228,19 @@ void signals_drain_wake() {
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }
 
 int signals_take_pending_end() { return pending_end; }
+
+void signals_lend_to(pid_t child) { lent_to = child; }
+
+bool signals_suspend() {
+  if (!stop_allowed) return false;
+  ::kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z does
+  return true;
+}
+
+void signals_hold_endings() {
+  const sigset_t endings = ending_signals();
+  sigprocmask(SIG_BLOCK, &endings, nullptr);
+}
 
 void signals_end_now(int sig) {
   restore();

@@ -246,6 +246,7 @@ bool bar_key(KeyCode input, std::string_view items, const BarLook& look, std::in
     case kDown: return true;
     case kEsc:
     case kUp: choice = 0; return true;
+    case kCtrlC: choice = static_cast<std::int16_t>(look.items); return true;  // the last item is the way out
     case kHome: choice = 1; break;
     case kEnd: choice = static_cast<std::int16_t>(look.items); break;
     case kLeft:

@@ -1,5 +1,5 @@
-// Any bytes as tvconfig.dat: the reader never crashes, and a whole record encodes back to
-// exactly the bytes it was read from.
+// Any bytes as tvconfig.dat: the reader never crashes, takes a file only when it is one
+// record long, and a record encodes back to exactly the bytes it was read from.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!folder.made() || !write_file("tvconfig.dat", std::string_view(reinterpret_cast<const char*>(data), size)))
     std::abort();
   ConfigRecord record = config_defaults();
-  if (!read_config_file(record)) std::abort();
+  const bool whole_record = size == kConfigFileSize;
+  if (read_config_file(record) != whole_record) std::abort();
+  if (!whole_record) {
+    if (!(record == config_defaults())) std::abort();
+    return 0;
+  }
   for (const auto field : {std::span<const char>(record.dial_command), std::span<const char>(record.dial_prefix),
                            std::span<const char>(record.init_string)}) {
     if (config_text(field).size() > field.size()) std::abort();
   }
-  if (size >= kConfigFileSize) {
-    const auto bytes = config_encode(record);
-    if (!std::equal(bytes.begin(), bytes.end(), data)) std::abort();
-  }
+  const auto bytes = config_encode(record);
+  if (!std::equal(bytes.begin(), bytes.end(), data)) std::abort();
   return 0;
 }

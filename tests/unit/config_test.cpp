@@ -199,27 +199,27 @@ TEST_F(ConfigFileTest, TheTemporaryOfAKilledSaveDoesNotSpoilTheNext) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1) << "no temporary left";
 }
 
+// A file that is not exactly one record long is read as no file: the record keeps every
+// value it had, none taken from the bytes there are.
 TEST_F(ConfigFileTest, ReadingOddFiles) {
   ConfigRecord record = image_record();
   EXPECT_FALSE(read_config_file(record));
   EXPECT_TRUE(record == image_record());
 
-  write_bytes("tvconfig.dat", Bytes(kImage.begin(), kImage.begin() + 30));
-  record = config_defaults();
-  ASSERT_TRUE(read_config_file(record));
-  EXPECT_EQ(record.shadow_on, 0);
-  EXPECT_EQ(record.baud_rate, 2400);
-
   Bytes longer = kImage;
   longer.resize(4096, 0x41);
-  write_bytes("tvconfig.dat", longer);
+  for (const Bytes& wrong : {Bytes{}, Bytes(kImage.begin(), kImage.begin() + 30),
+                             Bytes(kImage.begin(), kImage.end() - 1), longer}) {
+    SCOPED_TRACE(wrong.size());
+    write_bytes("tvconfig.dat", wrong);
+    record = config_defaults();
+    EXPECT_FALSE(read_config_file(record));
+    EXPECT_TRUE(record == config_defaults());
+  }
+
+  write_bytes("tvconfig.dat", kImage);
   ASSERT_TRUE(read_config_file(record));
   EXPECT_TRUE(record == image_record());
-
-  write_bytes("tvconfig.dat", {});
-  record = config_defaults();
-  ASSERT_TRUE(read_config_file(record));
-  EXPECT_TRUE(record == config_defaults());
 }
 
 TEST_F(ConfigFileTest, LoadInColourModeSetsTheWholeTheme) {

@@ -1,6 +1,6 @@
 // Files written in folders that other users share: a link another user planted never
-// redirects a save or the call log, a dangling link never becomes a new file, the emergency
-// copy is always a new file.
+// redirects a save, the emergency copy or the call log; a dangling link never becomes a
+// new file.
 // The shared-folder cases need root, to give a link to `nobody`.
 #include <gtest/gtest.h>
 
@@ -85,8 +85,9 @@ TEST_F(SharedFolderTest, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt) {
   }
 }
 
-// Root runs the dialer in the shared folder, changes the directory and is hung up on.
-TEST_F(SharedFolderTest, TheEmergencyCopyReplacesAPlantedLinkAndLeavesItsTargetAlone) {
+// Root runs the dialer in the shared folder, changes the directory and is hung up on: the
+// emergency copy is a new file beside the planted link, never written through it.
+TEST_F(SharedFolderTest, TheEmergencyCopyNeverGoesThroughAPlantedLink) {
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
   plant_link(kRescueFile, nobody);
   const fs::path before = fs::current_path();
@@ -98,10 +99,11 @@ TEST_F(SharedFolderTest, TheEmergencyCopyReplacesAPlantedLinkAndLeavesItsTargetA
   directory_screen().directory_changed = false;
   directory_clear();
   fs::current_path(before);
-  EXPECT_EQ(message, std::string("The unsaved directory was written to ") + kRescueFile + ".\n");
+  const std::string copy = std::string(kRescueFile) + ".2";
+  EXPECT_EQ(message, "The unsaved directory was written to " + copy + ".\n");
   EXPECT_EQ(read_file(secret), "root's own\n");
-  EXPECT_FALSE(fs::is_symlink(shared / kRescueFile));
-  EXPECT_EQ(read_file(shared / kRescueFile), "Doe, Jane  555-0104\n");
+  EXPECT_TRUE(fs::is_symlink(shared / kRescueFile));
+  EXPECT_EQ(read_file(shared / copy), "Doe, Jane  555-0104\n");
 }
 
 // Root times a call in the shared folder: the record never goes into the link's target.
@@ -121,23 +123,16 @@ TEST_F(SharedFolderTest, TheCallLogIsNotAppendedThroughAPlantedLink) {
   EXPECT_EQ(read_file(secret), "root's own\n");
 }
 
-// Neither a save nor the emergency copy creates a file where a dangling link points.
+// A save never creates a file where a dangling link points.
 TEST(DanglingLink, NeverMadeIntoANewFile) {
   ScratchFolder folder(ScratchFolder::Current::yes);
   fs::create_directory(folder / "elsewhere");
-  for (const char* name : {"telvanto.dir", "telvanto.dir.save"})
-    ASSERT_EQ(::symlink("elsewhere/planted", name), 0);
-
+  ASSERT_EQ(::symlink("elsewhere/planted", "telvanto.dir"), 0);
   const FileReplaceResult save = file_replace("telvanto.dir", "the directory\n");
   EXPECT_FALSE(save.ok);
   EXPECT_EQ(save.reason, "telvanto.dir is a link to a file that does not exist");
   EXPECT_FALSE(fs::exists(folder / "elsewhere" / "planted"));
-
-  const FileReplaceResult copy = file_replace("telvanto.dir.save", "the directory\n", ReplaceMode::new_file);
-  EXPECT_TRUE(copy.ok) << copy.reason;
-  EXPECT_FALSE(fs::exists(folder / "elsewhere" / "planted"));
-  EXPECT_FALSE(fs::is_symlink(folder / "telvanto.dir.save"));
-  EXPECT_EQ(read_file(folder / "telvanto.dir.save"), "the directory\n");
+  EXPECT_TRUE(fs::is_symlink(folder / "telvanto.dir"));
 }
 
 }  // namespace
