@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/file_replace.h"
+#include "platform/user_places.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
 
@@ -47,11 +48,17 @@ bool config_colour_mode() { return colour_mode; }
 
 ConfigRecord& dialer_config() { return record; }
 
+std::string config_file_path() {
+  if (path_exists(kConfigFileName)) return kConfigFileName;
+  const std::string folder = user_config_folder();
+  return folder.empty() ? kConfigFileName : folder + "/" + kConfigFileName;
+}
+
 // Only a regular file of exactly one record is read, and the open never blocks: a FIFO or a
 // device named tvconfig.dat counts as a file that cannot be opened, and so does an empty or
 // cut-short copy or a longer file, which would mix its bytes with the defaults.
 bool read_config_file(ConfigRecord& r) {
-  const int fd = ::open(kConfigFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(config_file_path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(kConfigFileSize)) {
@@ -74,7 +81,9 @@ bool read_config_file(ConfigRecord& r) {
 
 bool write_config_file(const ConfigRecord& r) {
   const auto bytes = config_encode(r);
-  return file_replace(kConfigFileName, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok;
+  const std::string path = config_file_path();
+  if (path != kConfigFileName && !make_folders(folder_of(path))) return false;
+  return file_replace(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())).ok;
 }
 
 void load_config() {

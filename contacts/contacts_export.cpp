@@ -10,11 +10,11 @@
 #include "contacts/phone_numbers.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "platform/printable_text.h"
 
 namespace {
 
-constexpr const char* kDirectoryFile = "telvanto.dir";
 constexpr std::size_t kFoldAt = 75;  // octets per vCard line before it is folded
 
 // File names and what files hold reach the terminal escaped, never as control sequences.
@@ -124,7 +124,8 @@ int export_directory(std::string_view format, const char* file) {
     say("unknown export format '" + std::string(format) + "': use vcard or csv");
     return 2;
   }
-  const char* path = file != nullptr && *file != '\0' ? file : kDirectoryFile;
+  const std::string default_file = default_directory_file();
+  const char* path = file != nullptr && *file != '\0' ? file : default_file.c_str();
   LoadReport report;
   if (std::string_view(path) == "-") {
     std::string error;

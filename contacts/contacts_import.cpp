@@ -13,11 +13,13 @@
 #include "contacts/home_region.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "platform/printable_text.h"
+#include "platform/shared_file.h"
+#include "platform/user_places.h"
 
 namespace {
 
-constexpr const char* kDirectoryFile = "telvanto.dir";
 struct Tally {
   int added = 0;
   int without_number = 0;     // contacts
@@ -71,8 +73,8 @@ std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string summary(const Tally& tally) {
-  std::string text = "added " + plural(tally.added, "entry", "entries") + " to " + kDirectoryFile;
+std::string summary(const Tally& tally, const std::string& file) {
+  std::string text = "added " + plural(tally.added, "entry", "entries") + " to " + file;
   std::string skipped;
   const auto add = [&](int count, const char* one, const char* many) {
     if (count == 0) return;
@@ -87,6 +89,17 @@ std::string summary(const Tally& tally) {
   return skipped.empty() ? text : text + "; skipped " + skipped;
 }
 
+// A dialer that has the directory open shows it as it was read: the new entries come in
+// when it saves next.
+void tell_open_dialer(const std::string& path, const Tally& tally) {
+  const pid_t other = shared_file_other_user(path);
+  if (other == 0 || tally.added == 0) return;
+  std::string name = process_name(other);
+  if (name.empty()) name = "another program";
+  say(name + " (process " + std::to_string(other) + ") has " + shown_path(path) +
+      " open: it takes these entries in when it saves next");
+}
+
 std::string input_name(const char* file) { return std::strcmp(file, "-") == 0 ? "standard input" : file; }
 
 // The directory is read first, then each contact is added as it is read: the contacts are
@@ -98,19 +111,27 @@ int import_into_directory(const char* file) {
     say("cannot read " + error);
     return 1;
   }
+  const std::string path = default_directory_file();
+  const std::string shown = shown_path(path);
+  // A dialer's save and this one take turns; the dialer takes these entries in at its next.
+  make_folders(folder_of(path));
+  const struct LeaveLockFile {
+    ~LeaveLockFile() { shared_file_leave(); }
+  } leave_lock_file;
+  SharedFileTurn turn(path);
   LoadReport report;
-  const DirectoryOpen opened = open_directory_file(kDirectoryFile, report);
+  const DirectoryOpen opened = open_directory_file(path.c_str(), report);
   if (opened == DirectoryOpen::unreadable) {
-    say(std::string("cannot read ") + kDirectoryFile + ": nothing was imported");
+    say(std::string("cannot read ") + shown + ": nothing was imported");
     return 1;
   }
   if (report.cut) {
-    say(std::string(kDirectoryFile) + " has more lines than the directory holds (" + std::to_string(kMaxEntries) +
+    say(shown + " has more lines than the directory holds (" + std::to_string(kMaxEntries) +
         " entries); saving it would lose the rest, so nothing was imported");
     return 1;
   }
   if (report.long_lines > 0) {
-    say(std::string(kDirectoryFile) + " has " + std::to_string(report.long_lines) +
+    say(shown + " has " + std::to_string(report.long_lines) +
         (report.long_lines == 1 ? " line" : " lines") +
         " longer than 80 characters; saving would split each into several entries, so nothing was"
         " imported (telvanto shows them: save the directory there first)");
@@ -126,13 +147,14 @@ int import_into_directory(const char* file) {
     return 1;
   }
   if (tally.added > 0) {
-    const SaveReport saved = write_directory_file(kDirectoryFile);
+    const SaveReport saved = write_directory_file(path.c_str());
     if (!saved.ok) {
       say("nothing was imported: " + saved.reason);
       return 1;
     }
   }
-  say(summary(tally));
+  say(summary(tally, shown));
+  tell_open_dialer(path, tally);
   return tally.did_not_fit > 0 ? 3 : 0;
 }
 

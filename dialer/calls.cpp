@@ -1,11 +1,13 @@
 #include "dialer/calls.h"
 
 #include "config/config_file.h"
+#include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "modem/call_log.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "modem/modem_problem.h"
 #include "platform/cp437.h"
 #include "tui/screen.h"
 
@@ -58,6 +60,26 @@ void show_latest_answer() {
   if (const std::string answer = take_modem_answer(answers); !answer.empty()) show_on_title_bar(answer);
 }
 
+// Answers that came up to the moment of the hang-up count.
+bool modem_online() {
+  show_latest_answer();
+  return answers.online;
+}
+
+constexpr DialWatch kDialWatch{show_latest_answer, modem_online};
+
+// The port is open, or opens now: a modem plugged in or let go after start-up gets its init
+// string first. When it cannot be opened a box says why, and nothing is dialed.
+bool modem_at_hand() {
+  const int port = dialer_config().com_port;
+  if (com_is_open(port)) return true;
+  start_modem();
+  if (com_is_open(port)) return true;
+  const ModemProblem problem = modem_problem(port);
+  show_notice("< No Modem >", {problem.device, problem.reason, problem.remedy});
+  return false;
+}
+
 }  // namespace
 
 ModemSettings dialer_modem_settings() {
@@ -69,18 +91,26 @@ ModemSettings dialer_modem_settings() {
                        .init_string = config_text(config.init_string)};
 }
 
-void start_modem() { modem_init(dialer_modem_settings()); }
+// The modem answers each command of the init string: until it has, an answer is not a dial's.
+void start_modem() {
+  const ModemSettings settings = dialer_modem_settings();
+  modem_init(settings);
+  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
+}
 
 void stop_modem() { com_close(dialer_config().com_port); }
 
-// Answers that came before the dial (the init string's "OK") are not this call's.
+// Answers that came before the dial (the init string's "OK") are not this call's; those
+// still owed to the init string when the dial goes out are not either.
 void dial_directory_line(std::string_view line) {
-  com_flush();
-  answers = AnswerReader{};
+  if (!modem_at_hand()) return;
+  take_modem_answer(answers);
+  answers.partial.clear();
+  answers.online = false;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, show_latest_answer);
-  else dial_line(dialer_modem_settings(), line, show_latest_answer);
+  if (number->by_region) dial_number(dialer_modem_settings(), number->digits, kDialWatch);
+  else dial_line(dialer_modem_settings(), line, kDialWatch);
   show_on_title_bar("");
   last_dialed_line = line;
   last_dialed = number->digits;

@@ -28,20 +28,24 @@ constexpr std::string_view kUsage =
     "\n"
     "A personal telephone directory with an automatic modem dialer.\n"
     "Shows the directory FILE as a scrolling list; without FILE, or when FILE\n"
-    "cannot be opened, telvanto.dir in the current directory. Saves always go\n"
-    "to telvanto.dir in the current directory.\n"
+    "cannot be opened, telvanto.dir in the current directory, else the user's\n"
+    "~/.local/share/telvanto/telvanto.dir ($XDG_DATA_HOME/telvanto). With none\n"
+    "anywhere it starts empty and says where F9 saves it. Saves go back to the\n"
+    "file loaded, taking in what another program saved there meanwhile.\n"
     "\n"
     "  --import FILE    add the contacts of a vCard or CSV file (- for standard\n"
-    "                   input) to telvanto.dir in the current directory\n"
-    "  --export FORMAT  write the directory (telvanto.dir, or FILE; - for standard\n"
-    "                   input) to standard output as vcard or csv\n"
+    "                   input) to the directory telvanto uses without FILE\n"
+    "  --export FORMAT  write the directory (the one telvanto uses without FILE,\n"
+    "                   or FILE; - for standard input) to standard output as\n"
+    "                   vcard or csv\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the next argument is the directory file\n"
     "\n"
-    "Files in the current directory: telvanto.dir, telvanto.log, tvconfig.dat.\n"
+    "Files: telvanto.dir (the log telvanto.log beside it) and tvconfig.dat, in the\n"
+    "current directory, else in ~/.local/share/telvanto and ~/.config/telvanto.\n"
     "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_PRINTER, NO_COLOR,\n"
-    "ESCDELAY, COLORTERM. See telvanto(1).\n";
+    "ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions) {

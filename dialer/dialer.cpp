@@ -6,12 +6,16 @@
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "dialer/rescue.h"
 #include "dialer/save.h"
+#include "modem/call_log.h"
 #include "platform/exit.h"
+#include "platform/shared_file.h"
+#include "platform/user_places.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 
@@ -43,6 +47,25 @@ void announce_long_lines(const LoadReport& report) {
                "Saving writes each part as a line of its own."});
 }
 
+void announce_new_directory(const LoadReport& report) {
+  if (!report.new_file) return;
+  show_notice("< New Directory >", {"No directory file was found, so this directory starts empty.",
+                                    "F9 saves it to " + shown_path(report.path) + "."});
+}
+
+// Another telvanto on the same file: its saves and this one's are merged, but the user
+// should know before editing.
+void announce_other_user(pid_t other) {
+  if (other == 0) return;
+  std::string name = process_name(other);
+  if (name.empty()) name = "Another program";
+  show_notice("< Directory Open Twice >",
+              {name + " (process " + std::to_string(other) + ") has " + shown_path(directory_file_path()) +
+                   " open too.",
+               "A save here first takes in what it saved; an entry changed in",
+               "both is a question."});
+}
+
 // Whether the program may end. Only "Forget it" lets the changes go; a cancelled question
 // (Esc, the right button, F1) is no answer, and a failed save keeps them too: the user is
 // back at the directory screen with the changes.
@@ -60,12 +83,17 @@ int dialer_run(const CommandLine& command_line) {
   LoadReport report;
   const std::string& file = command_line.directory_file;
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
+  set_call_log_folder(folder_of(directory_file_path()));
+  const pid_t other = shared_file_other_user(directory_file_path());
+  if (!report.new_file) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
   start_modem();
   open_directory_screen();
   announce_cut_directory(report);
   announce_long_lines(report);
+  announce_new_directory(report);
+  announce_other_user(other);
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {
@@ -75,6 +103,7 @@ int dialer_run(const CommandLine& command_line) {
   }
 
   platform_set_rescue(nullptr);  // the user has decided what to keep
+  shared_file_leave();
   directory_clear();
   stop_modem();
   set_video_mode(-1);

@@ -1,6 +1,7 @@
 #include "dialer/directory_screen.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "config/config_file.h"
@@ -13,7 +14,10 @@
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "directory/directory_disk.h"
+#include "directory/directory_place.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "tui/box.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"
@@ -26,6 +30,10 @@ constexpr std::string_view kKeyBarText =
     " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
 constexpr std::string_view kBlankRow =
     "                                                                                ";
+// The file the directory is saved to, when it is not telvanto.dir here, stands right-aligned
+// in the title bar's free end, columns 41 to 79 (a modem answer covers 60 to 79 for a call).
+constexpr int kFileNoteLast = 79;
+constexpr std::size_t kFileNoteWidth = 39;
 constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
@@ -157,7 +165,10 @@ void time_call_under_bar() {
 void dispatch(KeyCode input) {
   switch (input) {
     case kEnter:
-      if (on_entry()) dial_directory_line(line_under_bar());
+      if (on_entry()) {
+        dial_directory_line(line_under_bar());
+        draw_frame();  // the file name that the modem's answer covered
+      }
       break;
     case kF1: show_help(); break;
     case kSlash:
@@ -176,6 +187,7 @@ void dispatch(KeyCode input) {
     case kF7: run_configuration_program(); break;
     case kF8:
       sort_directory(1, directory().entry_count);
+      disk_state_sorted();  // a merge at the next save keeps the order
       screen.directory_changed = true;
       break;
     case kF9: save_now(); break;
@@ -192,6 +204,15 @@ void dispatch(KeyCode input) {
     case kPgDn: screen.window_top = static_cast<std::int16_t>(screen.window_top + 22); break;
     default: break;  // Esc, the right button, Left, Right and unknown keys do nothing here
   }
+}
+
+// A click acts on the row it was made on: on a list row that holds an entry the bar goes
+// there first. A click on a blank row or off the list rows does nothing (false).
+bool bar_to_click(const InputClick& click) {
+  const int list_row = click.row - 2;
+  if (list_row < 0 || list_row >= kListRows || screen.window_top + list_row >= directory().entry_count) return false;
+  screen.bar_row = static_cast<std::int16_t>(list_row);
+  return true;
 }
 
 bool both_buttons_down() {
@@ -215,6 +236,13 @@ void draw_frame() {
   set_text_color(config.title_color);
   box_paint(1, 1, 1, 80);
   out_text(kTitleText);
+  std::string note = directory_file_note();
+  if (!is_ascii(note) && utf8_is_valid(note)) note = utf8_to_cp437(note);
+  if (note.size() > kFileNoteWidth) note = "..." + note.substr(note.size() - (kFileNoteWidth - 3));
+  if (!note.empty()) {
+    set_text_position(1, kFileNoteLast - static_cast<int>(note.size()) + 1);
+    out_text(note);
+  }
 
   set_text_position(25, 1);
   set_text_color(config.prompt_color);
@@ -263,7 +291,7 @@ void directory_screen_pass() {
   if (both_buttons_down()) {
     time_call_under_bar();  // the input read with the chord is dropped
     clamp_window();
-  } else {
+  } else if (const InputClick click = last_input_click(); !click.made || bar_to_click(click)) {
     act_on_input(input);
   }
   draw_list();

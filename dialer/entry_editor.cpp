@@ -73,10 +73,15 @@ std::span<char> entry_field(std::span<char, kLineWidth + 1> text) { return text.
 
 KeyCode edit_entry(std::span<char> field, std::span<std::uint8_t> marks) {
   const TextPosition start = get_text_position();
+  const PasteTaken paste;
   FieldEdit edit = field_edit_begin(field, marks);
   for (;;) {
     field_edit_draw(edit, start.row, start.column);
     const KeyCode key = get_input();
+    if (last_input_origin() != KeyOrigin::typed) {
+      field_edit_pasted(edit, key, last_input_origin());
+      continue;
+    }
     if (ends_entry_edit(key)) return key;
     if (key == kTab)
       insert_tab(edit);

@@ -1,21 +1,26 @@
 #include "dialer/rescue.h"
 
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
+#include "platform/user_places.h"
 
 namespace {
 
 constexpr int kMostCopies = 999;
 
-// telvanto.dir.save, then telvanto.dir.save.2, .3 and on.
+// telvanto.dir.save, then telvanto.dir.save.2, .3 and on; other.dir.save for other.dir.
 std::string rescue_name(int number) {
-  return number == 1 ? std::string(kRescueFile) : std::string(kRescueFile) + "." + std::to_string(number);
+  const std::string first = directory_file_path() + kRescueSuffix;
+  return number == 1 ? first : first + "." + std::to_string(number);
 }
 
 }  // namespace
 
 std::string rescue_unsaved_directory() {
   if (!directory_screen().directory_changed) return {};
+  // Beside the directory file; a new directory's folder may not be made yet.
+  make_folders(folder_of(directory_file_path()));
   SaveReport report{.ok = false, .reason = {}};
   for (int number = 1; number <= kMostCopies; ++number) {
     const std::string name = rescue_name(number);

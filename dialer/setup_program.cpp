@@ -8,6 +8,7 @@
 #include "dialer/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
+#include "platform/key_services.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
@@ -34,6 +35,7 @@ void take_over_new_settings() {
 }  // namespace
 
 int start_configuration_program() {
+  keyboard_flush();  // typed before tvconfig had the terminal: meant for neither program
   const int status = child_run(kConfigurationProgram);
   if (status < 0)
     report_spawn_error();

@@ -13,14 +13,19 @@ struct LoadReport {
   bool cut;             // lines were left out: the list was full (or memory ran out)
   long long_lines;      // lines longer than an entry, each continued in the next entries
   bool memory_ran_out = false;  // the file was cut because memory ran out while loading it
+  bool new_file = false;        // there was no directory file: the directory starts empty
 };
 
-// Opens the argument's file, or telvanto.dir when there is none or it cannot be opened or
-// read; on success fills directory() and the report. Memory running out while a file is
-// loaded does not make it unreadable: what was loaded is the directory, and the report
-// says so (the program never shows another file instead). On failure writes "Can't open file\n"
-// and "Check to make sure telvanto.dir is present.\n" through console_write and returns
-// false (the caller ends the program with exit code 1).
+// Opens the argument's file, or default_directory_file() when there is none or it cannot be
+// opened or read; on success fills directory() and the report, and sets
+// directory_file_path() to the file loaded. Memory running out while a file is loaded does
+// not make it unreadable: what was loaded is the directory, and the report says so (the
+// program never shows another file instead). With no file anywhere the directory starts
+// empty (report.new_file), to be saved at the argument's name when one was given and
+// nothing is there, else at default_directory_file(). A default file that is there but
+// cannot be read writes "Can't open file\n" and "Check to make sure telvanto.dir is
+// present.\n" through console_write and returns false (the caller ends the program with
+// exit code 1).
 bool load_directory(const char* argument, LoadReport& report);
 
 enum class DirectoryOpen { loaded, missing, unreadable };

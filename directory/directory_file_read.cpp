@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "directory/directory.h"
+#include "directory/directory_disk.h"
 #include "directory/directory_file_encoding.h"
+#include "directory/directory_place.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/locale_charset.h"
+#include "platform/user_places.h"
 
 namespace {
 
-constexpr const char* kDefaultFile = "telvanto.dir";
 constexpr char kEndMark = 0x1A;  // DOS end of file
 // Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
 // so the list is full long before this much is read; of the rest only the lines are counted.
@@ -46,6 +48,7 @@ struct FileContent {
   bool whole = true;
   bool memory_ran_out = false;  // what was kept is what could be read before memory ran out
   std::string read_bytes;       // where the file could not be mapped: as much as could be read
+  struct stat info {};          // the file as it was opened
   FileContent() = default;
   FileContent(const FileContent&) = delete;
   FileContent& operator=(const FileContent&) = delete;
@@ -99,7 +102,7 @@ bool read_what_fits(int fd, std::size_t size, FileContent& content) {
 // the list can ever take, the rest is only counted.
 bool read_regular_file(const char* path, FileContent& content) {
   FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat info {};
+  struct stat& info = content.info;
   if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
   const std::size_t kept = std::min(size, kMostBytesKept);
@@ -240,17 +243,43 @@ bool load_file(const char* path, LoadReport& report) {
   FileContent content;
   if (!read_regular_file(path, content)) return false;
   load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
+  disk_state_read(content.info, content.kept());
   return true;
+}
+
+void start_new_directory(const std::string& path, LoadReport& report) {
+  directory_clear();
+  forget_hidden_characters();
+  disk_state_forget();
+  directory_format() = {.crlf = false, .utf8 = true, .bom = false};
+  report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0, .new_file = true};
 }
 
 }  // namespace
 
 bool load_directory(const char* argument, LoadReport& report) {
-  if (argument != nullptr && load_file(argument, report)) return true;
-  if (load_file(kDefaultFile, report)) return true;
-  console_write("Can't open file\n");
-  console_write("Check to make sure telvanto.dir is present.\n");
-  return false;
+  if (argument != nullptr && load_file(argument, report)) {
+    set_directory_file_path(argument);
+    return true;
+  }
+  const std::string fallback = default_directory_file();
+  if (path_exists(fallback)) {
+    if (load_file(fallback.c_str(), report)) {
+      set_directory_file_path(fallback);
+      return true;
+    }
+    // A file that is there but cannot be read is never replaced by an empty directory.
+    console_write("Can't open file\n");
+    console_write("Check to make sure telvanto.dir is present.\n");
+    return false;
+  }
+  // No directory anywhere: a new, empty one, made where the user named it, else in the
+  // user's data folder, on the first save.
+  const bool named_new = argument != nullptr && *argument != '\0' && !path_exists(argument);
+  const std::string path = named_new ? std::string(argument) : fallback;
+  start_new_directory(path, report);
+  set_directory_file_path(path);
+  return true;
 }
 
 DirectoryOpen open_directory_file(const char* path, LoadReport& report) {

@@ -61,6 +61,8 @@ class LogFile {
   int fd_;
 };
 
+std::string log_path = kCallLogFile;
+
 // Opens a regular file only, never waiting: a FIFO or a device at the log's name must not
 // block the call timer in open. The links are already resolved, so none is followed here.
 int open_regular(const std::string& path, int flags) {
@@ -80,7 +82,7 @@ int open_regular(const std::string& path, int flags) {
 // user's link in a shared sticky folder (a planted link at telvanto.log would get the
 // record appended to its target), never a link to nothing.
 int open_log(std::string& path) {
-  const ResolvedPath resolved = resolve_links_as_kernel_would(kCallLogFile);
+  const ResolvedPath resolved = resolve_links_as_kernel_would(log_path);
   if (!resolved.refusal.empty()) return -1;
   path = resolved.path;
   const int fd = open_regular(path, O_WRONLY | O_APPEND);
@@ -130,8 +132,9 @@ void run_clock(const TimeOfDay& start) {
   for (;;) {
     const bool held = button_down();
     if (bios_key_waiting()) {
+      const bool pasted = dos_key_origin() != KeyOrigin::typed;
       bios_read_key();
-      return;
+      if (!pasted) return;  // a paste is no key: the clock runs on
     }
     const TimeOfDay now = read_time();
     write_at(13, kClockColumn, "The time is now " + clock_text(now));
@@ -147,6 +150,10 @@ void report_unwritable_log() {
 }
 
 }  // namespace
+
+void set_call_log_folder(const std::string& folder) {
+  log_path = folder == "." ? std::string(kCallLogFile) : folder + "/" + kCallLogFile;
+}
 
 std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
                               std::string_view digits, std::string_view line_end) {

@@ -1,10 +1,13 @@
 #pragma once
 // The call timer: times a call on screen behind the time-log box and appends its six-line
-// record to telvanto.log in the current folder.
+// record to telvanto.log beside the directory file.
 #include <string>
 #include <string_view>
 
 inline constexpr const char* kCallLogFile = "telvanto.log";
+
+// The log's folder: the directory file's ("." until set).
+void set_call_log_folder(const std::string& folder);
 
 enum class LogEncoding { cp437, utf8 };  // the directory's: the name is written as the user wrote it
 

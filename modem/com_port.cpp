@@ -56,6 +56,8 @@ int com_open(int port) {
   return 0;
 }
 
+bool com_is_open(int port) { return has_row(port) && serial_device_is_open(port); }
+
 void com_close(int port) {
   // The device goes first, so no byte of it arrives for a released block.
   serial_device_close(port);
@@ -120,8 +122,9 @@ std::uint16_t com_msr_address() {
   return static_cast<std::uint16_t>(com_ports[static_cast<std::size_t>(current_port)].base + kModemStatusOffset);
 }
 
+// A device without modem lines (a pseudo-terminal) has no DTR to drop, and no second is spent.
 void com_drop_dtr() {
-  serial_device_set_dtr(current_port, false);
+  if (!serial_device_set_dtr(current_port, false)) return;
   delay_second();
   serial_device_set_dtr(current_port, true);
 }

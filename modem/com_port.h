@@ -45,6 +45,8 @@ struct SerialLine;
 SerialLine com_serial_line(std::uint8_t control, std::uint16_t divisor);
 
 int com_open(int port);
+// The port's device is open (a failed open, an unplug or a close leave it closed).
+bool com_is_open(int port);
 void com_close(int port);
 int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits);
 void com_write_char(std::uint8_t byte);

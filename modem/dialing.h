@@ -29,9 +29,20 @@ using CallName = std::array<char, kNameColumns + 1>;
 // sends the init string and a carriage return. Results are not looked at.
 void modem_init(const ModemSettings& settings);
 
-// Dial command, prefix, digits, carriage return; waits for a key or button (running
-// `while_waiting` once a pass of the wait, when given); "ATH0" and a carriage return.
-void dial_entry(const ModemSettings& settings, const char* digits, void (*while_waiting)() = nullptr);
+// What the caller does during a dial: `each_pass` runs once a pass of the wait for the key
+// (reading the modem's answers); `online` says whether the modem answered CONNECT.
+struct DialWatch {
+  void (*each_pass)() = nullptr;
+  bool (*online)() = nullptr;
+};
+
+// Dial command, prefix, digits, carriage return; waits for a key or button; then hangs up.
+void dial_entry(const ModemSettings& settings, const char* digits, const DialWatch& watch = {});
+
+// Hangs up in either state of the modem: DTR dropped for a second where the device has modem
+// lines; when it is online, "+++" with a second of silence before and after puts it in
+// command mode; then "ATH0" and a carriage return.
+void hang_up(bool online);
 
 // The digits '0' to '9' of the line up to its first zero byte, in order, zero-terminated
 // (at most out.size() - 1 of them); returns how many were copied.
@@ -41,8 +52,8 @@ void extract_name(std::string_view line, CallName& out);
 
 // The dial of a number worked out beforehand ("0114930123456", "6175550100,,12"): the
 // dialing box at row 10, column 23 with the number on its first line, dial_entry, the box closed.
-void dial_number(const ModemSettings& settings, std::string_view number, void (*while_waiting)() = nullptr);
+void dial_number(const ModemSettings& settings, std::string_view number, const DialWatch& watch = {});
 
 // The whole dial of a line: its digits, the dialing box at row 10, column 23, dial_entry,
 // the box closed.
-void dial_line(const ModemSettings& settings, std::string_view line, void (*while_waiting)() = nullptr);
+void dial_line(const ModemSettings& settings, std::string_view line, const DialWatch& watch = {});

@@ -1,5 +1,7 @@
 #include "modem/modem_answer.h"
 
+#include <algorithm>
+
 #include "modem/com_port.h"
 
 namespace {
@@ -13,15 +15,54 @@ std::string_view trimmed(std::string_view line) {
   return line;
 }
 
+std::string capitals(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+  return upper;
+}
+
+// RING comes unasked (a call coming in); every other answer ends a command.
+bool ends_a_command(std::string_view words) { return words != "RING"; }
+
+bool is_dial_echo(std::string_view line) { return capitals(trimmed(line)).starts_with("ATD"); }
+
+// One completed line: the dial's answer, "" when it is none (or the answer owed to an
+// earlier command).
+std::string dials_answer(AnswerReader& reader, std::string_view line) {
+  if (is_dial_echo(line)) {
+    reader.owed = 0;
+    return {};
+  }
+  std::string words = modem_answer_words(line);
+  if (words.empty()) return {};
+  if (ends_a_command(words) && reader.owed > 0) {
+    --reader.owed;
+    return {};
+  }
+  if (words.starts_with("CONNECT")) reader.online = true;
+  if (words == "NO CARRIER") reader.online = false;
+  return words;
+}
+
 }  // namespace
 
-bool is_modem_answer(std::string_view line) {
-  line = trimmed(line);
+std::string modem_answer_words(std::string_view line) {
+  const std::string upper = capitals(trimmed(line));
+  for (const NumericAnswer& numeric : kNumericAnswers)
+    if (upper == numeric.code) return std::string(numeric.words);
   for (const std::string_view answer : kModemAnswers) {
-    if (line == answer) return true;
-    if (line.starts_with(answer) && line.size() > answer.size() && line[answer.size()] == ' ') return true;
+    if (upper == answer) return upper;
+    if (upper.starts_with(answer) && upper.size() > answer.size() && upper[answer.size()] == ' ') return upper;
   }
-  return false;
+  return {};
+}
+
+bool is_modem_answer(std::string_view line) { return !modem_answer_words(line).empty(); }
+
+int modem_commands_in(std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  return static_cast<int>(std::count(text.begin(), text.end(), '|')) + 1;
 }
 
 std::string take_modem_answer(AnswerReader& reader) {
@@ -29,7 +70,7 @@ std::string take_modem_answer(AnswerReader& reader) {
   while (com_rx_waiting() != 0) {
     const char c = static_cast<char>(com_read_byte());
     if (c == '\r' || c == '\n') {
-      if (is_modem_answer(reader.partial)) latest = std::string(trimmed(reader.partial));
+      if (std::string answer = dials_answer(reader, reader.partial); !answer.empty()) latest = std::move(answer);
       reader.partial.clear();
     } else if (reader.partial.size() < kLongestLine) {
       reader.partial.push_back(c);

@@ -8,6 +8,15 @@
 using RescueHook = std::string (*)();
 void platform_set_rescue(RescueHook hook);
 
+// While a telephone call is up: the routine that hangs the line up. Run first by every
+// ending before the program's normal end, so no modem stays off hook; nullptr when no call is up.
+using LineHangUp = void (*)();
+void platform_set_line_hang_up(LineHangUp hang_up);
+
+// The program is ending early (hanging up, rescuing, giving the terminal back): no further
+// input is taken and no second ending starts.
+bool platform_ending();
+
 [[noreturn]] void platform_exit(int code);
 
 // Ends the program by the signal that was sent to end it.

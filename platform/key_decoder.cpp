@@ -471,6 +471,25 @@ std::size_t decode_utf8(std::string_view text, std::vector<DecodedInput>& out) {
   return pos;
 }
 
+// The text of a paste, up to its end marker or to where this read stops being whole.
+std::size_t decode_paste(std::string_view text, KeyDecoder& decoder, std::vector<DecodedInput>& out) {
+  std::vector<char32_t> chars;
+  decoder.paste.active = true;
+  const std::size_t length = paste_take(text, decoder.utf8, decoder.paste, chars);
+  const bool ended = !decoder.paste.active;
+  for (const char32_t c : chars) {
+    const std::size_t before = out.size();
+    if (c < 0x80) push_ascii(out, static_cast<char>(c));
+    else push_character(out, c);
+    if (out.size() > before && out.back().kind != DecodedInput::Kind::Key) out.pop_back();
+    if (out.size() == before) continue;  // a character CP437 lacks is left out of a paste
+    out.back().origin = decoder.paste.text_begun ? KeyOrigin::pasted : KeyOrigin::paste_start;
+    decoder.paste.text_begun = true;
+  }
+  if (ended) decoder.paste = PasteState{};
+  return length;
+}
+
 // Where the locale is not UTF-8: a valid UTF-8 character all the same, else one ISO 8859-1
 // byte (the byte is the code point). The start of a UTF-8 character waits for the rest.
 std::size_t decode_utf8_or_latin1(std::string_view text, std::vector<DecodedInput>& out) {
@@ -485,9 +504,12 @@ std::size_t decode_utf8_or_latin1(std::string_view text, std::vector<DecodedInpu
   return 1;
 }
 
-// Decodes one key, mouse report or swallowed sequence at the start of text and
+// Decodes one key, mouse report, paste or swallowed sequence at the start of text and
 // returns its length; 0 when text ends before it does.
-std::size_t decode_one(std::string_view text, bool utf8, std::vector<DecodedInput>& out) {
+std::size_t decode_one(std::string_view text, KeyDecoder& decoder, std::vector<DecodedInput>& out) {
+  if (decoder.paste.active) return decode_paste(text, decoder, out);
+  if (text.starts_with(kPasteStart)) return kPasteStart.size() + decode_paste(text.substr(kPasteStart.size()), decoder, out);
+  const bool utf8 = decoder.utf8;
   const auto byte = static_cast<unsigned char>(text[0]);
   if (text[0] == kEscByte) return decode_escape(text, out);
   if (byte < 0x80) {
@@ -525,7 +547,7 @@ void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t before = out.size();
-    const std::size_t length = decode_one(std::string_view(text).substr(pos), decoder.utf8, out);
+    const std::size_t length = decode_one(std::string_view(text).substr(pos), decoder, out);
     if (length == 0) break;
     if (pos == 0 && decoder.overlong) out.resize(before);  // the end of the over-long one
     decoder.overlong = false;
@@ -540,7 +562,9 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
                         std::vector<DecodedInput>& out) {
   if (key_decoder_wait_ms(decoder, now_ms, delay_ms) != 0) return;
   const std::string& held = decoder.pending;
-  if (held.size() == 1 && held[0] == kEscByte) {
+  if (decoder.paste.active) {
+    // Part of a paste's text (an Esc in it, half a character) that nothing completed.
+  } else if (held.size() == 1 && held[0] == kEscByte) {
     push_ascii(out, kEscByte);
   } else if (held.size() == 2 && held[0] == kEscByte) {
     // Esc O and Esc P wait for the rest of an SS3 or DCS; nothing came, so they were

@@ -8,6 +8,7 @@
 
 #include "platform/keys.h"
 #include "platform/mouse_report.h"
+#include "platform/paste_text.h"
 
 struct DecodedInput {
   // Unshowable: a typed character that CP437 lacks, so no key; the user hears a beep.
@@ -15,6 +16,7 @@ struct DecodedInput {
   Kind kind = Kind::Key;
   PcKey key{};
   MouseReport mouse{};
+  KeyOrigin origin = KeyOrigin::typed;
 };
 
 struct KeyDecoder {
@@ -25,6 +27,7 @@ struct KeyDecoder {
   // as ISO 8859-1.
   bool utf8 = true;
   bool overlong = false;           // `pending` stands for a sequence too long to be a key
+  PasteState paste;                // inside a bracketed paste: its text is characters, not keys
 };
 
 // Decodes bytes (which may end in the middle of a sequence) and appends what is complete.

@@ -20,6 +20,8 @@ bool scan_code_owed() { return keyboard_has_char() && !keyboard_has_key(); }
 
 bool dos_key_waiting() { return scan_code_owed() || key_arrived(); }
 
+KeyOrigin dos_key_origin() { return keyboard_next_origin(); }
+
 int dos_read_char() {
   while (!dos_key_waiting()) {
   }

@@ -4,8 +4,12 @@
 // arrives (or until something on the screen changes by time: a clock that was read).
 #include <cstdint>
 
+#include "platform/keys.h"
+
 // DOS console: is a key waiting?
 bool dos_key_waiting();
+// Where the key that the next read gives came from (after dos_key_waiting said one is there).
+KeyOrigin dos_key_origin();
 // DOS console read without echo: waits for a key; an extended key reads as 0, then its scan code.
 int dos_read_char();
 

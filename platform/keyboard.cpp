@@ -8,13 +8,18 @@ namespace {
 // a paste into the terminal must not lose characters.
 constexpr std::size_t kQueueLimit = 4096;
 
-std::deque<PcKey> queue;
+struct QueuedKey {
+  PcKey key;
+  KeyOrigin origin;
+};
+
+std::deque<QueuedKey> queue;
 int pending_scan = -1;  // the second read of an extended key, for the DOS console read
 
 }  // namespace
 
-void keyboard_push(PcKey key) {
-  if (queue.size() < kQueueLimit) queue.push_back(key);
+void keyboard_push(PcKey key, KeyOrigin origin) {
+  if (queue.size() < kQueueLimit) queue.push_back({key, origin});
 }
 
 void keyboard_clear() {
@@ -24,8 +29,12 @@ void keyboard_clear() {
 
 bool keyboard_has_key() { return !queue.empty(); }
 
+KeyOrigin keyboard_next_origin() {
+  return pending_scan < 0 && !queue.empty() ? queue.front().origin : KeyOrigin::typed;
+}
+
 PcKey keyboard_take_key() {
-  const PcKey key = queue.front();
+  const PcKey key = queue.front().key;
   queue.pop_front();
   return key;
 }

@@ -4,12 +4,15 @@
 // here waits or reads the terminal.
 #include "platform/keys.h"
 
-void keyboard_push(PcKey key);
+void keyboard_push(PcKey key, KeyOrigin origin = KeyOrigin::typed);
 // Empties the queue and forgets the second half of an extended key read half.
 void keyboard_clear();
 
 // A keystroke is queued.
 bool keyboard_has_key();
+// Where the first queued keystroke came from (typed when none is queued, or while the scan
+// code of an extended key is owed).
+KeyOrigin keyboard_next_origin();
 // Takes the first keystroke; only when keyboard_has_key().
 PcKey keyboard_take_key();
 

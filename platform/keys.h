@@ -11,6 +11,10 @@ struct PcKey {
 
 using KeyCode = std::uint16_t;
 
+// Where a queued keystroke came from: typed, or the text of a paste (bracketed paste), the
+// first character of each paste marked so that a paste can be told from the next.
+enum class KeyOrigin : std::uint8_t { typed, paste_start, pasted };
+
 inline constexpr KeyCode kCtrlC = 0x0003, kCtrlF = 0x0006, kBackspace = 0x0008, kTab = 0x0009, kEnter = 0x000D, kEsc = 0x001B,
                          kSlash = 0x002F;
 inline constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000,

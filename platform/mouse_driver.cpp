@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 
 #include "platform/host.h"
 #include "platform/video.h"
@@ -16,15 +15,9 @@ constexpr int kPixelsPerCell = 8;
 constexpr int kMickeysPerColumn = 8;
 constexpr int kMickeysPerRow = 24;  // one terminal row of motion beats the input layer's 20
 constexpr int kButtons = 3;
-// A jump of the pointer that came with a button report is handed out in steps no larger
-// than one arrow's worth, so the input layer, which drops what is left over after an
-// arrow, sees all of it.
-constexpr int kJumpStepX = 4 * kMickeysPerColumn;
-constexpr int kJumpStepY = kMickeysPerRow;
-// get_input asks for the buttons at most four times between two motion queries; more
-// means the program is waiting for a button alone (wait_input) and not looking at motion.
-constexpr int kButtonQueriesWithoutMotion = 4;
-constexpr std::size_t kDeferredLimit = 256;
+// The PC screen in text mode: a press beyond it (on a larger terminal) is on nothing.
+constexpr int kScreenColumns = 80;
+constexpr int kScreenRows = 25;
 // Both buttons held this long and then a key typed: a release got lost (the terminal lost
 // focus mid-click and never reported it).
 constexpr std::uint64_t kStuckChordMs = 1000;
@@ -43,12 +36,6 @@ struct DriverState {
   int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
   int sensitivity_x = 50, sensitivity_y = 50, double_speed = 64;
   int page = 0, language = 0;
-  // Reports held back behind a button report that came with the pointer somewhere new:
-  // first the jump goes out as motion, then the press or release counts.
-  std::deque<MouseReport> deferred;
-  bool front_arrived = false;  // the front report's jump has been started
-  int owed_x = 0, owed_y = 0;  // what is left of that jump
-  int button_queries = 0;      // since the last motion query
   std::uint64_t both_down_since = 0;
 };
 
@@ -68,8 +55,9 @@ int button_bits() {
   return bits;
 }
 
-void move_to(int column, int row) {
-  if (state.last_column >= 0) {
+// The pointer is at the reported cell; motion counts the way there when `counted`.
+void move_to(int column, int row, bool counted = true) {
+  if (counted && state.last_column >= 0) {
     state.motion_x += (column - state.last_column) * kMickeysPerColumn;
     state.motion_y += (row - state.last_row) * kMickeysPerRow;
   }
@@ -102,11 +90,17 @@ void release_all() {
   for (int b = 0; b < kButtons; ++b) release(b);
 }
 
+bool on_screen(const MouseReport& report) { return report.column <= kScreenColumns && report.row <= kScreenRows; }
+
+// A button report puts the pointer where it was made without counting motion: the press
+// acts at its own place, and the way there (never reported, or not seen by a program that
+// was busy) moves no highlight after the click has already been made.
 void apply(const MouseReport& report) {
-  move_to(report.column, report.row);
+  const bool button = report.kind == MouseReport::Kind::Press || report.kind == MouseReport::Kind::Release;
+  move_to(report.column, report.row, !button);
   switch (report.kind) {
     case MouseReport::Kind::Press:
-      if (report.button >= 0 && report.button < kButtons) press(report.button);
+      if (report.button >= 0 && report.button < kButtons && on_screen(report)) press(report.button);
       break;
     case MouseReport::Kind::Release:
       if (report.button < 0) release_all();
@@ -124,73 +118,8 @@ void apply(const MouseReport& report) {
   }
 }
 
-bool is_button(const MouseReport& report) {
-  return report.kind == MouseReport::Kind::Press || report.kind == MouseReport::Kind::Release;
-}
-
-bool somewhere_new(const MouseReport& report) {
-  return state.last_column >= 0 && (report.column != state.last_column || report.row != state.last_row);
-}
-
-int step_of(int& owed, int step) {
-  const int part = std::clamp(owed, -step, step);
-  owed -= part;
-  return part;
-}
-
-// One step of the jump: horizontal first, then vertical, never both in one query.
-void hand_out_jump_step() {
-  if (state.owed_x != 0) state.motion_x += step_of(state.owed_x, kJumpStepX);
-  else state.motion_y += step_of(state.owed_y, kJumpStepY);
-}
-
-// The pointer goes to the report's place without the motion being counted now: it is
-// owed and handed out step by step.
-void start_jump(const MouseReport& report) {
-  state.owed_x = (report.column - state.last_column) * kMickeysPerColumn;
-  state.owed_y = (report.row - state.last_row) * kMickeysPerRow;
-  state.last_column = report.column;
-  state.last_row = report.row;
-  state.front_arrived = true;
-}
-
-// At a motion query: the next step of a jump, or, once the pointer has arrived (in an
-// earlier query, so a press is never taken in the same query as the last arrow), the held
-// reports in order up to the next button report somewhere new.
-void advance_deferred() {
-  if (state.owed_x != 0 || state.owed_y != 0) {
-    hand_out_jump_step();
-    return;
-  }
-  while (!state.deferred.empty()) {
-    const MouseReport report = state.deferred.front();
-    if (!state.front_arrived && is_button(report) && somewhere_new(report)) {
-      start_jump(report);
-      hand_out_jump_step();
-      return;
-    }
-    state.deferred.pop_front();
-    state.front_arrived = false;
-    apply(report);
-  }
-}
-
-// Nobody asks for motion: the held reports take effect at once and the jump is ordinary
-// motion again, as it would have been without the wait.
-void flush_deferred() {
-  state.motion_x += state.owed_x;
-  state.motion_y += state.owed_y;
-  state.owed_x = state.owed_y = 0;
-  state.front_arrived = false;
-  while (!state.deferred.empty()) {
-    apply(state.deferred.front());
-    state.deferred.pop_front();
-  }
-}
-
 void reset(MouseRegs& regs) {
   const int last_column = state.last_column, last_row = state.last_row;
-  flush_deferred();
   state = DriverState{};
   state.last_column = last_column;  // the pointer stays where it is on the terminal
   state.last_row = last_row;
@@ -201,7 +130,6 @@ void reset(MouseRegs& regs) {
 void button_query(MouseRegs& regs, bool presses) {
   const int b = std::clamp(static_cast<int>(regs.bx), 0, kButtons - 1);
   auto& button = state.buttons[static_cast<std::size_t>(b)];
-  if (!state.deferred.empty() && ++state.button_queries > kButtonQueriesWithoutMotion) flush_deferred();
   regs.ax = static_cast<std::int16_t>(button_bits());
   regs.bx = clamp16(presses ? button.presses : button.releases);
   regs.cx = clamp16(presses ? button.press_x : button.release_x);
@@ -215,22 +143,14 @@ void mouse_driver_reset_state() { state = DriverState{}; }
 
 bool mouse_driver_present() { return available(); }
 
-bool mouse_driver_has_held_reports() { return !state.deferred.empty() || state.owed_x != 0 || state.owed_y != 0; }
 
 void mouse_driver_report(const MouseReport& report) {
   if (!available()) return;
   if (report.kind == MouseReport::Kind::FocusOut) {
     // The releases of a click that ends outside the window may never be reported.
-    flush_deferred();
     release_all();
     return;
   }
-  const bool hold = !state.deferred.empty() || (is_button(report) && somewhere_new(report));
-  if (hold && state.deferred.size() < kDeferredLimit) {
-    state.deferred.push_back(report);
-    return;
-  }
-  if (hold) flush_deferred();
   apply(report);
 }
 
@@ -267,8 +187,6 @@ void mouse_driver_call(MouseRegs& regs) {
       state.max_y = std::max(regs.cx, regs.dx);
       break;
     case 11:
-          state.button_queries = 0;
-      advance_deferred();
       regs.cx = clamp16(state.motion_x);
       regs.dx = clamp16(state.motion_y);
       state.motion_x = 0;

@@ -19,18 +19,12 @@ void mouse_driver_call(MouseRegs& regs);
 // The driver is present while a program owns a terminal that can report the mouse.
 bool mouse_driver_present();
 
-// A press or release that comes with the pointer somewhere new is held back: the motion to
-// get there goes out first, in steps of at most one row or four columns per motion query,
-// and the press counts in the motion query after the last step, as if the user had moved
-// there and then clicked. Reports after a held one wait behind it, in order. A program
-// that asks for buttons only (more than four button queries without a motion query) gets
-// the held reports at once. Losing the focus releases every button.
-// The driver is present while a program owns a terminal that can report the mouse.
+// A press or release puts the pointer where it was made, without counting the way there as
+// motion: the program reads the click at its place. A press outside the 80x25 screen (on a
+// larger terminal) counts for nothing; its release still lets go. Losing the focus releases
+// every button. The driver is present while a program owns a terminal that can report the mouse.
 void mouse_driver_report(const MouseReport& report);
 // A key was typed: with both buttons believed held for more than a second, their release
 // was lost, and both are released now.
 void mouse_driver_key_typed();
 void mouse_driver_reset_state();
-// Reports are held back, or a jump is still being handed out: the next motion queries
-// change what the program sees, without any new input.
-bool mouse_driver_has_held_reports();

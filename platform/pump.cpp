@@ -20,9 +20,6 @@ constexpr int kDefaultEscapeDelayMs = 25;
 constexpr std::uint64_t kBusyFrameIntervalMs = 16;  // about 60 frames a second while busy
 constexpr int kMouseOnlyPollLimit = 16;
 constexpr int kMouseOnlyWaitMs = 10;
-// Held mouse reports go out one step per motion query: the loop asking for motion must
-// run again soon, though nothing new arrives.
-constexpr int kHeldReportsWaitMs = 10;
 
 KeyDecoder decoder;
 std::vector<DecodedInput> decoded;
@@ -57,7 +54,7 @@ void deliver_decoded() {
     if (!shown && !acts_while_hidden(input)) continue;
     if (input.kind == DecodedInput::Kind::Key) {
       mouse_driver_key_typed();
-      keyboard_push(input.key);
+      keyboard_push(input.key, input.origin);
     } else if (input.kind == DecodedInput::Kind::Unshowable) {
       host().bell();
     } else {
@@ -147,7 +144,7 @@ void pump_flush_frame() {
 void pump_invalidate_frame() { shown_valid = false; }
 
 void pump_input() {
-  if (!video_owns_terminal()) return;
+  if (!video_owns_terminal() || platform_ending()) return;
   end_if_signalled();
   decoder.utf8 = host().utf8();
   // The input layer asks several times per pass; within the millisecond of the last read
@@ -157,13 +154,12 @@ void pump_input() {
 }
 
 void pump_idle(int max_wait_ms) {
-  if (!video_owns_terminal()) return;
+  if (!video_owns_terminal() || platform_ending()) return;
   ++idle_count;
   mouse_polls_without_wait = 0;
   pump_flush_frame();
   int wait = max_wait_ms;
   wait = shorter_wait(wait, key_decoder_wait_ms(decoder, host().now_ms(), pump_escape_delay_ms()));
-  if (mouse_driver_has_held_reports()) wait = shorter_wait(wait, kHeldReportsWaitMs);
   // A timer that has passed ends a wait for input at once; a short wait it leaves alone.
   const int timer = timer_wait_ms();
   if (max_wait_ms < 0 || timer > 0) wait = shorter_wait(wait, timer);

@@ -46,6 +46,7 @@ struct Port {
 
 std::array<Port, kSerialPortCount> ports;
 std::array<std::string, kSerialPortCount> overrides;
+std::array<SerialOpen, kSerialPortCount> last_open_results{};
 SerialReceiver receiver = nullptr;
 
 bool valid(int index) { return index >= 0 && index < kSerialPortCount; }
@@ -106,6 +107,9 @@ void make_raw(int fd) {
   ::cfmakeraw(&settings);
   settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   settings.c_cflag |= CLOCAL | CREAD;
+  // DTR stays up when the port is closed (tvconfig, the exit): a modem set to hang up on
+  // DTR loss would drop a call the user is still on.
+  settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
   // With O_NONBLOCK, VMIN 1 makes a read of nothing fail with EAGAIN; VMIN 0 would return
   // 0, which cannot be told from the end of file of a device that went away.
@@ -126,6 +130,8 @@ SerialOpen open_checked(int index, Port& port) {
   if (terminal_is_console(device_name(real_path))) return SerialOpen::console;
   if (terminal_has_session(info.st_rdev)) return SerialOpen::session_terminal;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EPERM)) return SerialOpen::permission;
+  if (fd < 0 && errno == EBUSY) return SerialOpen::busy;  // opened exclusively (TIOCEXCL) elsewhere
   if (fd < 0) return SerialOpen::missing;
   const auto refuse = [fd](SerialOpen why) {
     ::close(fd);
@@ -157,9 +163,13 @@ bool apply_line(int fd, const SerialLine& line) {
   return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
+bool ioctl_modem_line(int fd, int line, bool on) { return ::ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0; }
+
+SerialModemLines modem_lines = ioctl_modem_line;
+
 bool set_modem_line(int index, int line, bool on) {
   Port* port = port_of(index);
-  return port != nullptr && ::ioctl(port->fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0;
+  return port != nullptr && modem_lines(port->fd, line, on);
 }
 
 int remaining_ms(std::chrono::steady_clock::time_point deadline) {
@@ -181,17 +191,20 @@ void serial_device_override_path(int index, std::string path) {
   if (valid(index)) overrides[static_cast<std::size_t>(index)] = std::move(path);
 }
 
+void serial_device_use_modem_lines(SerialModemLines control) { modem_lines = control != nullptr ? control : ioctl_modem_line; }
+
 void serial_device_override_console_list(std::string path) { terminal_owners_override_console_list(std::move(path)); }
 
 SerialOpen serial_device_open(int index) {
   if (!valid(index)) return SerialOpen::missing;
   Port& port = ports[static_cast<std::size_t>(index)];
   release(port);
-  const SerialOpen result = open_checked(index, port);
+  SerialOpen& result = last_open_results[static_cast<std::size_t>(index)];
+  result = open_checked(index, port);
   if (result != SerialOpen::opened) return result;
   if (!input_watch_add(port.fd, serve)) {
     release(port);
-    return SerialOpen::busy;
+    return result = SerialOpen::busy;
   }
   // DTR and RTS on, as a modem expects of a terminal that is ready.
   serial_device_set_dtr(index, true);
@@ -200,6 +213,15 @@ SerialOpen serial_device_open(int index) {
 }
 
 bool serial_device_is_open(int index) { return port_of(index) != nullptr; }
+
+std::vector<SerialHolder> serial_device_holders(int index) {
+  if (!valid(index)) return {};
+  return serial_holders(serial_device_path(index), kLockFolder);
+}
+
+SerialOpen serial_device_last_open(int index) {
+  return valid(index) ? last_open_results[static_cast<std::size_t>(index)] : SerialOpen::missing;
+}
 
 bool serial_device_present(int index) {
   if (serial_device_is_open(index)) return true;

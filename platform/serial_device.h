@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "platform/serial_holder.h"
 
 inline constexpr int kSerialPortCount = 4;
 
@@ -25,12 +28,17 @@ enum class SerialOpen {
   not_a_terminal,
   console,          // the kernel writes its messages there
   session_terminal, // some session runs on it (a login prompt, a shell)
-  busy,             // another program holds it (flock or UUCP lock)
+  busy,             // another program holds it (flock, UUCP lock, or opened it exclusively)
+  permission,       // the user may not open it (not in the device's group, usually dialout)
 };
 
 // Opens the port's device (an open port is closed and opened again).
 SerialOpen serial_device_open(int index);
 bool serial_device_is_open(int index);
+// What the last open of the port gave: `opened`, or why it failed.
+SerialOpen serial_device_last_open(int index);
+// The other processes that hold the port's device (for a `busy` one).
+std::vector<SerialHolder> serial_device_holders(int index);
 // Whether the port's device could be opened now: opens it with every check and closes it.
 bool serial_device_present(int index);
 // Closes the device and releases its locks; harmless for a port that is not open.
@@ -59,6 +67,12 @@ bool serial_device_set_line(int index, const SerialLine& line);
 // out the next bytes are tried without waiting until one goes out, so a stuck device costs
 // one wait, not one per byte.
 bool serial_device_write(int index, std::uint8_t byte);
+
+// Sets (on) or clears one modem-control line (TIOCM_DTR, TIOCM_RTS) of an open device; false
+// where it has none. Tests put a double in its place to see the lines a pseudo-terminal lacks;
+// nullptr gives the device's own back.
+using SerialModemLines = bool (*)(int fd, int line, bool on);
+void serial_device_use_modem_lines(SerialModemLines control);
 
 // Modem-control lines, where the device has them (a pseudo-terminal has none: false).
 bool serial_device_set_dtr(int index, bool on);

@@ -83,6 +83,11 @@ UucpLock uucp_lock_take(const std::string& folder, const std::string& name, std:
   return UucpLock::held;
 }
 
+pid_t uucp_lock_owner(const std::string& folder, const std::string& name) {
+  const pid_t owner = read_owner(folder + "/LCK.." + name);
+  return process_alive(owner) ? owner : 0;
+}
+
 void uucp_lock_release(const std::string& lock_path) {
   if (lock_path.empty()) return;
   if (read_owner(lock_path) == ::getpid()) ::unlink(lock_path.c_str());

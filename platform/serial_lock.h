@@ -22,5 +22,7 @@ pid_t uucp_lock_owner(std::string_view content);
 
 // Takes folder/LCK..name for this process; on `taken`, lock_path is the file to release.
 UucpLock uucp_lock_take(const std::string& folder, const std::string& name, std::string& lock_path);
+// The live process that holds folder/LCK..name, or 0 when none does.
+pid_t uucp_lock_owner(const std::string& folder, const std::string& name);
 // Removes a lock file taken by uucp_lock_take (only while it still holds our process id).
 void uucp_lock_release(const std::string& lock_path);

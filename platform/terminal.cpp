@@ -26,14 +26,16 @@
 namespace {
 
 // Taking the terminal: alternate screen, autowrap off (so column 80 never scrolls), cursor
-// hidden until the first frame places it.
-constexpr std::string_view kTakeSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// hidden until the first frame places it, bracketed paste (2004) so that pasted text is
+// told from typed keys.
+constexpr std::string_view kTakeSequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h";
 // Mouse reporting: buttons (1000), motion with a button (1002) and without (1003), SGR form
 // (1006); focus reports (1004), since a release made outside the window is never reported.
 constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h\x1b[?1004h";
-// Giving it back: mouse off, autowrap on, cursor shape and visibility, colours, main screen.
+// Giving it back: bracketed paste and mouse off, autowrap on, cursor shape and visibility,
+// colours, main screen.
 constexpr std::string_view kReleaseSequence =
-    "\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
+    "\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
 // Where the terminal has no alternate screen (the Linux console, the old DEC terminals),
 // leaving clears it instead, as the PC did, so no stale directory stays under the prompt.
 constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";

@@ -17,10 +17,17 @@ constexpr InputMouse kDriverMouse{mouse_reset, mouse_get_presses, mouse_get_moti
 
 InputMouse mouse = kDriverMouse;
 MouseState mouse_state = MouseState::NotTested;
+InputClick last_click;
+bool paste_taken = false;
+KeyOrigin last_origin = KeyOrigin::typed;
+
+// The driver's positions are 8 pixels a cell in text mode.
+constexpr int kPixelsPerCell = 8;
 
 std::int16_t presses_of(std::int16_t button) {
   std::int16_t down = 0, count = 0, column = 0, row = 0;
   mouse.get_presses(button, down, count, column, row);
+  if (count != 0) last_click = {true, row / kPixelsPerCell + 1, column / kPixelsPerCell + 1};
   return count;
 }
 
@@ -63,16 +70,28 @@ KeyCode button_event() {
 KeyCode poll_input(bool with_motion, void (*each_pass)() = nullptr) {
   MotionSums sums;
   clear_presses();
+  last_click = {};
+  last_origin = KeyOrigin::typed;
   for (;;) {
     if (each_pass != nullptr) each_pass();
     if (mouse_state == MouseState::NotTested) {
       test_for_driver();
     } else if (mouse_state == MouseState::Present) {
-      KeyCode code = with_motion ? motion_event(sums) : kNothing;
-      if (code == kNothing) code = button_event();
-      if (code != kNothing) return code;
+      // A press acts at the place it was made (last_input_click), so motion that came with
+      // it in the same pass is only the way there and is dropped.
+      const KeyCode motion = with_motion ? motion_event(sums) : kNothing;
+      const KeyCode button = button_event();
+      if (button != kNothing) return button;
+      if (motion != kNothing) return motion;
     }
-    if (dos_key_waiting()) return read_key();
+    if (dos_key_waiting()) {
+      const KeyOrigin origin = dos_key_origin();
+      const KeyCode key = read_key();
+      if (origin == KeyOrigin::typed || paste_taken) {
+        last_origin = origin;
+        return key;
+      }
+    }
   }
 }
 
@@ -87,6 +106,13 @@ KeyCode read_key() {
 KeyCode get_input() { return poll_input(true); }
 KeyCode wait_input() { return poll_input(false); }
 KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
+
+InputClick last_input_click() { return last_click; }
+
+PasteTaken::PasteTaken() : before_(paste_taken) { paste_taken = true; }
+PasteTaken::~PasteTaken() { paste_taken = before_; }
+
+KeyOrigin last_input_origin() { return last_origin; }
 
 void input_reset() {
   mouse = kDriverMouse;

@@ -15,6 +15,31 @@ KeyCode wait_input();
 // can serve something else while the user has not answered.
 KeyCode wait_input_serving(void (*each_pass)());
 
+// Where the press was made that the last get_input or wait_input gave as Enter or Esc:
+// screen row and column from 1. `made` is false when the input was a key or motion.
+struct InputClick {
+  bool made = false;
+  int row = 0;
+  int column = 0;
+};
+InputClick last_input_click();
+
+// Pasted text reaches get_input and wait_input only while a field editor takes it, as typed
+// characters (a line break as a blank); elsewhere it is read and dropped, so a paste never
+// moves the bar, dials or answers a menu. Editors nest; the outer one's taking stays.
+class PasteTaken {
+ public:
+  PasteTaken();
+  ~PasteTaken();
+  PasteTaken(const PasteTaken&) = delete;
+  PasteTaken& operator=(const PasteTaken&) = delete;
+
+ private:
+  bool before_;
+};
+// Where the last input came from: typed (a key, the mouse), or a paste's first or later character.
+KeyOrigin last_input_origin();
+
 // Forget whether a mouse driver was found, and use the driver's services again
 // (tests; a new program run).
 void input_reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/console.h"
 #include "platform/key_services.h"
 #include "tui/screen.h"
 
@@ -165,12 +166,29 @@ bool field_edit_key(FieldEdit& edit, KeyCode key) {
   return true;
 }
 
+void field_edit_pasted(FieldEdit& edit, KeyCode key, KeyOrigin origin) {
+  if (origin == KeyOrigin::paste_start) edit.paste_filled_end = edit.paste_cut = false;
+  if (edit.paste_cut || edit.field.empty() || key < 0x20 || key > 0xFF) return;
+  if (edit.paste_filled_end) {
+    edit.paste_cut = true;
+    console_write("\a\a\a");
+    return;
+  }
+  edit.paste_filled_end = edit.index == width_of(edit) - 1;
+  type_character(edit, static_cast<char>(key));
+}
+
 KeyCode edit_line(char* field) {
   const TextPosition start = get_text_position();
+  const PasteTaken paste;
   FieldEdit edit = field_edit_begin(std::span<char>(field, std::strlen(field)));
   for (;;) {
     field_edit_draw(edit, start.row, start.column);
     const KeyCode key = get_input();
+    if (last_input_origin() != KeyOrigin::typed) {
+      field_edit_pasted(edit, key, last_input_origin());
+      continue;
+    }
     if (ends_line_edit(key)) return key;
     field_edit_key(edit, key);
   }

@@ -37,6 +37,8 @@ struct FieldEdit {
   // Empty, or one number a cell that the edits move along with the cell's character;
   // a cell written or blanked gets 0. The caller gives the numbers their meaning.
   std::span<std::uint8_t> marks;
+  bool paste_filled_end = false;  // this paste has put a character in the field's last position
+  bool paste_cut = false;         // the rest of this paste is dropped
 };
 // Discards the keys already typed and starts a field at index 0 in insert mode.
 FieldEdit field_edit_begin(std::span<char> field, std::span<std::uint8_t> marks = {});
@@ -48,3 +50,6 @@ void field_edit_draw(const FieldEdit& edit, int row, int column);
 // Acts on an editing key (Backspace, Del, Ins, Home, End, the arrows sideways, Ctrl-Left,
 // Ctrl-Right, Ctrl-End, a character 0x20-0xFF); false for any other key, which changes nothing.
 bool field_edit_key(FieldEdit& edit, KeyCode key);
+// A character of a paste goes in as typed; once the paste has filled the field's last
+// position the rest of it is cut, with one beep.
+void field_edit_pasted(FieldEdit& edit, KeyCode key, KeyOrigin origin);

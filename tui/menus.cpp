@@ -172,7 +172,29 @@ bool popup_key(KeyCode input, StringList list, int choices, std::int16_t& choice
   return false;
 }
 
+// A left click chooses the choice it was made on, and nothing when it was made elsewhere
+// (false: the click is no input); a right click cancels wherever it was made.
+bool popup_click(const BoxLayout& box, int choices, std::int16_t& choice) {
+  const InputClick click = last_input_click();
+  const int picked = click.row - box.row;
+  const bool on_choice = picked >= 1 && picked <= choices && click.column >= box.column &&
+                         click.column <= box.right();
+  if (on_choice) choice = static_cast<std::int16_t>(picked);
+  return on_choice;
+}
+
 // Menu bar --------------------------------------------------------------------------------
+
+// The item under a left click on the bar's row, or 0 when it was made on no item.
+std::int16_t bar_item_clicked(std::string_view items, int row, int column) {
+  const InputClick click = last_input_click();
+  const int k = click.column - column;
+  if (click.row != row || k < 0 || k >= static_cast<int>(items.size()) - 1) return 0;
+  int item = 0;
+  for (int at = 1; at <= k; ++at)
+    if (items[static_cast<std::size_t>(at)] == ' ' && items[static_cast<std::size_t>(at - 1)] == ' ') ++item;
+  return static_cast<std::int16_t>(item);
+}
 
 struct BarCell {
   std::int16_t color;
@@ -278,7 +300,9 @@ RegionHandle popup_menu(int row, int column, StringList list, std::int16_t* choi
   while (!done) {
     paint_choices(box, *choice);
     set_text_position(row + *choice, column + 2);
-    done = popup_key(get_input(), list, choices, *choice);
+    const KeyCode input = get_input();
+    if (input == kEnter && last_input_click().made && !popup_click(box, choices, *choice)) continue;
+    done = popup_key(input, list, choices, *choice);
   }
   return region;
 }
@@ -301,7 +325,13 @@ RegionHandle bar_menu(int row, int column, const char* items, std::int16_t* choi
     const BarLook look = look_of_bar(bar, *choice);
     paint_bar(row, column, look);
     set_text_position(row, column + look.cursor);
-    done = bar_key(get_input(), bar, look, *choice);
+    const KeyCode input = get_input();
+    if (input == kEnter && last_input_click().made) {
+      const std::int16_t clicked = bar_item_clicked(bar, row, column);
+      if (clicked == 0) continue;
+      *choice = clicked;
+    }
+    done = bar_key(input, bar, look, *choice);
   }
   return region;
 }

@@ -18,6 +18,12 @@ std::string at_column_40(std::string name, std::string_view number) {
   return name + std::string(number);
 }
 
+// Where an import goes in a folder without telvanto.dir: the user's own directory (HOME is
+// the folder the program runs in).
+std::filesystem::path user_directory(const ScratchFolder& folder) {
+  return folder / ".local/share/telvanto/telvanto.dir";
+}
+
 // Runs the program with these arguments to its end; returns what reached the terminal.
 std::string run_to_end(const ScratchFolder& folder, std::vector<std::string> args, int code,
                        std::optional<std::filesystem::path> output = std::nullopt) {
@@ -53,7 +59,8 @@ TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
 }
 
 // Every entry comes back as it was: name, number as written, the text after it. From the
-// US the export's numbers are tel: URIs in international form.
+// US the export's numbers are tel: URIs in international form. With no telvanto.dir in the
+// folder, the import makes the user's own directory (HOME is the folder here).
 TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
   const std::vector<std::string> entries = {"Abernathy, Clara          (212) 555-0134   work",
                                             "Ashford Veterinary Clinic (503) 555-0188   after hours (503) 555-0189",
@@ -82,7 +89,8 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
       importing_options.env.emplace_back("TELVANTO_REGION", region);
       TerminalSession importing(std::move(importing_options));
       ASSERT_TRUE(exited_with(importing, 0));
-      EXPECT_EQ(read_file(to / "telvanto.dir"), directory_text(entries));
+      EXPECT_EQ(read_file(user_directory(to)), directory_text(entries));
+      EXPECT_FALSE(std::filesystem::exists(to / "telvanto.dir"));
     }
   }
 }
@@ -102,7 +110,7 @@ TEST(Contacts, ImportOfAGermanMailProgramsExport) {
     options.env.emplace_back("TELVANTO_REGION", "DE");
     TerminalSession s(std::move(options));
     ASSERT_TRUE(exited_with(s, 0));
-    EXPECT_EQ(read_file(folder / "telvanto.dir"),
+    EXPECT_EQ(read_file(user_directory(folder)),
               directory_text({"Kraus, Karl (gesch\xC3\xA4" "ftlich)" + std::string(13, ' ') + "+49 30 1234567 ab 18 Uhr",
                               at_column_40("Kraus, Karl (mobil)", "0171 2345678 ab 18 Uhr")}));
   }
@@ -113,7 +121,7 @@ TEST(Contacts, ImportOfAVanityNumberDialsItsDigits) {
   write_file(folder / "flowers.vcf",
              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Flowers Direct\r\nTEL;TYPE=WORK:1-800-FLOWERS\r\nEND:VCARD\r\n");
   run_to_end(folder, {"--import", "flowers.vcf"}, 0);
-  EXPECT_EQ(read_file(folder / "telvanto.dir"),
+  EXPECT_EQ(read_file(user_directory(folder)),
             directory_text({at_column_40("Flowers Direct (work)", "1-800-356-9377 FLOWERS")}));
 }
 

@@ -47,7 +47,9 @@ TEST(DirectoryScreen, StartsOnTheGivenFileInTheStoredColours) {
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
 
   EXPECT_TRUE(wait_for_list_view(s, entries, 0, 0, list_colours(theme), highlight_colours(theme)));
-  EXPECT_EQ(s.row_text(1), padded(kTitleBar));
+  std::string title = padded(kTitleBar);
+  title.replace(69, 10, "phones.txt");  // the file saves go to, at the free end
+  EXPECT_EQ(s.row_text(1), title);
   EXPECT_EQ(s.row_text(25), padded(kKeyBar));
   EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
   EXPECT_TRUE(cells_have(s, 25, 1, 80, prompt_colours(theme)));

@@ -50,9 +50,9 @@ TEST(Editor, F2EditKeptThenSavedWithF9) {
   EXPECT_FALSE(s.cursor_visible());
 
   s.send(key::kF9);
-  ASSERT_TRUE(s.wait_for([&] { return std::filesystem::exists(d.folder() / "telvanto.dir"); }));
+  ASSERT_TRUE(s.wait_for_text("Saving Changes To File")) << s.screen_dump();
   ASSERT_TRUE(s.wait_for_text_gone("Saving Changes To File")) << s.screen_dump();
-  EXPECT_EQ(read_file(d.folder() / "telvanto.dir"), directory_text(after));
+  EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(after)) << "saved to the file it was loaded from";
   EXPECT_TRUE(quit_through_exit_menu(s)) << "saved: the exit asks nothing more";
 }
 
@@ -118,7 +118,7 @@ TEST(Editor, F3AppendsOnTheFirstBlankRowAndInsertsBeforeAnEntry) {
   ASSERT_TRUE(s.wait_for_text("< Directory Has Changed >")) << s.screen_dump();
   s.send(key::kEnter);
   EXPECT_TRUE(exited_with(s, 0));
-  EXPECT_EQ(read_file(d.folder() / "telvanto.dir"), directory_text(now));
+  EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(now)) << "saved to the file it was loaded from";
 }
 
 }  // namespace

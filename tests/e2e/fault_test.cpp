@@ -45,11 +45,13 @@ std::vector<std::string> ascending(std::vector<std::string> lines) {
   return lines;
 }
 
-// Files in the folder other than these: what a failed or cut-off save left behind.
+// Files in the folder other than these: what a failed or cut-off save left behind. The lock
+// file a running dialer keeps beside its directory is no leftover.
 std::vector<std::string> other_files(const ScratchFolder& folder, std::initializer_list<std::string_view> expected) {
   std::vector<std::string> others;
   for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
     const std::string name = file.path().filename().string();
+    if (name == ".telvanto.dir.lock") continue;
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) others.push_back(name);
   }
   return others;
@@ -421,15 +423,20 @@ TEST(Faults, TheModemGoingAwayWhileIdleLeavesTheProgramWorking) {
   config.init_string = "ATZ";
   write_config(folder / "tvconfig.dat", config);
   PtyOptions options = telvanto_options(folder);
-  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  // Through a link that goes with the unplug, as /dev/serial/by-id/... does: a pseudo-terminal
+  // that gets the same number later is not the modem.
+  std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+  options.env.emplace_back("TELVANTO_COM1", (folder / "usb-modem").string());
   TerminalSession s(std::move(options));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   ASSERT_TRUE(modem.wait_for("ATZ")) << modem.received();
   modem.hang_up();
+  std::filesystem::remove(folder / "usb-modem");
   s.send(key::kEnter);
-  ASSERT_TRUE(s.wait_for_text("Pickup Phone and Press any key")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text("< No Modem >")) << "no dialing into nothing\n" << s.screen_dump();
+  EXPECT_FALSE(s.contains("Pickup Phone and Press any key")) << s.screen_dump();
   s.send("x");
-  ASSERT_TRUE(s.wait_for_text_gone("Pickup Phone and Press any key")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text_gone("< No Modem >")) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
   EXPECT_TRUE(terminal_restored(s));
 }

@@ -114,12 +114,9 @@ TEST(Menus, AChangedDirectoryIsOfferedForSavingOnExit) {
     }
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_TRUE(terminal_restored(s));
-    EXPECT_EQ(std::filesystem::exists(d.folder() / "telvanto.dir"), c.saved);
-    if (c.saved) {
-      EXPECT_NE(s.raw_output().find("Saving Changes To File"), std::string::npos);
-      EXPECT_EQ(read_file(d.folder() / "telvanto.dir"), directory_text(sorted));
-    }
-    EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(d.entries()));
+    EXPECT_FALSE(std::filesystem::exists(d.folder() / "telvanto.dir")) << "saves go to the file loaded";
+    EXPECT_EQ(s.raw_output().find("Saving Changes To File") != std::string::npos, c.saved);
+    EXPECT_EQ(read_file(d.folder() / "phones.txt"), directory_text(c.saved ? sorted : d.entries()));
   }
 }
 
@@ -223,7 +220,7 @@ TEST(Menus, TheMouseMovesChoosesAndCancels) {
   EXPECT_TRUE(d.shows(with_choice(kExitMenu, 1), before)) << "one row up: the previous choice";
   s.send(mouse::move_to(13, 40));
   EXPECT_TRUE(d.shows(with_choice(kExitMenu, 2), before));
-  s.send(mouse::click(mouse::kLeft, 13, 40));
+  s.send(mouse::click(mouse::kLeft, 12, 40));
   EXPECT_TRUE(d.back_to(before)) << "the left button chose \"Oops wrong button\"";
 
   s.send(key::kF10);
@@ -234,7 +231,7 @@ TEST(Menus, TheMouseMovesChoosesAndCancels) {
 
   s.send(key::kF10);
   ASSERT_TRUE(d.shows(kExitMenu, before));
-  s.send(mouse::click(mouse::kLeft, 13, 40));
+  s.send(mouse::click(mouse::kLeft, 11, 40));
   EXPECT_TRUE(exited_with(s, 0)) << "the left button chose \"Outta here!\"";
   EXPECT_TRUE(terminal_restored(s));
 }

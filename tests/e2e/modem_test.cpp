@@ -90,7 +90,7 @@ TEST(Modem, TheModemsAnswerShowsOnTheTitleBarWhileDialing) {
   TerminalSession s(dialer_on(folder, modem.path(), theme));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for(init_bytes()));
-  modem.answer("\r\nOK\r\n");  // to the init string: not this call's answer
+  modem.answer("\r\nOK\r\n\r\nOK\r\n");  // to the init string's two commands: not this call's answers
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));
   ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
@@ -222,25 +222,30 @@ TEST(Modem, BothButtonsStartTheTimerAndDropTheirEnter) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// The modem is reached through a link, as /dev/serial/by-id/... reaches a USB modem; the link
+// goes with the unplug, so a pseudo-terminal that gets the same number later is not reopened.
 TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
   ScratchFolder folder;
   FakeModem modem;
-  TerminalSession s(dialer_on(folder, modem.path()));
+  std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+  TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
   ASSERT_TRUE(wait_ready(s));
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for(kDoeDial));
   modem.hang_up();  // unplugged
+  std::filesystem::remove(folder / "usb-modem");
   s.send("x");
   ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
   s.send(key::kEnter);
-  ASSERT_TRUE(wait_for_box(s, kDialingBox)) << "dialing again works, into nothing";
+  ASSERT_TRUE(s.wait_for_text("< No Modem >")) << "the next dial says the modem is gone\n" << s.screen_dump();
+  EXPECT_FALSE(s.contains("< Dialing ......>"));
   s.send("x");
-  ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text_gone("< No Modem >")) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
 // A regular file, a pseudo-terminal another program holds, a path where nothing is: the
-// dialer goes on without a modem and writes nothing there.
+// dialer goes on without a modem, writes nothing there, and Enter says why it cannot dial.
 TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
   FakeModem held;
   const int holder = ::open(held.path().c_str(), O_RDWR | O_NOCTTY);
@@ -250,12 +255,18 @@ TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
     write_file(folder / "plain", "untouched");
     const std::string device =
         kind == "file" ? (folder / "plain").string() : kind == "held" ? held.path() : (folder / "nothing").string();
+    const std::string reason = kind == "file"   ? "which is no serial device."
+                               : kind == "held" ? "which is in use by e2e_tests (process " + std::to_string(::getpid()) + ")."
+                                                : "which is not there.";
     TerminalSession s(dialer_on(folder, device));
     ASSERT_TRUE(wait_ready(s)) << kind << "\n" << s.screen_dump();
     s.send(key::kEnter);
-    ASSERT_TRUE(wait_for_box(s, kDialingBox)) << kind << "\n" << s.screen_dump();
+    ASSERT_TRUE(s.wait_for_text("< No Modem >")) << kind << "\n" << s.screen_dump();
+    EXPECT_TRUE(s.contains("COM1 is " + device + ",")) << kind << "\n" << s.screen_dump();
+    EXPECT_TRUE(s.contains(reason)) << kind << "\n" << s.screen_dump();
+    EXPECT_FALSE(s.contains("< Dialing ......>")) << kind;
     s.send("x");
-    ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << kind;
+    ASSERT_TRUE(s.wait_for_text_gone("< No Modem >")) << kind;
     EXPECT_TRUE(quit_through_exit_menu(s)) << kind;
     EXPECT_EQ(read_file(folder / "plain"), "untouched") << kind;
     EXPECT_FALSE(std::filesystem::exists(folder / "nothing")) << kind;

@@ -143,7 +143,7 @@ TEST(PrintingStall, AHangUpWhilePrintingStillSavesTheUnsavedDirectory) {
   const std::optional<ExitStatus> status = s.wait_exit(5s);
   ASSERT_TRUE(status.has_value()) << "still printing\n" << s.screen_dump();
   std::vector<std::string> sorted = people(5);
-  EXPECT_EQ(read_file(d.folder() / "telvanto.dir.save"), directory_text(sorted));
+  EXPECT_EQ(read_file(d.folder() / "phones.txt.save"), directory_text(sorted)) << "beside the directory file";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Sorting with F8 and saving with F9: telvanto.dir in the working folder, sorted and
-// trimmed, the saving box while it is written, and a folder the program cannot write.
+// Sorting with F8 and saving with F9: the file loaded, sorted and trimmed, the saving box
+// while it is written, and a folder the program cannot write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -41,7 +41,7 @@ constexpr std::string_view kSavedFile =
 
 const Box kSavingBox = {10, 27, {"< Confirmed >", " ", " Saving Changes To File... ", " ", "< Telvanto 1.0 >"}};
 
-TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
+TEST(Save, SortThenSaveWritesTheLoadedFileSortedAndTrimmed) {
   ScratchFolder folder;
   const TestConfig theme = distinct_theme();
   const std::string original = directory_text(kUnsorted);
@@ -62,8 +62,8 @@ TEST(Save, SortThenSaveWritesTelvantoDirSortedAndTrimmed) {
   ASSERT_TRUE(s.wait_for_text_gone("Saving Changes To File")) << s.screen_dump();
   EXPECT_TRUE(screen_is(s, before)) << "closing the box restores the screen";
 
-  EXPECT_EQ(read_file(folder / "telvanto.dir"), kSavedFile);
-  EXPECT_EQ(read_file(folder / "phones.txt"), original);
+  EXPECT_EQ(read_file(folder / "phones.txt"), kSavedFile);
+  EXPECT_FALSE(std::filesystem::exists(folder / "telvanto.dir"));
 
   // Saved: the exit asks nothing more.
   s.send(key::kF10);

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
@@ -19,11 +20,13 @@ bool screen_blank(const TerminalSession& s) {
   return true;
 }
 
-TEST(Startup, WithoutADirectoryFileEndsWithCode1AndTwoLines) {
+// A telvanto.dir that is there but cannot be read is never replaced by a new, empty one.
+TEST(Startup, AnUnreadableDirectoryFileEndsWithCode1AndTwoLines) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"missing.txt"}}) {
     SCOPED_TRACE(args.empty() ? "no argument" : args.front());
     ScratchFolder folder;
     write_config(folder / "tvconfig.dat", distinct_theme());
+    std::filesystem::create_directory(folder / "telvanto.dir");
     TerminalSession s(telvanto_options(folder, args));
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value()) << s.screen_dump();

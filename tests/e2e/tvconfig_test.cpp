@@ -69,22 +69,22 @@ TEST(Tvconfig, ColoursChosenWithKeysAndWithTheMouseAreShownAndSaved) {
   s.send(key::kEnter);
   EXPECT_TRUE(wait_colours(s, 6, 8, {4, stored.menu_background})) << "the new border at once";
 
-  // The mouse, with the bar still on Colors: the left button opens the menu, one row of
-  // motion is one step down, the left button takes "Title" and then Green.
+  // The mouse: a click on Colors opens its menu, one row of motion is one step down, a click
+  // on the choice highlighted takes "Title" and then Green.
   s.send(mouse::move_to(12, 40));
-  s.send(mouse::click(mouse::kLeft, 12, 40));
+  s.send(mouse::click(mouse::kLeft, 1, 11));
   ASSERT_TRUE(wait_text_at(s, 3, 12, "Menu background")) << s.screen_dump();
-  for (int row = 13; row <= 14; ++row) {
-    s.send(mouse::move_to(row, 40));
-    ASSERT_TRUE(wait_colours(s, 2 + row - 11, 13, {stored.highlight_text_color, stored.highlight_background}));
+  for (int row = 2; row <= 3; ++row) {
+    s.send(mouse::move_to(row, 11));
+    ASSERT_TRUE(wait_colours(s, row + 2, 13, {stored.highlight_text_color, stored.highlight_background}));
   }
-  s.send(mouse::click(mouse::kLeft, 14, 40));
+  s.send(mouse::click(mouse::kLeft, 5, 13));
   ASSERT_TRUE(wait_text_at(s, 22, 22, "Bright white")) << s.screen_dump();
-  for (int row = 15; row <= 16; ++row) {
-    s.send(mouse::move_to(row, 40));
-    ASSERT_TRUE(wait_colours(s, 6 + row - 13, 23, {stored.highlight_text_color, stored.highlight_background}));
+  for (int row = 6; row <= 7; ++row) {
+    s.send(mouse::move_to(row, 13));
+    ASSERT_TRUE(wait_colours(s, row + 2, 23, {stored.highlight_text_color, stored.highlight_background}));
   }
-  s.send(mouse::click(mouse::kLeft, 16, 40));
+  s.send(mouse::click(mouse::kLeft, 9, 23));
   EXPECT_TRUE(wait_colours(s, 6, kIntroTitleColumn, {2, stored.menu_background})) << "the new title at once";
 
   s.send("Q");

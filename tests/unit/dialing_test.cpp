@@ -1,8 +1,10 @@
 // The digits and the name of a directory line, the modem start and a dial with its box and
 // hang-up, against a pseudo-terminal playing the modem.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <string>
+#include <vector>
 
 #include "modem/com_port.h"
 #include "modem/dialing.h"
@@ -110,15 +112,72 @@ TEST_F(DialingTest, DialSendsTheExampleBytesBehindTheBoxAndHangsUpOnAKey) {
 TEST_F(DialingTest, PrefixEscapesAndEmptyStrings) {
   modem_init(settings);
   headless_type("x");
-  headless_type("x");
   settings.dial_prefix = "9~|";
   const std::uint64_t before = headless_now_ms();
   dial_line(settings, line80("Doe 555-0104"));
   EXPECT_GE(headless_now_ms() - before, 950u) << "a second's pause for the '~'";
   settings.dial_command = "";
   settings.dial_prefix = "";
+  headless_type("x");
   dial_line(settings, line80("No digits"));
   EXPECT_EQ(modem.received(), "ATZ\rATDT9\r5550104\rATH0\r\rATH0\r");
+}
+
+}  // namespace
+
+namespace {
+
+// The modem lines a pseudo-terminal lacks, recorded with the virtual time and with what the
+// modem had received when each changed.
+struct LineChange {
+  int line;
+  bool on;
+  std::uint64_t at_ms;
+  std::string received;
+};
+std::vector<LineChange> line_changes;
+FakeModem* watched_modem = nullptr;
+
+bool recording_modem_lines(int, int line, bool on) {
+  line_changes.push_back({line, on, headless_now_ms(), watched_modem->received()});
+  return true;
+}
+
+// Where the device has modem lines, the hang-up drops DTR for a second before "ATH0"; online
+// (after CONNECT) it also sends "+++" between two seconds of silence. DTR is up again after.
+TEST_F(DialingTest, HangUpDropsDtrForASecondAndEscapesWhenOnline) {
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "online" : "in command mode");
+    line_changes.clear();
+    watched_modem = &modem;
+    serial_device_use_modem_lines(recording_modem_lines);
+    modem_init(settings);
+    const std::string before = modem.received();
+    line_changes.clear();  // the open raises DTR and RTS
+    const std::uint64_t start = headless_now_ms();
+    hang_up(online);
+    serial_device_use_modem_lines(nullptr);
+    ASSERT_EQ(line_changes.size(), 2u);
+    EXPECT_EQ(line_changes[0].line, TIOCM_DTR);
+    EXPECT_FALSE(line_changes[0].on);
+    EXPECT_EQ(line_changes[0].received, before) << "DTR drops first";
+    EXPECT_EQ(line_changes[1].line, TIOCM_DTR);
+    EXPECT_TRUE(line_changes[1].on);
+    EXPECT_GE(line_changes[1].at_ms - line_changes[0].at_ms, 950u);
+    EXPECT_EQ(line_changes[1].received, before) << "nothing is sent while DTR is down";
+    EXPECT_EQ(modem.received(), before + (online ? "+++ATH0\r" : "ATH0\r"));
+    EXPECT_GE(headless_now_ms() - start, online ? 2900u : 950u);
+    com_close(0);
+  }
+}
+
+// A pseudo-terminal has no DTR: no second is spent on it.
+TEST_F(DialingTest, WithoutModemLinesTheHangUpIsAtOnce) {
+  modem_init(settings);
+  const std::uint64_t start = headless_now_ms();
+  hang_up(false);
+  EXPECT_LT(headless_now_ms() - start, 100u);
+  EXPECT_TRUE(modem.received().ends_with("ATH0\r"));
 }
 
 }  // namespace

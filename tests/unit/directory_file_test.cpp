@@ -20,6 +20,7 @@
 
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "platform/headless.h"
 #include "tests/unit/file_size_limit.h"
 
@@ -221,20 +222,21 @@ TEST_F(DirectoryFileTest, NewEntriesThatLookLikeUtf8LoadBackUnchanged) {
   EXPECT_EQ(entries(), (Lines{"plain ascii", "\xC3\xA9!"}));
 }
 
-TEST_F(DirectoryFileTest, OpensTheArgumentElseTelvantoDir) {
+TEST_F(DirectoryFileTest, OpensTheArgumentElseTelvantoDirElseStartsANewOne) {
   const struct {
     const char* what;
     const char* argument;
     bool default_file;     // telvanto.dir exists
-    bool loads;
-    const char* path;      // the file loaded
+    const char* path;      // the file loaded, which saves go to
+    bool new_file;         // nothing was loaded: an empty directory to be saved at path
   } cases[] = {
-      {"argument", "mine.dir", true, true, "mine.dir"},
-      {"no argument", nullptr, true, true, "telvanto.dir"},
-      {"argument missing", "missing.dir", true, true, "telvanto.dir"},
-      {"argument is a folder", "folder", true, true, "telvanto.dir"},
-      {"nothing to open", "missing.dir", false, false, ""},
-      {"no argument, no telvanto.dir", nullptr, false, false, ""},
+      {"argument", "mine.dir", true, "mine.dir", false},
+      {"no argument", nullptr, true, "telvanto.dir", false},
+      {"argument missing", "missing.dir", true, "telvanto.dir", false},
+      {"argument is a folder", "folder", true, "telvanto.dir", false},
+      {"nothing to open: the named file is made", "missing.dir", false, "missing.dir", true},
+      {"argument is a folder, no telvanto.dir", "folder", false, "telvanto.dir", true},
+      {"no argument, no telvanto.dir", nullptr, false, "telvanto.dir", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,14 +247,13 @@ TEST_F(DirectoryFileTest, OpensTheArgumentElseTelvantoDir) {
     headless_install();
 
     LoadReport report{};
-    ASSERT_EQ(load_directory(c.argument, report), c.loads);
-    if (c.loads) {
-      EXPECT_EQ(report.path, c.path);
-      EXPECT_EQ(entries(), Lines{c.path == std::string("mine.dir") ? "mine" : "default"});
-      EXPECT_EQ(headless_stdout(), "");
-    } else {
-      EXPECT_EQ(headless_stdout(), "Can't open file\nCheck to make sure telvanto.dir is present.\n");
-    }
+    ASSERT_TRUE(load_directory(c.argument, report));
+    EXPECT_EQ(report.path, c.path);
+    EXPECT_EQ(directory_file_path(), c.path);
+    EXPECT_EQ(report.new_file, c.new_file);
+    EXPECT_EQ(entries(), c.new_file ? Lines{} : Lines{c.path == std::string("mine.dir") ? "mine" : "default"});
+    EXPECT_EQ(headless_stdout(), "");
+    EXPECT_FALSE(fs::exists("missing.dir")) << "nothing is made before a save";
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(InputTest, GetInputThresholdsAndOrder) {
       {"three passes of 10 right", {{10, 0}, {10, 0}, {10, 0}}, kNothing},
       {"motion back and forth sums", {{25, 0}, {-20, 0}, {25, 0}}, kNothing},
       {"two passes of 11 down", {{0, 11}, {0, 11}}, kDown},
-      {"motion before buttons", {{31, 0, 1, 1}}, kRight},
+      {"a press beats the motion that came with it", {{31, 0, 1, 1}}, kEnter},
       {"left before right", {{0, 0, 1, 1}}, kEnter},
       {"right button", {{0, 0, 0, 1}}, kEsc},
       {"a press in a later pass", {{5, 0}, {0, 0, 0, 2}}, kEsc},
@@ -336,20 +336,18 @@ TEST_F(MouseServicesTest, GetInputOverTheDriver) {
 
 
 // A press that comes with the pointer somewhere new (terminals that report buttons only, a
-// pointer back in the window elsewhere, a move and a click in one read) reaches get_input
-// as the arrows to get there, one per call, and then as Enter.
-TEST_F(MouseServicesTest, AClickSomewhereNewComesAsTheWayThereThenEnter) {
+// pointer back in the window elsewhere, a move and a click in one read) is Enter at once,
+// at its own place; the way there moves nothing, before the click or after it.
+TEST_F(MouseServicesTest, AClickSomewhereNewIsEnterAtItsPlace) {
   struct Case {
     const char* what;
     int from_column, from_row, column, row;
-    std::vector<KeyCode> codes;
   };
   const Case cases[] = {
-      {"three rows down", 10, 5, 10, 8, {kDown, kDown, kDown, kEnter}},
-      {"two rows up", 10, 8, 10, 6, {kUp, kUp, kEnter}},
-      {"eight columns right", 10, 5, 18, 5, {kRight, kRight, kEnter}},
-      {"two columns give no arrow, a row does", 10, 5, 12, 6, {kDown, kEnter}},
-      {"in place", 10, 5, 10, 5, {kEnter}},
+      {"three rows down", 10, 5, 10, 8},
+      {"two rows up", 10, 8, 10, 6},
+      {"eight columns right", 10, 5, 18, 5},
+      {"in place", 10, 5, 10, 5},
   };
   keyboard_push({'x', 0});
   ASSERT_EQ(get_input(), 'x');  // the driver test
@@ -358,16 +356,28 @@ TEST_F(MouseServicesTest, AClickSomewhereNewComesAsTheWayThereThenEnter) {
     mouse_driver_report({MouseReport::Kind::Motion, 0, c.from_column, c.from_row});
     std::int16_t horizontal = 0, vertical = 0;
     mouse_get_motion(horizontal, vertical);  // forget the motion to the starting place
-    // Press and release in one read, during the call.
     const std::string at = std::to_string(c.column) + ";" + std::to_string(c.row);
     headless_type("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
-    for (const KeyCode code : c.codes) EXPECT_EQ(get_input(), code);
-    std::int16_t down = 0, count = 0, column = 0, row = 0;
-    mouse_get_presses(0, down, count, column, row);
-    EXPECT_EQ(count, 0) << "the press was counted once";
-    EXPECT_EQ(column, (c.column - 1) * 8);
-    EXPECT_EQ(row, (c.row - 1) * 8);
+    EXPECT_EQ(get_input(), kEnter);
+    const InputClick click = last_input_click();
+    EXPECT_TRUE(click.made);
+    EXPECT_EQ(click.row, c.row);
+    EXPECT_EQ(click.column, c.column);
+    mouse_get_motion(horizontal, vertical);
+    EXPECT_EQ(horizontal, 0) << "no motion is left over";
+    EXPECT_EQ(vertical, 0);
   }
+  keyboard_push({'k', 0});
+  EXPECT_EQ(get_input(), 'k');
+  EXPECT_FALSE(last_input_click().made) << "a key is no click";
+}
+
+// A press beyond the 80x25 screen of a larger terminal is on nothing: it does not count.
+TEST_F(MouseServicesTest, APressOutsideTheScreenDoesNotCount) {
+  keyboard_push({'x', 0});
+  ASSERT_EQ(get_input(), 'x');  // the driver test
+  headless_type("\x1b[<0;81;5M\x1b[<0;81;5m\x1b[<2;10;26M\x1b[<2;10;26mk");
+  EXPECT_EQ(get_input(), 'k');
 }
 
 // wait_input does not look at motion: the click counts without the way there.
@@ -375,9 +385,9 @@ TEST_F(MouseServicesTest, WaitInputTakesAClickSomewhereNewAtOnce) {
   keyboard_push({'x', 0});
   ASSERT_EQ(wait_input(), 'x');  // the driver test
   mouse_driver_report({MouseReport::Kind::Motion, 0, 10, 5});
-  mouse_driver_report({MouseReport::Kind::Press, 1, 30, 20});
-  mouse_driver_report({MouseReport::Kind::Release, 1, 30, 20});
+  headless_type("\x1b[<2;30;20M\x1b[<2;30;20m");
   EXPECT_EQ(wait_input(), kEsc);
+  EXPECT_EQ(last_input_click().row, 20);
 }
 
 // A release lost with the focus: focus out releases every button; without it, a key typed

@@ -338,3 +338,50 @@ TEST(KeyDecoder, MouseReports) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bracketed paste is characters, whatever it holds and however the reads cut it: line
+// breaks and tabs are blanks (CR LF one blank), control bytes and sequences inside it are
+// no keys, and only its first character is marked as a paste's start.
+TEST(KeyDecoderPaste, APasteIsTextAcrossReads) {
+  struct PasteCase {
+    const char* what;
+    std::vector<std::string> reads;
+    std::string text;  // the characters that come out as pasted
+    std::string after;  // typed keys after the paste
+  };
+  const PasteCase cases[] = {
+      {"one read", {"\x1b[200~Owens\r\x1b[201~x"}, "Owens ", "x"},
+      {"CR LF cut between reads", {"\x1b[200~ab\r", "\ncd\x1b[201~"}, "ab cd", ""},
+      {"the end marker cut", {"\x1b[200~ab\x1b[2", "01~\r"}, "ab", "\r"},
+      {"the start marker cut", {"\x1b[20", "0~a\tb\x1b[201~"}, "a b", ""},
+      {"keys and controls inside are text or nothing", {"\x1b[200~\x1bOP\x03z\n\n\x1b[201~"}, "OPz  ", ""},
+      {"a UTF-8 character cut", {"\x1b[200~\xc3", "\xa9\x1b[201~"}, "\x82", ""},
+      {"an Esc inside, the read ending in another",
+       {"\x1b[200~\x1b" + std::string(40, 'a') + "\x1b", "[201~"}, std::string(40, 'a'), ""},
+  };
+  for (const PasteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    std::vector<DecodedInput> out;
+    for (const std::string& read : c.reads) key_decoder_feed(decoder, read, 0, out);
+    std::string text, after;
+    int starts = 0;
+    for (const DecodedInput& input : out) {
+      ASSERT_EQ(input.kind, DecodedInput::Kind::Key);
+      if (input.origin == KeyOrigin::typed) {
+        after += static_cast<char>(input.key.ascii);
+        continue;
+      }
+      EXPECT_TRUE(after.empty()) << "a typed key came inside the paste";
+      if (input.origin == KeyOrigin::paste_start) ++starts;
+      text += static_cast<char>(input.key.ascii);
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(starts, 1);
+  }
+}
+
+}  // namespace

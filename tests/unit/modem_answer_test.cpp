@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
+#include "directory/directory_place.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
 #include "platform/headless.h"
@@ -16,11 +18,20 @@
 
 namespace {
 
-TEST(ModemAnswer, WhichLinesAreAnswers) {
-  for (const char* line : {"OK", "CONNECT", "CONNECT 2400/ARQ", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER",
-                           "RING", "ERROR", " OK "})
-    EXPECT_TRUE(is_modem_answer(line)) << line;
-  for (const char* line : {"", "ATDT5550104477", "OKAY", "BUSYBOX", "NO", "ok", "0", "CARRIER"})
+// Verbose answers in any case, the other spellings some modems use, and the numeric codes of
+// a modem set to V0, each as its words in capitals.
+TEST(ModemAnswer, WhichLinesAreAnswersAndTheirWords) {
+  const std::pair<const char*, const char*> answers[] = {
+      {"OK", "OK"},           {"CONNECT 2400/ARQ", "CONNECT 2400/ARQ"}, {"NO CARRIER", "NO CARRIER"},
+      {" OK ", "OK"},         {"NO DIAL TONE", "NO DIAL TONE"},         {"DELAYED", "DELAYED"},
+      {"BLACKLISTED", "BLACKLISTED"}, {"VOICE", "VOICE"},               {"ok", "OK"},
+      {"no carrier", "NO CARRIER"}, {"Connect 9600", "CONNECT 9600"},   {"0", "OK"},
+      {"1", "CONNECT"},       {"2", "RING"},                            {"3", "NO CARRIER"},
+      {"4", "ERROR"},         {"6", "NO DIALTONE"},                     {"7", "BUSY"},
+      {"8", "NO ANSWER"},
+  };
+  for (const auto& [line, words] : answers) EXPECT_EQ(modem_answer_words(line), words) << line;
+  for (const char* line : {"", "ATDT5550104477", "OKAY", "BUSYBOX", "NO", "9", "07", "CARRIER"})
     EXPECT_FALSE(is_modem_answer(line)) << line;
 }
 
@@ -29,6 +40,7 @@ class ModemAnswerTest : public ::testing::Test {
   void SetUp() override {
     headless_install();
     input_reset();
+    set_directory_file_path(kDirectoryFileName);  // the title bar names no other file
     ASSERT_EQ(set_video_mode(3), 25);
     serial_device_override_path(0, modem.path());
     ASSERT_EQ(com_open(0), 0);

@@ -116,12 +116,12 @@ TEST_F(PlatformTest, AWaitForAKeyHasALimitOnlyWhereTheScreenChangesByTime) {
   const Case cases[] = {
       {"nothing pending", [] {}, -1, -1},
       {"a lone Esc waits for the rest of a sequence", [] { headless_type("\x1b"); }, 1, 25},
-      {"a click somewhere new is handed out as motion first",
+      {"a click somewhere new is taken at its place: nothing is left to hand out",
        [] {
          mouse_driver_report(at(MouseReport::Kind::Motion, 10, 10));
          headless_mouse(at(MouseReport::Kind::Press, 40, 20));
        },
-       1, 10},
+       -1, -1},
   };
   for (const Case& c : cases) {
     headless_install();

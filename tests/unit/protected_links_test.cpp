@@ -14,6 +14,7 @@
 #include "dialer/directory_screen.h"
 #include "dialer/rescue.h"
 #include "directory/directory.h"
+#include "directory/directory_place.h"
 #include "modem/call_log.h"
 #include "platform/headless.h"
 #include "platform/file_replace.h"
@@ -89,20 +90,23 @@ TEST_F(SharedFolderTest, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt) {
 // emergency copy is a new file beside the planted link, never written through it.
 TEST_F(SharedFolderTest, TheEmergencyCopyNeverGoesThroughAPlantedLink) {
   ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-  plant_link(kRescueFile, nobody);
+  plant_link("telvanto.dir.save", nobody);
   const fs::path before = fs::current_path();
   fs::current_path(shared);
+  const std::string loaded_from = directory_file_path();
+  set_directory_file_path("telvanto.dir");
   directory_clear();
   insert_entry(0, (std::string("Doe, Jane  555-0104") + std::string(61, ' ')).c_str());
   directory_screen().directory_changed = true;
   const std::string message = rescue_unsaved_directory();
   directory_screen().directory_changed = false;
   directory_clear();
+  set_directory_file_path(loaded_from);
   fs::current_path(before);
-  const std::string copy = std::string(kRescueFile) + ".2";
+  const std::string copy = "telvanto.dir.save.2";
   EXPECT_EQ(message, "The unsaved directory was written to " + copy + ".\n");
   EXPECT_EQ(read_file(secret), "root's own\n");
-  EXPECT_TRUE(fs::is_symlink(shared / kRescueFile));
+  EXPECT_TRUE(fs::is_symlink(shared / "telvanto.dir.save"));
   EXPECT_EQ(read_file(shared / copy), "Doe, Jane  555-0104\n");
 }
 

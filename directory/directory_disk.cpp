@@ -1,0 +1,174 @@
+// The directory file as last read or written, the test for a change by another program,
+// and the merge of that change with the directory in memory.
+#include "directory/directory_disk.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <new>
+
+#include "directory/directory.h"
+#include "directory/directory_file.h"
+#include "directory/directory_file_encoding.h"
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char kEndMark = 0x1A;
+// A file changed twice within this many seconds can keep its modification time on a
+// file system with coarse times: then its bytes decide.
+constexpr std::time_t kTimeDoubt = 2;
+
+struct DiskState {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  std::time_t noted_at = 0;
+  std::string bytes;
+  bool bytes_kept = false;  // false when memory ran out for the copy: then only the rest is known
+  bool sorted_here = false;
+};
+
+DiskState state;
+
+void note(const struct stat& info, std::string bytes, bool kept = true) {
+  state = {.known = true,
+           .device = info.st_dev,
+           .inode = info.st_ino,
+           .size = info.st_size,
+           .modified = info.st_mtim,
+           .noted_at = std::time(nullptr),
+           .bytes = std::move(bytes),
+           .bytes_kept = kept};
+}
+
+bool same_identity(const struct stat& info) {
+  return info.st_dev == state.device && info.st_ino == state.inode && info.st_size == state.size &&
+         info.st_mtim.tv_sec == state.modified.tv_sec && info.st_mtim.tv_nsec == state.modified.tv_nsec;
+}
+
+bool time_in_doubt() {
+  const std::time_t gap = state.noted_at - state.modified.tv_sec;
+  return gap <= kTimeDoubt && gap >= -kTimeDoubt;
+}
+
+// A regular file's bytes; the open never blocks.
+bool read_file_bytes(const std::string& path, std::string& bytes, struct stat& info) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::array<char, 65536> buffer;
+  bytes.clear();
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+struct FileLines {
+  FileFormat format;
+  std::vector<std::string> lines;
+};
+
+// The entries of a file's bytes as a save writes them: lines without their line ends and
+// trailing blanks, the DOS end mark and a byte order mark taken off.
+FileLines split_file(std::string_view raw) {
+  while (!raw.empty() && raw.back() == kEndMark) raw.remove_suffix(1);
+  FileLines file;
+  file.format = detect_format(raw);
+  for (std::size_t pos = 0; pos < raw.size();) {
+    const std::size_t end = raw.find('\n', pos);
+    std::string_view line = raw.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    pos = end == std::string_view::npos ? raw.size() : end + 1;
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    file.lines.emplace_back(line);
+  }
+  return file;
+}
+
+std::vector<std::string> lines_in_memory() {
+  std::vector<std::string> lines;
+  lines.reserve(directory().entries.size());
+  for (const auto& entry : directory().entries) {
+    std::string line;
+    append_entry_as_saved(line, *entry);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void to_utf8(std::vector<std::string>& lines) {
+  for (std::string& line : lines) {
+    if (!is_ascii(line)) line = cp437_to_utf8(line);
+  }
+}
+
+}  // namespace
+
+void disk_state_read(const struct stat& info, std::string_view bytes) {
+  try {
+    note(info, std::string(bytes));
+  } catch (const std::bad_alloc&) {
+    note(info, {}, false);
+  }
+}
+
+void disk_state_forget() { state = DiskState{}; }
+
+void disk_state_sorted() { state.sorted_here = true; }
+
+DiskChange directory_disk_change(const std::string& path, std::string& now) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return DiskChange::gone;
+  if (state.known && same_identity(info) && !time_in_doubt()) return DiskChange::same;
+  if (!read_file_bytes(path, now, info)) return DiskChange::same;  // the save itself will say what is wrong
+  if (state.known && state.bytes_kept && now == state.bytes) {
+    note(info, std::move(now));  // touched, or saved again with the same entries
+    now.clear();
+    return DiskChange::same;
+  }
+  return DiskChange::changed;
+}
+
+void disk_state_written(const std::string& path) {
+  std::string bytes;
+  struct stat info {};
+  if (read_file_bytes(path, bytes, info)) note(info, std::move(bytes));
+  else disk_state_forget();
+}
+
+DiskMerge merge_with_disk(std::string_view now) {
+  FileLines base = split_file(state.bytes);
+  FileLines theirs = split_file(now);
+  std::vector<std::string> mine = lines_in_memory();
+  const bool mine_utf8 = directory_format().utf8;
+  if (!state.known) base.format.utf8 = mine_utf8;
+  // Lines in different encodings are compared and written in UTF-8.
+  const bool utf8 = mine_utf8 || base.format.utf8 || theirs.format.utf8;
+  if (utf8 && !mine_utf8) to_utf8(mine);
+  if (utf8 && !base.format.utf8) to_utf8(base.lines);
+  if (utf8 && !theirs.format.utf8) to_utf8(theirs.lines);
+  DiskMerge merge = merge_lines(base.lines, mine, theirs.lines);
+  // Without the file as it was read, every entry here counts as added: nothing is lost, but
+  // the user is asked first.
+  if (state.known && !state.bytes_kept && merge.clashes.empty() && merge.kept_added > 0)
+    merge.clashes.push_back(mine.empty() ? std::string() : mine.front());
+  merge.sort = state.sorted_here;
+  const bool bom = theirs.format.utf8 ? theirs.format.bom : utf8 && directory_format().bom;
+  if (bom) merge.bytes += kBom;
+  for (const std::string& line : merge.lines) (merge.bytes += line) += theirs.format.crlf ? "\r\n" : "\n";
+  return merge;
+}

@@ -1,0 +1,22 @@
+#include "directory/directory_place.h"
+
+#include "platform/user_places.h"
+
+namespace {
+std::string loaded_path = kDirectoryFileName;
+}
+
+std::string default_directory_file() {
+  if (path_exists(kDirectoryFileName)) return kDirectoryFileName;
+  const std::string folder = user_data_folder();
+  return folder.empty() ? kDirectoryFileName : folder + "/" + kDirectoryFileName;
+}
+
+const std::string& directory_file_path() { return loaded_path; }
+
+void set_directory_file_path(std::string path) { loaded_path = std::move(path); }
+
+std::string directory_file_note() {
+  if (loaded_path == kDirectoryFileName) return {};
+  return shown_path(loaded_path);
+}

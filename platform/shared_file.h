@@ -1,0 +1,32 @@
+#pragma once
+// Programs that use one file at the same time (two dialers on one directory, an import
+// while a dialer has it open). A hidden lock file beside it, ".<name>.lock", carries two
+// record locks: a shared one on its first byte by every program that has the file open,
+// and an exclusive one on its second byte while one of them checks and writes the file.
+// The locks go with the process, so a program that was killed holds none.
+#include <string>
+#include <sys/types.h>
+
+// Says that this process has the file open, until shared_file_leave(). Quietly does
+// nothing where no lock file can be made (a folder the user cannot write).
+void shared_file_join(const std::string& path);
+// Gives the file up; the last program to leave removes the lock file.
+void shared_file_leave();
+
+// Another process that has the file open (its id), or 0 when none is known.
+pid_t shared_file_other_user(const std::string& path);
+// The name of the program running as that process ("telvanto"), or "" when unknown.
+std::string process_name(pid_t pid);
+
+// Holds the turn to check and write the file for as long as it lives; waits a few seconds
+// at most for another program's turn to end, then goes ahead without it.
+class SharedFileTurn {
+ public:
+  explicit SharedFileTurn(const std::string& path);
+  ~SharedFileTurn();
+  SharedFileTurn(const SharedFileTurn&) = delete;
+  SharedFileTurn& operator=(const SharedFileTurn&) = delete;
+
+ private:
+  bool held_ = false;
+};

@@ -1,0 +1,192 @@
+// Two programs on one directory: two dialers in one folder, and an import while a dialer
+// has the directory open. A save takes in what the other saved and keeps its own changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/fixtures.h"
+#include "tests/e2e/keys.h"
+#include "tests/e2e/telvanto_screen.h"
+#include "tests/e2e/terminal_session.h"
+
+namespace {
+
+const Box kClashMenu = {10, 28,
+                        {"< Changed Here And There >", "Keep both versions", "Save mine over it", "Do not save now",
+                         "< Choose One >"},
+                        1};
+
+struct Folder {
+  ScratchFolder folder;
+  std::vector<std::string> entries = people(3);
+  Folder() {
+    write_file(folder / "telvanto.dir", directory_text(entries));
+    write_config(folder / "tvconfig.dat", distinct_theme());
+  }
+  std::string file() const { return read_file(folder / "telvanto.dir"); }
+};
+
+std::string open_twice_text(const TerminalSession& other) {
+  return "telvanto (process " + std::to_string(other.pid()) + ") has telvanto.dir open too.";
+}
+
+// The editor is open when the cursor shows.
+testing::AssertionResult edit_and_keep(TerminalSession& s, std::string_view key, std::string_view typed) {
+  s.send(key);
+  if (!s.wait_for([&] { return s.cursor_visible(); })) return testing::AssertionFailure() << s.screen_dump();
+  s.send(typed);
+  s.send(key::kEnter);
+  if (!s.wait_for_text("Yes, Keep Changes")) return testing::AssertionFailure() << s.screen_dump();
+  s.send(key::kEnter);
+  if (!s.wait_for_text_gone("Yes, Keep Changes")) return testing::AssertionFailure() << s.screen_dump();
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult saved_with_f9(TerminalSession& s) {
+  s.send(key::kF9);
+  if (!s.wait_for_text("Saving Changes To File")) return testing::AssertionFailure() << s.screen_dump();
+  if (!s.wait_for_text_gone("Saving Changes To File")) return testing::AssertionFailure() << s.screen_dump();
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult notice_closed(TerminalSession& s, std::string_view title) {
+  if (!s.wait_for_text(title)) return testing::AssertionFailure() << "no " << title << "\n" << s.screen_dump();
+  s.send(key::kEnter);
+  if (!s.wait_for_text_gone(title)) return testing::AssertionFailure() << s.screen_dump();
+  return testing::AssertionSuccess();
+}
+
+TEST(TwoWriters, TwoDialersInOneFolderKeepBothNewEntries) {
+  Folder f;
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  TerminalSession b(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(b)) << b.screen_dump();
+  const bool told = b.wait_for_text("< Directory Open Twice >");
+  EXPECT_TRUE(told) << b.screen_dump();
+  EXPECT_TRUE(b.contains(open_twice_text(a))) << b.screen_dump();
+  if (told) {
+    ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+  }
+
+  const std::string xena = "Xanadu, Xena                555-0170";
+  const std::string yves = "Yarrow, Yves                555-0171";
+  ASSERT_TRUE(edit_and_keep(a, key::kF3, xena));  // before the first entry
+  ASSERT_TRUE(saved_with_f9(a));
+  ASSERT_EQ(f.file(), directory_text({xena, f.entries[0], f.entries[1], f.entries[2]}));
+
+  b.send(std::string(key::kDown) + std::string(key::kDown) + std::string(key::kDown));
+  ASSERT_TRUE(edit_and_keep(b, key::kF3, yves));  // after the last
+  ASSERT_TRUE(saved_with_f9(b));
+  EXPECT_EQ(f.file(), directory_text({xena, f.entries[0], f.entries[1], f.entries[2], yves}));
+  ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Taken in from there: 1 entry added, 0 entries deleted or changed.")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Kept from here on top: 1 entry added, 0 entries deleted or changed.")) << b.screen_dump();
+  ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+  EXPECT_EQ(b.row_text(screen_row(0)), padded(xena)) << "the other's entry shows here now";
+
+  EXPECT_TRUE(quit_through_exit_menu(b)) << "saved: no question";
+  EXPECT_TRUE(quit_through_exit_menu(a));
+  EXPECT_FALSE(std::filesystem::exists(f.folder / ".telvanto.dir.lock")) << "the last one out removes the lock file";
+}
+
+TEST(TwoWriters, AnImportWhileADialerIsOpenIsTakenInByItsNextSave) {
+  Folder f;
+  write_file(f.folder / "card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quillon;Quentin\r\nFN:Quentin Quillon\r\n"
+                                    "TEL:555-0180\r\nEND:VCARD\r\n");
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  const std::string zed = "Zimmer, Zed                 555-0190";
+  ASSERT_TRUE(edit_and_keep(a, key::kF3, zed));
+
+  TerminalSession import(telvanto_options(f.folder, {"--import", "card.vcf"}));
+  ASSERT_TRUE(exited_with(import, 0));
+  EXPECT_NE(import.raw_output().find("telvanto (process " + std::to_string(a.pid()) +
+                                     ") has telvanto.dir open: it takes these entries in when it saves next"),
+            std::string::npos)
+      << import.raw_output();
+  const std::string imported = f.file();
+  ASSERT_NE(imported.find("Quillon"), std::string::npos) << imported;
+
+  ASSERT_TRUE(saved_with_f9(a));
+  EXPECT_EQ(f.file(), zed + "\n" + imported) << "the import stays, the dialer's entry is added";
+  ASSERT_TRUE(notice_closed(a, "< Merged With The File >"));
+  EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
+// Both dialers change the same entry: the second save asks.
+TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
+  const struct {
+    const char* answer;
+    int choice;
+    bool saved;
+  } cases[] = {{"Keep both versions", 1, true}, {"Save mine over it", 2, true}, {"Do not save now", 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Folder f;
+    TerminalSession a(telvanto_options(f.folder));
+    ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+    TerminalSession b(telvanto_options(f.folder));
+    ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+
+    ASSERT_TRUE(edit_and_keep(a, key::kF2, std::string(key::kEnd) + " home"));
+    ASSERT_TRUE(saved_with_f9(a));
+    const std::string home = f.entries[0] + " home";
+    const std::string work = f.entries[0] + " work";
+    const std::string after_a = directory_text({home, f.entries[1], f.entries[2]});
+    ASSERT_EQ(f.file(), after_a);
+
+    ASSERT_TRUE(edit_and_keep(b, key::kF2, std::string(key::kEnd) + " work"));
+    b.send(key::kF9);
+    ASSERT_TRUE(b.wait_for_text("< Changed On Disk >")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("\"" + f.entries[0] + "\".")) << b.screen_dump();
+    ASSERT_TRUE(notice_closed(b, "< Changed On Disk >"));
+    ASSERT_TRUE(wait_for_box(b, kClashMenu)) << b.screen_dump();
+    for (int i = 1; i < c.choice; ++i) b.send(key::kDown);
+    b.send(key::kEnter);
+    ASSERT_TRUE(b.wait_for_text_gone("Changed Here And There")) << b.screen_dump();
+    std::string expected = after_a;
+    if (c.choice == 1) {
+      ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+      expected = directory_text({work, home, f.entries[1], f.entries[2]});
+    } else if (c.choice == 2) {
+      ASSERT_TRUE(b.wait_for_text("Saving Changes To File")) << b.screen_dump();
+      ASSERT_TRUE(b.wait_for_text_gone("Saving Changes To File")) << b.screen_dump();
+      expected = directory_text({work, f.entries[1], f.entries[2]});
+    }
+    EXPECT_EQ(f.file(), expected);
+    if (c.saved) {
+      EXPECT_TRUE(quit_through_exit_menu(b));
+    } else {
+      EXPECT_TRUE(forget_the_change_on_exit(b)) << "not saved: the change is still there";
+      EXPECT_TRUE(exited_with(b, 0));
+    }
+    EXPECT_TRUE(quit_through_exit_menu(a));
+  }
+}
+
+// A directory sorted here stays sorted when the other's entries come in.
+TEST(TwoWriters, ASortHereSurvivesTheMerge) {
+  Folder f;
+  const std::vector<std::string> unsorted = {f.entries[2], f.entries[0], f.entries[1]};
+  write_file(f.folder / "telvanto.dir", directory_text(unsorted));
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  TerminalSession b(telvanto_options(f.folder));
+  ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+  b.send(key::kF8);
+  ASSERT_TRUE(b.wait_for([&] { return b.row_text(screen_row(0)) == padded(f.entries[0]); })) << b.screen_dump();
+
+  const std::string bea = "Bakerly, Bea                555-0160";
+  ASSERT_TRUE(edit_and_keep(a, key::kF3, bea));
+  ASSERT_TRUE(saved_with_f9(a));
+  ASSERT_TRUE(saved_with_f9(b));
+  EXPECT_EQ(f.file(), directory_text({f.entries[0], bea, f.entries[1], f.entries[2]}));
+  ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+  EXPECT_TRUE(quit_through_exit_menu(b));
+  EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
+}  // namespace
