@@ -23,15 +23,23 @@ bool begins_with_vcard(std::string_view text) {
 
 }  // namespace
 
-ContactsRead read_contacts(std::string_view text) {
+void cut_field(std::string& text, std::size_t most) {
+  if (text.size() <= most) return;
+  std::size_t end = most;
+  // Back to the first byte of the character the cut would split.
+  for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++back) --end;
+  text.resize(end);
+}
+
+ContactsRead read_contacts(std::string_view text, const ContactSink& sink) {
   std::string converted;
   if (utf16_to_utf8(text, converted)) text = converted;
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {.ok = false, .error = "the file is empty", .contacts = {}};
   // A vCard says in each value which character set it uses; a CSV file says nothing.
-  if (begins_with_vcard(text)) return read_vcards(text);
+  if (begins_with_vcard(text)) return read_vcards(text, sink);
   const std::string csv = to_utf8(text);
-  if (looks_like_contacts_csv(csv)) return read_csv_contacts(csv);
+  if (looks_like_contacts_csv(csv)) return read_csv_contacts(csv, sink);
   return {.ok = false,
           .error = "neither a vCard file nor CSV whose header line names a phone column",
           .contacts = {}};

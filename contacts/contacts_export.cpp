@@ -11,12 +11,14 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
+#include "platform/printable_text.h"
 
 namespace {
 
 constexpr std::size_t kFoldAt = 75;  // octets per vCard line before it is folded
 
-void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+// File names and what files hold reach the terminal escaped, never as control sequences.
+void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
 // An entry's number for address books: with a home region the first number found on the
 // line, as a tel: URI in international form and for people ("+1 617-555-0100"); else the
@@ -101,7 +103,7 @@ std::string directory_as_vcards() {
   std::string out;
   for_each_entry([&](const std::string& name, const ExportedNumber& number, const std::string& text) {
     out += "BEGIN:VCARD\r\nVERSION:4.0\r\n";
-    append_folded(out, "FN:" + vcard_text(name));
+    append_folded(out, "FN:" + vcard_text(printable_text(name)));
     if (!number.uri.empty()) append_folded(out, "TEL;VALUE=uri:" + number.uri);
     append_folded(out, "NOTE:" + vcard_text(text));
     out += "END:VCARD\r\n";
@@ -112,7 +114,7 @@ std::string directory_as_vcards() {
 std::string directory_as_csv() {
   std::string out = "Name,Phone,Note\r\n";
   for_each_entry([&](const std::string& name, const ExportedNumber& number, const std::string& text) {
-    out += csv_field(name) + "," + csv_field(number.for_people) + "," + csv_field(text) + "\r\n";
+    out += csv_field(printable_text(name)) + "," + csv_field(number.for_people) + "," + csv_field(text) + "\r\n";
   });
   return out;
 }

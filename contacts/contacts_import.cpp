@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
+#include "platform/printable_text.h"
 #include "platform/shared_file.h"
 #include "platform/user_places.h"
 
@@ -26,7 +28,8 @@ struct Tally {
   int did_not_fit = 0;        // numbers
 };
 
-void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", text.c_str()); }
+// File names and what files hold reach the terminal escaped, never as control sequences.
+void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
 std::unordered_set<std::string> identities_in_directory() {
   std::unordered_set<std::string> identities;
@@ -43,32 +46,28 @@ std::vector<ContactEntry> entries_of(const Contact& contact) {
   return entries;
 }
 
-void add_contacts(const std::vector<Contact>& contacts, Tally& tally) {
-  std::unordered_set<std::string> identities = identities_in_directory();
-  identities.reserve(identities.size() + contacts.size());
-  for (const Contact& contact : contacts) {
-    bool any_number = false;
-    for (const ContactEntry& entry : entries_of(contact)) {
-      if (entry.problem == EntryProblem::no_number) continue;
-      any_number = true;
-      if (entry.problem == EntryProblem::number_too_long) {
-        ++tally.number_too_long;
-        continue;
-      }
-      const std::string_view text(entry.text.data(), entry.text.size());
-      std::string identity = entry_identity(text);
-      if (identities.contains(identity)) {
-        ++tally.already_there;
-      } else if (insert_entry(directory().entry_count, entry.text.data())) {
-        entry_set_original(*directory().entries.back(), entry.original);
-        identities.insert(std::move(identity));
-        ++tally.added;
-      } else {
-        ++tally.did_not_fit;
-      }
+void add_contact(const Contact& contact, std::unordered_set<std::string>& identities, Tally& tally) {
+  bool any_number = false;
+  for (const ContactEntry& entry : entries_of(contact)) {
+    if (entry.problem == EntryProblem::no_number) continue;
+    any_number = true;
+    if (entry.problem == EntryProblem::number_too_long) {
+      ++tally.number_too_long;
+      continue;
     }
-    if (!any_number) ++tally.without_number;
+    const std::string_view text(entry.text.data(), entry.text.size());
+    std::string identity = entry_identity(text);
+    if (identities.contains(identity)) {
+      ++tally.already_there;
+    } else if (insert_entry(directory().entry_count, entry.text.data())) {
+      entry_set_original(*directory().entries.back(), entry.original);
+      identities.insert(std::move(identity));
+      ++tally.added;
+    } else {
+      ++tally.did_not_fit;
+    }
   }
+  if (!any_number) ++tally.without_number;
 }
 
 std::string plural(int count, const char* one, const char* many) {
@@ -102,18 +101,15 @@ void tell_open_dialer(const std::string& path, const Tally& tally) {
       " open: it takes these entries in when it saves next");
 }
 
-}  // namespace
+std::string input_name(const char* file) { return std::strcmp(file, "-") == 0 ? "standard input" : file; }
 
-int import_contacts(const char* file) {
+// The directory is read first, then each contact is added as it is read: the contacts are
+// never all held at once. Only a complete read is saved.
+int import_into_directory(const char* file) {
   std::string error;
-  const std::optional<std::string> content = read_command_input(file, error);
+  std::optional<std::string> content = read_command_input(file, error);
   if (!content) {
     say("cannot read " + error);
-    return 1;
-  }
-  const ContactsRead read = read_contacts(*content);
-  if (!read.ok) {
-    say("cannot import " + std::string(std::strcmp(file, "-") == 0 ? "standard input" : file) + ": " + read.error);
     return 1;
   }
   const std::string path = default_directory_file();
@@ -143,7 +139,14 @@ int import_contacts(const char* file) {
     return 1;
   }
   Tally tally;
-  add_contacts(read.contacts, tally);
+  std::unordered_set<std::string> identities = identities_in_directory();
+  const ContactsRead read =
+      read_contacts(*content, [&](const Contact& contact) { add_contact(contact, identities, tally); });
+  content.reset();
+  if (!read.ok) {
+    say("cannot import " + input_name(file) + ": " + read.error);
+    return 1;
+  }
   if (tally.added > 0) {
     const SaveReport saved = write_directory_file(path.c_str());
     if (!saved.ok) {
@@ -153,6 +156,20 @@ int import_contacts(const char* file) {
   }
   say(summary(tally, shown));
   tell_open_dialer(path, tally);
-  directory_clear();
   return tally.did_not_fit > 0 ? 3 : 0;
+}
+
+}  // namespace
+
+int import_contacts(const char* file) {
+  int code = 1;
+  try {
+    code = import_into_directory(file);
+  } catch (const std::bad_alloc&) {
+    directory_clear();
+    say("not enough memory to import " + input_name(file) + ": nothing was imported");
+    return 1;
+  }
+  directory_clear();
+  return code;
 }

@@ -43,6 +43,21 @@ struct RecordReader {
   int line = 1;
   std::string error;
 
+  // Keeps a byte of the current field while it and the record are within their bounds;
+  // the rest of a field that long is scanned for its end and dropped.
+  static void add_byte(Record& record, char ch) {
+    if (record.back().size() < kMostFieldBytes + 1) record.back() += ch;
+  }
+  static void new_field(Record& record) {
+    cut_field(record.back());
+    if (record.size() < kMostRecordFields) record.emplace_back();
+    else record.back().clear();  // fields past the bound are dropped
+  }
+  static Record& finished(Record& record) {
+    cut_field(record.back());
+    return record;
+  }
+
   // The next record; nullopt at the end of the text or on an unterminated quote (error set).
   std::optional<Record> next() {
     if (pos >= text.size()) return std::nullopt;
@@ -53,30 +68,30 @@ struct RecordReader {
       const char ch = text[pos++];
       if (quoted) {
         if (ch == '"' && pos < text.size() && text[pos] == '"') {
-          record.back() += '"';
+          add_byte(record, '"');
           ++pos;
         } else if (ch == '"') {
           quoted = false;
         } else {
           if (ch == '\n') ++line;
-          record.back() += ch;
+          add_byte(record, ch);
         }
       } else if (ch == '"' && record.back().empty()) {
         quoted = true;
       } else if (ch == separator) {
-        record.emplace_back();
+        new_field(record);
       } else if (ch == '\n') {
         ++line;
-        return record;
+        return std::move(finished(record));
       } else if (ch != '\r' || (pos < text.size() && text[pos] != '\n')) {
-        record.back() += ch;
+        add_byte(record, ch);
       }
     }
     if (quoted) {
       error = "line " + std::to_string(start_line) + ": a quoted field is not closed";
       return std::nullopt;
     }
-    return record;
+    return std::move(finished(record));
   }
 };
 
@@ -277,7 +292,7 @@ bool looks_like_contacts_csv(std::string_view text) {
   return header && !columns_of(*header).phones.empty();
 }
 
-ContactsRead read_csv_contacts(std::string_view text) {
+ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink) {
   RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
   const std::optional<Record> header = reader.next();
   if (!header) return {.ok = false, .error = reader.error.empty() ? "no header line" : reader.error, .contacts = {}};
@@ -285,7 +300,10 @@ ContactsRead read_csv_contacts(std::string_view text) {
   if (columns.phones.empty()) return {.ok = false, .error = "the header names no phone column", .contacts = {}};
   ContactsRead result;
   while (const std::optional<Record> record = reader.next()) {
-    if (!is_blank(*record)) result.contacts.push_back(contact_of(*record, columns));
+    if (is_blank(*record)) continue;
+    Contact contact = contact_of(*record, columns);
+    if (sink) sink(contact);
+    else result.contacts.push_back(std::move(contact));
   }
   if (!reader.error.empty()) return {.ok = false, .error = reader.error, .contacts = {}};
   result.ok = true;

@@ -13,4 +13,5 @@ bool looks_like_contacts_csv(std::string_view text);
 // value may hold several numbers split by " ::: "). Fields may be quoted, with commas,
 // doubled quotes and line breaks inside. Commas, semicolons or tabs separate the fields,
 // whichever the header uses most.
-ContactsRead read_csv_contacts(std::string_view text);
+// Fields are cut to kMostFieldBytes, records to kMostRecordFields fields.
+ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink = {});

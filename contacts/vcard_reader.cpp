@@ -291,7 +291,7 @@ ContactsRead parse_error(int line, std::string message) {
 
 }  // namespace
 
-ContactsRead read_vcards(std::string_view text) {
+ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
   ContactsRead result;
   PhysicalLines lines{text};
   std::optional<Card> card;
@@ -299,20 +299,27 @@ ContactsRead read_vcards(std::string_view text) {
   int depth = 0;  // cards inside the card (a 2.1 AGENT) are not contacts of their own
   for (std::string_view physical; lines.next(physical);) {
     const int line_number = lines.number;
-    std::string line(physical);
+    // A line folded millions of times is kept only as long as a field is read.
+    std::string line(physical.substr(0, kMostFieldBytes + 1));
     while (lines.next_is_continuation()) {
       lines.next(physical);
-      line.append(physical.substr(1));
+      if (line.size() <= kMostFieldBytes) line.append(physical.substr(1, kMostFieldBytes + 1 - line.size()));
     }
+    cut_field(line);
     if (trimmed(line).empty()) continue;
     std::optional<Property> property = parse_property(line);
     if (!property) continue;  // not a property: a stray line between cards
     // A quoted-printable value goes on after a soft line break: a '=' at the line's end.
     if (property->quoted_printable()) {
-      while (!property->value.empty() && property->value.back() == '=' && lines.next(physical)) {
-        property->value.pop_back();
-        property->value.append(physical);
+      std::string& value = property->value;
+      bool soft_break = !value.empty() && value.back() == '=';
+      if (soft_break) value.pop_back();
+      while (soft_break && lines.next(physical)) {
+        soft_break = !physical.empty() && physical.back() == '=';
+        if (soft_break) physical.remove_suffix(1);
+        if (value.size() <= kMostFieldBytes) value.append(physical.substr(0, kMostFieldBytes + 1 - value.size()));
       }
+      cut_field(value);
     }
     const std::string value = lowercase(trimmed(property->value));
     if (property->name == "begin" && value == "vcard") {
@@ -323,7 +330,9 @@ ContactsRead read_vcards(std::string_view text) {
     } else if (property->name == "end" && value == "vcard") {
       if (depth == 0) return parse_error(line_number, "END:VCARD without BEGIN:VCARD");
       if (--depth == 0) {
-        result.contacts.push_back(card->contact());
+        Contact contact = card->contact();
+        if (sink) sink(contact);
+        else result.contacts.push_back(std::move(contact));
         card.reset();
       }
     } else if (card && depth == 1) {

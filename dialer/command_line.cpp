@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/printable_text.h"
+
 namespace {
 
 // An option and whether it takes a value (as the next argument or after '=').
@@ -114,7 +116,7 @@ int command_line_answer(const CommandLine& command_line) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     case CommandAction::usage_error:
       std::fprintf(stderr, "telvanto: %s\nTry 'telvanto --help' for more information.\n",
-                   command_line.error.c_str());
+                   printable_text(command_line.error).c_str());
       return 2;
     case CommandAction::run:
     case CommandAction::import_contacts:

@@ -5,7 +5,9 @@
 
 #include "directory/directory_file.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "platform/pump.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -17,10 +19,32 @@ const char* const printer_error_box[] = {"< ERROR DETECTED >",
                                          "<Press any key...>",
                                          nullptr};
 
+const char* const printing_box[] = {"< Printing >", " ", "  The directory is on its way to the printer.  ", " ",
+                                     "<Esc cancels>", nullptr};
+
 namespace {
 
 constexpr PrinterPort kPlatformPrinter{printer_status, printer_print};
 PrinterPort port = kPlatformPrinter;
+bool cancelled = false;  // Esc while the printer or queue was waited for
+
+// The printing box stays while the printer or the queue is waited for.
+class PrintingBox {
+ public:
+  PrintingBox() : box_(message_box(10, 15, printing_box)) {
+    cancelled = false;
+    printer_set_wait_check(printing_goes_on);
+  }
+  ~PrintingBox() {
+    printer_set_wait_check(nullptr);
+    close_box(std::move(box_));
+  }
+  PrintingBox(const PrintingBox&) = delete;
+  PrintingBox& operator=(const PrintingBox&) = delete;
+
+ private:
+  RegionHandle box_;
+};
 
 }  // namespace
 
@@ -47,9 +71,25 @@ void append_printed_entry(std::string& job, const DirectoryLine& entry, bool utf
 
 }  // namespace
 
+bool printing_goes_on() {
+  pump_keyboard_query();  // also where a hang-up or a signal to end is taken, unsaved work saved
+  while (keyboard_has_key()) {
+    if (keyboard_take_key().ascii == 27) {
+      cancelled = true;
+      return false;
+    }
+  }
+  return true;
+}
+
 int check_printer() {
-  if (printer_ready(port.status())) return 0;
-  show_printer_error();
+  std::uint8_t status = 0;
+  {
+    const PrintingBox box;
+    status = port.status();
+  }
+  if (printer_ready(status)) return 0;
+  if (!cancelled) show_printer_error();
   return 1;
 }
 
@@ -59,9 +99,14 @@ bool print_lines(const std::vector<std::unique_ptr<DirectoryLine>>& entries) {
   std::string job;
   job.reserve(entries.size() * (kLineWidth + 1));
   for (const auto& entry : entries) append_printed_entry(job, *entry, utf8);
-  if (port.print(job)) return true;
-  // The printer or queue went away after its check, or refused the job.
-  show_printer_error();
+  bool sent = false;
+  {
+    const PrintingBox box;
+    sent = port.print(job);
+  }
+  if (sent) return true;
+  // The printer or queue went away after its check, refused the job or stalled.
+  if (!cancelled) show_printer_error();
   return false;
 }
 

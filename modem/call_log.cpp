@@ -1,6 +1,7 @@
 #include "modem/call_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
 #include "platform/key_services.h"
+#include "platform/link_rule.h"
 #include "platform/write_all.h"
 #include "tui/input.h"
 #include "tui/menus.h"
@@ -61,17 +63,36 @@ class LogFile {
 
 std::string log_path = kCallLogFile;
 
+// Opens a regular file only, never waiting: a FIFO or a device at the log's name must not
+// block the call timer in open. The links are already resolved, so none is followed here.
+int open_regular(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 // Appends to the log; creates it only when it does not exist, so a log that cannot be
-// opened is never emptied.
-int open_log() {
-  const int fd = ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+// opened is never emptied. Links are followed as the directory file's are: never another
+// user's link in a shared sticky folder (a planted link at telvanto.log would get the
+// record appended to its target), never a link to nothing.
+int open_log(std::string& path) {
+  const ResolvedPath resolved = resolve_links_as_kernel_would(log_path);
+  if (!resolved.refusal.empty()) return -1;
+  path = resolved.path;
+  const int fd = open_regular(path, O_WRONLY | O_APPEND);
   if (fd >= 0 || errno != ENOENT) return fd;
-  return ::open(log_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
 }
 
 // A log written with CR LF line ends goes on with them; a new one gets LF.
-std::string_view line_end_of_log() {
-  const int fd = ::open(log_path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string_view line_end_of_log(const std::string& path) {
+  const int fd = open_regular(path, O_RDONLY);
   if (fd < 0) return "\n";
   std::array<char, 512> head{};
   const ssize_t n = ::read(fd, head.data(), head.size());
@@ -181,12 +202,13 @@ int call_log(std::string_view name, std::string_view digits, LogEncoding encodin
 }
 
 int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits) {
-  const std::string_view line_end = line_end_of_log();
-  LogFile log(open_log());
+  std::string path;
+  LogFile log(open_log(path));
   if (!log.is_open()) {
     report_unwritable_log();
     return -1;
   }
+  const std::string_view line_end = line_end_of_log(path);
   RegionHandle box = message_box(kBoxRow, kBoxColumn, time_log_box);
   const std::string date_line = date_text(read_date());
   write_at(6, kLeftColumn, date_line);

@@ -39,8 +39,12 @@ std::string running_program_folder() {
   return slash == std::string_view::npos ? std::string() : std::string(full.substr(0, slash + 1));
 }
 
+// Beside the running program first, then PATH. The current directory only where PATH names
+// it (an empty entry or "."): a program planted in a shared folder must not run unasked.
 std::vector<std::string> search_folders() {
-  std::vector<std::string> folders{"."};
+  std::vector<std::string> folders;
+  const std::string beside = running_program_folder();
+  if (!beside.empty()) folders.push_back(beside);
   const char* path = std::getenv("PATH");
   std::string_view rest = path != nullptr ? path : "";
   while (path != nullptr) {
@@ -49,8 +53,6 @@ std::vector<std::string> search_folders() {
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);
   }
-  const std::string beside = running_program_folder();
-  if (!beside.empty()) folders.push_back(beside);
   return folders;
 }
 

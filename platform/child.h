@@ -1,7 +1,7 @@
 #pragma once
 // Starting another program and waiting for it, as DOS's program-start service did: the
-// name is looked for in the current directory, then in each directory of PATH, then beside
-// the running program. It runs directly, never through a shell, with no arguments, and has
+// name is looked for beside the running program, then in each directory of PATH (the
+// current directory only where PATH names it). It runs directly, never through a shell, with no arguments, and has
 // the terminal to itself until it ends.
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/link_rule.h"
 #include "platform/temp_file.h"
 #include "platform/write_all.h"
 
@@ -65,21 +66,6 @@ std::string file_name_of(const std::string& path) {
   return path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// The file a chain of symbolic links ends at (which need not exist yet). Every link a save
-// follows is followed here.
-std::string resolve_links(std::string path) {
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-    std::array<char, 4096> target;
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<std::size_t>(n) == target.size()) return path;
-    const std::string link(target.data(), static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : parent_folder(path) + "/" + link;
-  }
-  return path;
-}
-
 mode_t new_file_mode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -121,7 +107,8 @@ int reserve_room(int fd, off_t old_size, std::size_t size) {
 
 // Written where it is, flushed and read back; any failure is reported.
 FileReplaceResult write_in_place(const std::string& name, const std::string& target, std::string_view content) {
-  FileDescriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // The links were resolved already: one that appears at the end of the chain now is refused.
+  FileDescriptor file(::open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   if (file.fd < 0) return failed("cannot write " + name + ": " + error_text());
   struct stat info {};
   if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return failed(name + " is not a regular file");
@@ -148,7 +135,9 @@ void keep_owner(int fd, const struct stat& old) {
 
 FileReplaceResult file_replace(const std::string& path, std::string_view content) {
   const std::string& name = path;
-  const std::string target = resolve_links(path);
+  const ResolvedPath resolved = resolve_links_as_kernel_would(path);
+  if (!resolved.refusal.empty()) return failed(resolved.refusal);
+  const std::string& target = resolved.path;
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return failed(name + ": " + error_text());

@@ -12,6 +12,9 @@ struct FileReplaceResult {
 // Gives the file at `path` the content `content`:
 // - a symbolic link stays a link, and the file it names (at the end of a chain) gets the
 //   content; a path that does not exist yet becomes a new file with 0666 less the umask;
+// - a link is followed only where the kernel's protected-links rule would follow it: not in
+//   a sticky folder that anyone may write to, unless the saver or the folder's owner owns
+//   the link; a link to nothing is refused, never made into a new file;
 // - as a rule a new temporary file beside the old one is written, flushed and renamed over
 //   it, so the file is at every moment the old content or the new one, never a mix; the
 //   temporary files that saves killed in mid-write left are removed first;

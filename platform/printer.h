@@ -17,3 +17,9 @@ std::uint8_t printer_status();
 // Hands the bytes to the printer as one job, unchanged: appended to a file, written to a
 // device, or submitted as one plain-text job. False when it could not be handed over.
 bool printer_print(std::string_view job);
+
+// Asking the queue and sending a job run in a helper process: each answer of the print
+// service, and each write, is waited for 10 s at most (a queue that does not answer times
+// out, 0x09). While waiting, `go_on` is called about every 50 ms; false cancels (the status
+// then times out, the job is not sent). nullptr: nothing to ask.
+void printer_set_wait_check(bool (*go_on)());

@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
+#include "platform/printer_child.h"
 #include "platform/printer_status.h"
 
 namespace {
 
 constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kCannotWrite = kPrinterNotBusy | kPrinterIoError;
+constexpr std::size_t kWriteStep = 4096;
 
 // Closes the descriptor it holds.
 class FileDescriptor {
@@ -72,16 +75,19 @@ std::uint8_t printer_file_status(std::string_view path_text) {
 bool printer_file_print(std::string_view path_text, std::string_view job) {
   const std::string path(path_text);
   // Opened without waiting: a FIFO whose reader went away since the status check would
-  // block the open for ever. The writes then wait as usual for a slow reader or device.
+  // block the open for ever. The writes then wait for a slow reader or device, as long as
+  // each step makes progress.
   const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (!fd.valid()) return false;
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
+  // In steps, each reported: a reader or device that stops taking bytes is seen to stall.
   while (!job.empty()) {
-    const ssize_t written = ::write(fd.get(), job.data(), job.size());
+    const ssize_t written = ::write(fd.get(), job.data(), std::min(job.size(), kWriteStep));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     job.remove_prefix(static_cast<std::size_t>(written));
+    printer_child_progress();
   }
   return true;
 }

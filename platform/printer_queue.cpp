@@ -3,10 +3,12 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#include "platform/printer_child.h"
 #include "platform/printer_status.h"
 
 namespace {
@@ -16,6 +18,7 @@ constexpr std::uint8_t kStopped = kPrinterNotBusy;
 constexpr std::uint8_t kRefusing = kPrinterNotBusy | kPrinterIoError;
 constexpr std::uint8_t kNoQueue = kPrinterIoError | kPrinterTimeOut;
 constexpr const char* kJobTitle = "Telvanto directory";
+constexpr std::size_t kWriteStep = 64 * 1024;
 
 // The CUPS library drags some thirty libraries in with it (TLS, Kerberos, D-Bus), which
 // would cost every start of the program milliseconds and megabytes for a service most
@@ -84,14 +87,21 @@ std::uint8_t printer_queue_status() {
 bool printer_queue_print(std::string_view job) {
   const DestHandle dest = default_queue();
   if (!dest) return false;
+  printer_child_progress();
   const Cups& c = *cups();
   const int id = c.create_job(CUPS_HTTP_DEFAULT, dest->name, kJobTitle, 0, nullptr);
   if (id == 0) return false;
+  printer_child_progress();
   if (c.start_document(CUPS_HTTP_DEFAULT, dest->name, id, kJobTitle, CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE)
     return false;
-  if (!job.empty() && c.write_request_data(CUPS_HTTP_DEFAULT, job.data(), job.size()) != HTTP_STATUS_CONTINUE) {
-    c.finish_document(CUPS_HTTP_DEFAULT, dest->name);
-    return false;
+  printer_child_progress();
+  // In steps, each reported, so a server that stops reading is seen to stall.
+  for (std::string_view rest = job; !rest.empty(); rest.remove_prefix(std::min(rest.size(), kWriteStep))) {
+    if (c.write_request_data(CUPS_HTTP_DEFAULT, rest.data(), std::min(rest.size(), kWriteStep)) != HTTP_STATUS_CONTINUE) {
+      c.finish_document(CUPS_HTTP_DEFAULT, dest->name);
+      return false;
+    }
+    printer_child_progress();
   }
   return c.finish_document(CUPS_HTTP_DEFAULT, dest->name) == IPP_STATUS_OK;
 }

@@ -15,22 +15,13 @@ namespace {
 
 constexpr std::string_view kDevPrefix = "/dev/";
 
-// The process id in a lock file: ASCII digits (the usual form) or a 4-byte binary
-// number (the old form); 0 when it holds neither.
 pid_t read_owner(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return 0;
   std::array<char, 32> text{};
   const ssize_t n = ::read(fd, text.data(), text.size() - 1);
   ::close(fd);
-  if (n == 4 && (text[0] < ' ' || text[1] < ' ')) {
-    std::int32_t binary = 0;
-    for (int i = 3; i >= 0; --i) binary = binary << 8 | static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    return binary;
-  }
-  if (n <= 0) return 0;
-  const long pid = std::strtol(text.data(), nullptr, 10);
-  return pid > 0 ? static_cast<pid_t>(pid) : 0;
+  return n <= 0 ? 0 : uucp_lock_owner(std::string_view(text.data(), static_cast<std::size_t>(n)));
 }
 
 bool process_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
@@ -47,6 +38,20 @@ bool create_lock(const std::string& path) {
 }
 
 }  // namespace
+
+pid_t uucp_lock_owner(std::string_view content) {
+  // Four bytes without a line feed are the binary form, even when they look like text:
+  // pid 8224 is "  \0\0".
+  if (content.size() == 4 && content.find('\n') == std::string_view::npos) {
+    std::uint32_t binary = 0;
+    for (std::size_t i = 4; i-- > 0;) binary = binary << 8 | static_cast<unsigned char>(content[i]);
+    const auto pid = static_cast<std::int32_t>(binary);
+    return pid > 0 ? pid : 0;
+  }
+  const std::string text(content.substr(0, content.find('\0')));
+  const long pid = std::strtol(text.c_str(), nullptr, 10);
+  return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
+}
 
 std::string uucp_lock_name(const std::string& device) {
   std::string name = device.starts_with(kDevPrefix) ? device.substr(kDevPrefix.size()) : device;

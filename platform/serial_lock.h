@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 enum class UucpLock {
   taken,        // the file is ours now (a stale one, of a process that is gone, was taken over)
@@ -14,6 +15,10 @@ enum class UucpLock {
 // The lock name of a device: its path below /dev with '/' as '_' ("ttyUSB0", "pts_3").
 // `device` is the path the links resolve to.
 std::string uucp_lock_name(const std::string& device);
+
+// The owner's process id in a lock file's content: ASCII digits, or, in a file of exactly
+// four bytes without a line feed, the old binary form (little-endian); 0 when neither.
+pid_t uucp_lock_owner(std::string_view content);
 
 // Takes folder/LCK..name for this process; on `taken`, lock_path is the file to release.
 UucpLock uucp_lock_take(const std::string& folder, const std::string& name, std::string& lock_path);

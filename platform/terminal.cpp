@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/input_read.h"
 #include "platform/input_watch.h"
 #include "platform/render.h"
 #include "platform/signals.h"
@@ -260,25 +261,6 @@ int open_input() {
   return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-// Everything the terminal has sent. False at the end of input (hang-up).
-bool read_available(std::string& bytes) {
-  char buffer[4096];
-  bool got_any = false;
-  for (;;) {
-    const ssize_t count = ::read(terminal.input, buffer, sizeof buffer);
-    if (count > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(count));
-      got_any = true;
-    } else if (count == 0) {
-      return got_any;  // readable yet empty: the other side has gone
-    } else if (errno == EINTR) {
-      continue;
-    } else {
-      return got_any || errno == EAGAIN || errno == EWOULDBLOCK;  // EIO: hung up
-    }
-  }
-}
-
 // ---- The Host functions
 
 bool can_show(int mode) {
@@ -362,7 +344,7 @@ bool read_input(int timeout_ms, std::string& bytes) {
   input_watch_serve(std::span(fds).subspan(2, watched));
   const pollfd& ready = fds[0];
   if (ready.revents == 0) return true;
-  if ((ready.revents & POLLIN) != 0) return read_available(bytes);
+  if ((ready.revents & POLLIN) != 0) return read_input_burst(terminal.input, bytes);
   return (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 

@@ -45,8 +45,11 @@ std::string dial_of(int k) {
 // The dialer on `entries` with a fake modem on COM1 that has had its init string.
 class ModemDialer {
  public:
-  explicit ModemDialer(std::vector<std::string> entries, int columns = 80) : entries_(std::move(entries)) {
-    start(columns, modem_.path(), {});
+  // `tvconfig_script`, when given, is the tvconfig that F7 runs: a copy of the dialer starts
+  // with the script beside it, where F7 looks first.
+  explicit ModemDialer(std::vector<std::string> entries, int columns = 80, const std::string& tvconfig_script = {})
+      : entries_(std::move(entries)) {
+    start(columns, modem_.path(), {}, tvconfig_script);
   }
   // COM1 is `device`; `as_user` runs the dialer under setpriv with these options.
   ModemDialer(std::vector<std::string> entries, const std::string& device, std::vector<std::string> as_user = {})
@@ -74,7 +77,8 @@ class ModemDialer {
   }
 
  private:
-  void start(int columns, const std::string& device, std::vector<std::string> as_user) {
+  void start(int columns, const std::string& device, std::vector<std::string> as_user,
+             const std::string& tvconfig_script = {}) {
     write_file(folder_ / "telvanto.dir", directory_text(entries_));
     TestConfig config;
     config.init_string = "ATZ";
@@ -83,6 +87,13 @@ class ModemDialer {
     options.columns = columns;
     options.env.emplace_back("TELVANTO_COM1", device);
     options.env.emplace_back("TELVANTO_REDIAL_TRIES", "1");  // each call here is dialed once
+    if (!tvconfig_script.empty()) {
+      std::filesystem::create_directory(folder_ / "bin");
+      std::filesystem::copy_file(TELVANTO_BINARY, folder_ / "bin" / "telvanto");
+      options.argv[0] = (folder_ / "bin" / "telvanto").string();
+      write_file(folder_ / "bin" / "tvconfig", tvconfig_script);
+      std::filesystem::permissions(folder_ / "bin" / "tvconfig", std::filesystem::perms::owner_all);
+    }
     if (!as_user.empty()) {
       ::chmod(folder_.path().c_str(), 0755);  // the other user reads the directory here
       options.argv.insert(options.argv.begin(), as_user.begin(), as_user.end());
@@ -277,9 +288,7 @@ TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
 // F7 and Enter in one read: the Enter was the dialer's before tvconfig had the terminal, and
 // nothing dials when tvconfig (here a script that ends at once) has ended.
 TEST(TypedAhead, AKeyTypedWithF7IsDroppedNotDialedAfterTvconfig) {
-  ModemDialer d(people(3));
-  write_file(d.folder() / "tvconfig", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(d.folder() / "tvconfig", std::filesystem::perms::owner_all);
+  ModemDialer d(people(3), 80, "#!/bin/sh\nexit 0\n");
   ASSERT_TRUE(d.ready()) << d.s().screen_dump();
   d.s().send(std::string(key::kF7) + "\r");
   ASSERT_TRUE(d.modem().wait_for("ATZ" + std::string(37, ' ') + "\rATZ")) << "the modem started again: "

@@ -125,6 +125,82 @@ TEST(Contacts, ImportOfAVanityNumberDialsItsDigits) {
             directory_text({at_column_40("Flowers Direct (work)", "1-800-356-9377 FLOWERS")}));
 }
 
+// A file name or a contact's name that would drive the terminal (OSC 52 sets the clipboard,
+// BEL rings, C1 CSI starts a sequence, U+202E turns the line around) is printed escaped,
+// and exported escaped.
+TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
+  const std::string hostile = "\x1b]52;c;aGk=\x07 \xC2\x9B" "2J \xE2\x80\xAE" "fdp.vcf";
+  const std::string escaped = "\\x1B]52;c;aGk=\\x07 \\u009B2J \\u202Efdp.vcf";
+  const auto raw_free = [](const std::string& out) {
+    for (const char* raw : {"\x1b", "\x07", "\xC2\x9B", "\xE2\x80\xAE"})
+      if (out.find(raw) != std::string::npos) return false;
+    return true;
+  };
+  ScratchFolder folder;
+  write_file(folder / hostile, "not a contacts file\n");
+  const std::string imported = run_to_end(folder, {"--import", hostile}, 1);
+  EXPECT_TRUE(raw_free(imported)) << imported;
+  EXPECT_TRUE(imported.starts_with("telvanto: cannot import " + escaped + ": ")) << imported;
+  const std::string exported = run_to_end(folder, {"--export", "vcard", hostile + ".dir"}, 1);
+  EXPECT_TRUE(raw_free(exported)) << exported;
+  EXPECT_EQ(exported, "telvanto: cannot read " + escaped + ".dir: no such file\r\n");
+  const std::string usage = run_to_end(folder, {"--export=" + hostile}, 2);
+  EXPECT_TRUE(raw_free(usage)) << usage;
+
+  write_file(folder / "telvanto.dir", "\xE2\x80\xAE" "Doe, Jane\x1b[H 555-0104\n");
+  for (const char* format : {"vcard", "csv"}) {
+    SCOPED_TRACE(format);
+    run_to_end(folder, {"--export", format}, 0, folder / "out");
+    const std::string out = read_file(folder / "out");
+    const std::string name = std::string(format) == "vcard" ? "FN:\\\\u202EDoe\\, Jane\\\\x1B[H\r\n" : "\"\\u202EDoe, Jane\\x1B[H\",";
+    EXPECT_NE(out.find(name), std::string::npos) << out;
+  }
+}
+
+// A 64 MB CSV with one quoted name and a 40 MB vCard line folded ten million times import
+// within a 400 MB address space; with too little memory the import ends with exit 1 and a
+// reason, telvanto.dir as it was.
+TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
+#endif
+  ScratchFolder folder;
+  write_file(folder / "one_name.csv", "Name,Phone\n\"" + std::string((64 << 20) - 100, 'x') + "\",555-0101\n");
+  std::string folded = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A";
+  folded.reserve(40 << 20);
+  for (int i = 0; i < 10000000; ++i) folded += "\r\n a";
+  write_file(folder / "folded.vcf", folded + "\r\nTEL:555-0102\r\nEND:VCARD\r\n");
+  folded = {};
+  const std::string original = directory_text({"Zimmer, Ruth   555-0190"});
+  struct Case {
+    const char* file;
+    long address_space;
+    int code;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"one_name.csv", 400000000, 0, "telvanto: added 1 entry to telvanto.dir\r\n"},
+      {"folded.vcf", 400000000, 0, "telvanto: added 1 entry to telvanto.dir\r\n"},
+      {"one_name.csv", 100000000, 1, "telvanto: not enough memory to import one_name.csv: nothing was imported\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " in " + std::to_string(c.address_space) + " bytes");
+    write_file(folder / "telvanto.dir", original);
+    PtyOptions options = telvanto_options(folder, {"--import", c.file});
+    options.argv.insert(options.argv.begin(), {"/usr/bin/prlimit", "--as=" + std::to_string(c.address_space)});
+    TerminalSession s(std::move(options));
+    EXPECT_TRUE(exited_with(s, c.code)) << s.raw_output();
+    EXPECT_EQ(s.raw_output(), c.said);
+    const std::string now = read_file(folder / "telvanto.dir");
+    if (c.code != 0) {
+      EXPECT_EQ(now, original);
+    } else {
+      EXPECT_TRUE(now.starts_with(original)) << now.substr(0, 200);
+      EXPECT_LE(now.size(), original.size() + 81) << "the new entry is one line";
+    }
+  }
+}
+
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
   ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text({"Ann 555-0101"}));

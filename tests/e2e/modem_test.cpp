@@ -153,8 +153,12 @@ TEST(Modem, AfterTheConfigurationProgramTheNewPortGetsTheNewInit) {
   next.com_port = 1;
   next.init_string = "ATZ|ATX3";
   write_config(folder / "next.dat", next);
-  write_file(folder / "tvconfig", "#!/bin/sh\ncp next.dat tvconfig.dat\n");
-  std::filesystem::permissions(folder / "tvconfig", std::filesystem::perms::owner_all);
+  // A copy of the dialer with a stand-in tvconfig beside it, where F7 looks first.
+  std::filesystem::create_directory(folder / "bin");
+  std::filesystem::copy_file(TELVANTO_BINARY, folder / "bin" / "telvanto");
+  options.argv[0] = (folder / "bin" / "telvanto").string();
+  write_file(folder / "bin" / "tvconfig", "#!/bin/sh\ncp next.dat tvconfig.dat\n");
+  std::filesystem::permissions(folder / "bin" / "tvconfig", std::filesystem::perms::owner_all);
   TerminalSession s(options);
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(first.wait_for(init_bytes()));

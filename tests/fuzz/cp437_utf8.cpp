@@ -1,5 +1,6 @@
 // UTF-8 and CP437: decoding any bytes never reads past the text and always moves on;
-// what decodes re-encodes to the same bytes; every CP437 glyph maps back to its byte.
+// what decodes re-encodes to the same bytes; every CP437 glyph maps back to its byte; the
+// printable form of any bytes is UTF-8 with no control or bidirectional-formatting character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,23 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/printable_text.h"
+
+namespace {
+
+bool drives_the_terminal(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void check_printable(std::string_view text) {
+  const std::string printed = printable_text(text);
+  if (!utf8_is_valid(printed)) std::abort();
+  for (const char32_t c : utf8_code_points(printed))
+    if (drives_the_terminal(c)) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool printable = (byte >= 0x20 && byte < 0x7F) || byte >= 0x80;
     if (printable && unicode_to_cp437(glyph) != byte) std::abort();
   }
+  check_printable(text);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Any byte stream from the terminal, cut into reads anywhere: decoding never crashes, and
-// the keys and mouse reports do not depend on where the reads were cut.
+// the keys and mouse reports do not depend on where the reads were cut, and what the decoder
+// holds between reads stays a few bytes however long an unfinished sequence grows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 #include "platform/key_decoder.h"
 
 namespace {
+
+// An unfinished control sequence is kept up to its longest key (32 bytes and the
+// introducer); anything longer, and any string, is held as a few bytes only.
+constexpr std::size_t kMostHeld = 40;
 
 bool same(const DecodedInput& a, const DecodedInput& b) {
   if (a.kind != b.kind) return false;
@@ -23,7 +28,10 @@ std::vector<DecodedInput> decode(std::string_view bytes, bool utf8, std::size_t 
   KeyDecoder decoder;
   decoder.utf8 = utf8;
   std::vector<DecodedInput> out;
-  for (std::size_t pos = 0; pos < bytes.size(); pos += step) key_decoder_feed(decoder, bytes.substr(pos, step), 0, out);
+  for (std::size_t pos = 0; pos < bytes.size(); pos += step) {
+    key_decoder_feed(decoder, bytes.substr(pos, step), 0, out);
+    if (decoder.pending.size() > kMostHeld) std::abort();
+  }
   key_decoder_expire(decoder, 1000, 25, out);
   return out;
 }

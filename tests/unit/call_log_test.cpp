@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -144,15 +145,31 @@ TEST_F(CallLogTest, KeyDuringThePauseEndsBeforeTheTimeLinesButAHeldButtonAfter) 
   EXPECT_NE(shown.find("Time elapsed: 00:00:01"), std::string::npos) << shown;
 }
 
+// Neither appended to nor created, and never waited for: a folder, a FIFO (no reader: an
+// open that waits for one would hang the timer), a link to nothing (no file appears there).
 TEST_F(CallLogTest, LogThatCannotBeWrittenIsReportedAndNothingIsTimed) {
-  ASSERT_EQ(::mkdir("telvanto.log", 0755), 0);  // not a file: neither appended to nor created
-  std::string shown;
-  headless_then([&] { shown = headless_dump(); });
-  headless_type("x");
-  EXPECT_EQ(call_log("Doe", "1"), -1);
-  EXPECT_NE(shown.find("The call log telvanto.log cannot be written"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Time Log"), std::string::npos) << shown;
-  EXPECT_EQ(headless_pending_steps(), 0u);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"a folder", [] { ASSERT_EQ(::mkdir("telvanto.log", 0755), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("telvanto.log", 0644), 0); }},
+      {"a link to nothing", [] { ASSERT_EQ(::symlink("planted.log", "telvanto.log"), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    std::string shown;
+    headless_then([&] { shown = headless_dump(); });
+    headless_type("x");
+    EXPECT_EQ(call_log("Doe", "1"), -1);
+    EXPECT_NE(shown.find("The call log telvanto.log cannot be written"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Time Log"), std::string::npos) << shown;
+    EXPECT_EQ(headless_pending_steps(), 0u);
+    EXPECT_FALSE(std::filesystem::exists("planted.log"));
+    std::filesystem::remove("telvanto.log");
+  }
 }
 
 }  // namespace

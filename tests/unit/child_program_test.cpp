@@ -57,22 +57,37 @@ class ChildProgramTest : public ::testing::Test {
   std::string saved_path;
 };
 
-TEST_F(ChildProgramTest, TheCurrentDirectoryComesFirstThenPath) {
+// PATH in its order; the current directory only where PATH names it, so that a program
+// planted in a shared folder never runs unasked.
+TEST_F(ChildProgramTest, FoundAlongPathAndInTheCurrentDirectoryOnlyWhenNamed) {
   struct Case {
     const char* what;
+    std::string path;  // PATH, with the folder put before each relative entry but "." and ""
     std::vector<std::pair<std::string, int>> programs;  // where (relative to the folder), exit code
     std::vector<std::string> not_executable;
     int expected;
   };
   const std::vector<Case> cases = {
-      {"only along PATH", {{"second/tvconfig", 5}}, {}, 5},
-      {"PATH in its order", {{"first/tvconfig", 4}, {"second/tvconfig", 5}}, {}, 4},
-      {"the current directory before PATH", {{"tvconfig", 3}, {"first/tvconfig", 4}}, {}, 3},
-      {"a file that cannot run is passed over", {{"second/tvconfig", 5}}, {"tvconfig", "first/tvconfig"}, 5},
-      {"nowhere", {}, {"tvconfig"}, -1},
+      {"only along PATH", "first:second", {{"second/tvconfig", 5}}, {}, 5},
+      {"PATH in its order", "first:second", {{"first/tvconfig", 4}, {"second/tvconfig", 5}}, {}, 4},
+      {"not the current directory", "first:second", {{"tvconfig", 3}}, {}, -1},
+      {"nor before PATH", "first:second", {{"tvconfig", 3}, {"second/tvconfig", 5}}, {}, 5},
+      {"the current directory where PATH names it", "first:.", {{"tvconfig", 3}}, {}, 3},
+      {"an empty entry of PATH is the current directory", "second::first", {{"tvconfig", 3}, {"first/tvconfig", 4}}, {}, 3},
+      {"a file that cannot run is passed over", "first:second", {{"second/tvconfig", 5}}, {"first/tvconfig"}, 5},
+      {"nowhere", "first:second", {}, {"tvconfig"}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    std::string path;
+    for (std::string_view rest = c.path;;) {
+      const std::string entry(rest.substr(0, rest.find(':')));
+      path += (entry.empty() || entry == "." ? entry : (folder / entry).string());
+      if (rest.find(':') == std::string_view::npos) break;
+      path += ':';
+      rest.remove_prefix(rest.find(':') + 1);
+    }
+    setenv("PATH", path.c_str(), 1);
     for (const auto& [where, code] : c.programs) write_program(folder / where, "exit " + std::to_string(code));
     for (const std::string& where : c.not_executable) {
       fs::create_directories((folder / where).parent_path());
@@ -81,8 +96,21 @@ TEST_F(ChildProgramTest, TheCurrentDirectoryComesFirstThenPath) {
     EXPECT_EQ(child_run("tvconfig"), c.expected);
     for (const char* where : {"tvconfig", "first/tvconfig", "second/tvconfig"}) fs::remove(folder / where);
   }
-  fs::create_directory(folder / "tvconfig");
+  setenv("PATH", (folder / "first").c_str(), 1);
+  fs::create_directory(folder / "first" / "tvconfig");
   EXPECT_EQ(child_run("tvconfig"), -1) << "a folder of that name is no program";
+}
+
+// The program beside the running one (here the test program itself) before anything on PATH.
+TEST_F(ChildProgramTest, BesideTheRunningProgramBeforePath) {
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  write_program(folder / "first" / self.filename(), "exit 4");
+  write_program(folder / self.filename(), "exit 3");
+  setenv("PATH", ((folder / "first").string() + ":.").c_str(), 1);
+  EXPECT_EQ(child_find(self.filename().string()), self.string());
+  fs::remove(folder / "first" / self.filename());
+  fs::remove(folder / self.filename());
+  EXPECT_EQ(child_find("tvconfig-nowhere"), "");
 }
 
 TEST_F(ChildProgramTest, NoShellReadsTheName) {
@@ -102,7 +130,7 @@ TEST_F(ChildProgramTest, TheChildHasTheTerminalAndGivesItBack) {
   EXPECT_EQ(headless_lends(), 0) << "not found: the terminal was never lent";
   EXPECT_EQ(headless_frames(), frames) << "nor the screen touched";
 
-  write_program(folder / "tvconfig", "echo \"$0 $#\" > ran; kill -KILL $$");
+  write_program(folder / "first" / "tvconfig", "echo \"$0 $#\" > ran; kill -KILL $$");
   EXPECT_EQ(child_run("tvconfig"), 128 + 9) << "a killed child still ran";
   EXPECT_EQ(headless_lends(), 1);
   EXPECT_TRUE(video_owns_terminal());
@@ -110,7 +138,7 @@ TEST_F(ChildProgramTest, TheChildHasTheTerminalAndGivesItBack) {
   EXPECT_EQ(headless_frames(), frames + 1) << "taken back, the screen is painted anew";
   std::string ran;
   std::getline(std::ifstream(folder / "ran"), ran);
-  EXPECT_EQ(ran, "./tvconfig 0") << "started from the current directory, with no arguments";
+  EXPECT_EQ(ran, (folder / "first" / "tvconfig").string() + " 0") << "found along PATH, started with no arguments";
 }
 
 // F7 on the directory screen.
@@ -141,7 +169,7 @@ TEST_F(SetupKeyTest, TheNewSettingsTakeOver) {
   saved.com_port = 1;
   const auto bytes = config_encode(saved);
   std::ofstream("saved.dat", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  write_program(folder / "tvconfig", "PATH='" + saved_path + "' cp saved.dat tvconfig.dat");
+  write_program(folder / "first" / "tvconfig", "PATH='" + saved_path + "' cp saved.dat tvconfig.dat");
 
   headless_type(kF7);
   directory_screen_pass();

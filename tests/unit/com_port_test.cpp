@@ -299,6 +299,25 @@ TEST(UucpLockFile, TakenReleasedAndTakenOverWhenStale) {
   EXPECT_EQ(uucp_lock_take((folder / "missing").string(), "ttyS0", lock), UucpLock::not_used);
 }
 
+// The old binary form is four bytes without a line feed, whatever characters they look like.
+TEST(UucpLockFile, OwnerReadAsBinaryOrText) {
+  struct Case {
+    std::string content;
+    pid_t owner;
+  };
+  const Case cases[] = {
+      {std::string("  \0\0", 4), 8224},
+      {std::string("AB\0\0", 4), 0x4241},
+      {"1234", 0x34333231},
+      {std::string("\x01\0\0\0", 4), 1},
+      {std::string("\xff\xff\xff\xff", 4), 0},
+      {"123\n", 123},
+      {"      8224\n", 8224},
+      {"garbage", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(uucp_lock_owner(c.content), c.owner) << c.content;
+}
+
 TEST(UucpLockFile, NamedAfterTheDevice) {
   EXPECT_EQ(uucp_lock_name("/dev/ttyUSB0"), "ttyUSB0");
   EXPECT_EQ(uucp_lock_name("/dev/pts/3"), "pts_3");

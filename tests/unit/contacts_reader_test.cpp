@@ -204,4 +204,55 @@ TEST(ReadContacts, TheNoteOfACard) {
   EXPECT_EQ(read.contacts[0].note, "gate code 4711, ring twice back door");
 }
 
+// A field far longer than any entry is cut before it is converted (never inside a UTF-8
+// character), and what follows it is read as usual: a CSV field of megabytes, a vCard line
+// folded a million times, a quoted-printable value of a million soft line breaks, a CSV
+// record of a million fields.
+TEST(ReadContacts, HugeFieldsAreCutAndWhatFollowsIsRead) {
+  const std::string huge_name = "\xC3\xA9" + std::string(4 << 20, 'x');
+  std::string folded = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:\xC3\xA9";
+  for (int i = 0; i < 1000000; ++i) folded += "\r\n \xC3\xA9";
+  folded += "\r\nTEL:555-0101\r\nEND:VCARD\r\n";
+  std::string soft = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;ENCODING=QUOTED-PRINTABLE:=C3=A9";
+  for (int i = 0; i < 1000000; ++i) soft += "=\r\nx";
+  soft += "\r\nTEL:555-0101\r\nEND:VCARD\r\n";
+  std::string wide = "Name,Phone\r\nAnn Lee,555-0101";
+  for (int i = 0; i < 1000000; ++i) wide += ",";
+  wide += "\r\nBob Roe,555-0102\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> numbers;
+  };
+  const Case cases[] = {
+      {"a CSV field of megabytes", "Name,Phone\r\n\"" + huge_name + "\",555-0101\r\nBob Roe,555-0102\r\n",
+       {"555-0101", "555-0102"}},
+      {"a vCard line folded a million times", folded, {"555-0101"}},
+      {"a quoted-printable value of a million soft line breaks", soft, {"555-0101"}},
+      {"a CSV record of a million fields", wide, {"555-0101", "555-0102"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContactsRead read = read_contacts(c.text);
+    ASSERT_TRUE(read.ok) << read.error;
+    std::vector<std::string> numbers;
+    for (const Contact& contact : read.contacts) {
+      EXPECT_LE(contact.name.size(), kMostFieldBytes);
+      EXPECT_TRUE(contact.name.starts_with("\xC3\xA9") || contact.name.size() < 16) << contact.name.substr(0, 16);
+      for (const ContactPhone& phone : contact.phones) numbers.push_back(phone.number);
+    }
+    EXPECT_EQ(numbers, c.numbers);
+  }
+}
+
+// With a sink, each contact is handed over in order and none is kept.
+TEST(ReadContacts, ASinkTakesEachContactInTurn) {
+  std::vector<std::string> names;
+  const ContactsRead read = read_contacts("Name,Phone\r\nAnn Lee,555-0101\r\nBob Roe,555-0102\r\n",
+                                          [&](const Contact& contact) { names.push_back(contact.name); });
+  ASSERT_TRUE(read.ok) << read.error;
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann Lee", "Bob Roe"}));
+  EXPECT_TRUE(read.contacts.empty());
+}
+
 }  // namespace

@@ -1,0 +1,142 @@
+// Files written in folders that other users share: a link another user planted never
+// redirects a save, the emergency copy or the call log; a dangling link never becomes a
+// new file.
+// The shared-folder cases need root, to give a link to `nobody`.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dialer/directory_screen.h"
+#include "dialer/rescue.h"
+#include "directory/directory.h"
+#include "directory/directory_place.h"
+#include "modem/call_log.h"
+#include "platform/headless.h"
+#include "platform/file_replace.h"
+#include "tests/support/scratch_folder.h"
+#include "tui/input.h"
+#include "tui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder like /tmp (sticky, anyone may write) holding a root-owned file outside it.
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: links owned by another user are made with lchown";
+    const passwd* user = ::getpwnam("nobody");
+    if (user == nullptr) GTEST_SKIP() << "no user `nobody` to own the planted links";
+    nobody = user->pw_uid;
+    nobody_group = user->pw_gid;
+    ASSERT_TRUE(scratch.made());
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    fs::create_directory(shared);
+    ASSERT_TRUE(write_file(secret, "root's own\n"));
+  }
+
+  // A link at `shared`/`name` to the secret file, owned by `owner`.
+  void plant_link(const std::string& name, uid_t owner) {
+    ASSERT_EQ(::symlink(secret.c_str(), (shared / name).c_str()), 0);
+    ASSERT_EQ(::lchown((shared / name).c_str(), owner, owner == 0 ? 0 : nobody_group), 0);
+  }
+
+  ScratchFolder scratch;
+  fs::path shared = scratch / "shared";
+  fs::path secret = scratch / "secret";
+  uid_t nobody = 0;
+  gid_t nobody_group = 0;
+};
+
+TEST_F(SharedFolderTest, ALinkIsFollowedOnlyWhereTheKernelWouldFollowIt) {
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    bool folder_owned_by_nobody;
+    bool link_owned_by_nobody;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, false, true, false},
+      {"the saver's own link there", 01777, false, false, true},
+      {"the folder owner's link there", 01777, true, true, true},
+      {"another user's link in a shared folder without the sticky bit", 0777, false, true, true},
+      {"another user's link in a sticky folder only its owner may write", 01755, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owned_by_nobody ? nobody : 0, 0), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    plant_link("telvanto.dir", c.link_owned_by_nobody ? nobody : 0);
+    const FileReplaceResult result = file_replace((shared / "telvanto.dir").string(), "the directory\n");
+    EXPECT_EQ(result.ok, c.followed) << result.reason;
+    EXPECT_EQ(read_file(secret), c.followed ? "the directory\n" : "root's own\n");
+    EXPECT_TRUE(fs::is_symlink(shared / "telvanto.dir")) << "the link itself stays";
+    if (!c.followed) {
+      EXPECT_NE(result.reason.find("another user"), std::string::npos) << result.reason;
+    }
+    fs::remove(shared / "telvanto.dir");
+    ASSERT_TRUE(write_file(secret, "root's own\n"));
+  }
+}
+
+// Root runs the dialer in the shared folder, changes the directory and is hung up on: the
+// emergency copy is a new file beside the planted link, never written through it.
+TEST_F(SharedFolderTest, TheEmergencyCopyNeverGoesThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  plant_link("telvanto.dir.save", nobody);
+  const fs::path before = fs::current_path();
+  fs::current_path(shared);
+  const std::string loaded_from = directory_file_path();
+  set_directory_file_path("telvanto.dir");
+  directory_clear();
+  insert_entry(0, (std::string("Doe, Jane  555-0104") + std::string(61, ' ')).c_str());
+  directory_screen().directory_changed = true;
+  const std::string message = rescue_unsaved_directory();
+  directory_screen().directory_changed = false;
+  directory_clear();
+  set_directory_file_path(loaded_from);
+  fs::current_path(before);
+  const std::string copy = "telvanto.dir.save.2";
+  EXPECT_EQ(message, "The unsaved directory was written to " + copy + ".\n");
+  EXPECT_EQ(read_file(secret), "root's own\n");
+  EXPECT_TRUE(fs::is_symlink(shared / "telvanto.dir.save"));
+  EXPECT_EQ(read_file(shared / copy), "Doe, Jane  555-0104\n");
+}
+
+// Root times a call in the shared folder: the record never goes into the link's target.
+TEST_F(SharedFolderTest, TheCallLogIsNotAppendedThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  plant_link(kCallLogFile, nobody);
+  const fs::path before = fs::current_path();
+  fs::current_path(shared);
+  headless_install();
+  input_reset();
+  ASSERT_EQ(set_video_mode(3), 25);
+  headless_type("x");
+  headless_type("y");
+  const int logged = call_log("Doe, Jane", "5550104");
+  fs::current_path(before);
+  EXPECT_EQ(logged, -1);
+  EXPECT_EQ(read_file(secret), "root's own\n");
+}
+
+// A save never creates a file where a dangling link points.
+TEST(DanglingLink, NeverMadeIntoANewFile) {
+  ScratchFolder folder(ScratchFolder::Current::yes);
+  fs::create_directory(folder / "elsewhere");
+  ASSERT_EQ(::symlink("elsewhere/planted", "telvanto.dir"), 0);
+  const FileReplaceResult save = file_replace("telvanto.dir", "the directory\n");
+  EXPECT_FALSE(save.ok);
+  EXPECT_EQ(save.reason, "telvanto.dir is a link to a file that does not exist");
+  EXPECT_FALSE(fs::exists(folder / "elsewhere" / "planted"));
+  EXPECT_TRUE(fs::is_symlink(folder / "telvanto.dir"));
+}
+
+}  // namespace
