@@ -182,9 +182,10 @@ std::string incoming_call_record(std::string_view date_line, std::string_view na
 }
 
 int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
-  const std::string_view line_end = line_end_of_log();
-  LogFile log(open_log());
+  std::string path;
+  LogFile log(open_log(path));
   if (!log.is_open()) return -1;
+  const std::string_view line_end = line_end_of_log(path);
   const std::string date_line = date_text(read_date());
   log.write(incoming_call_record(date_line, name_in_log, clock_text(read_time()), digits, line_end));
   return log.close();
