@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/exit.h"
+#include "platform/file_paths.h"
 #include "platform/file_replace.h"
 #include "platform/user_places.h"
 #include "tui/screen.h"

@@ -14,6 +14,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
+#include "platform/file_paths.h"
 #include "platform/printable_text.h"
 #include "platform/shared_file.h"
 #include "platform/user_places.h"

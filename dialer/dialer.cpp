@@ -14,6 +14,7 @@
 #include "dialer/save.h"
 #include "modem/call_log.h"
 #include "platform/exit.h"
+#include "platform/file_paths.h"
 #include "platform/shared_file.h"
 #include "platform/user_places.h"
 #include "tui/menus.h"

@@ -10,6 +10,7 @@
 #include "directory/directory_place.h"
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
+#include "platform/file_paths.h"
 #include "platform/shared_file.h"
 #include "platform/user_places.h"
 #include "tui/menus.h"

@@ -19,6 +19,7 @@
 #include "directory/directory_place.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/file_descriptor.h"
 #include "platform/locale_charset.h"
 #include "platform/user_places.h"
 
@@ -28,16 +29,6 @@ constexpr char kEndMark = 0x1A;  // DOS end of file
 // Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
 // so the list is full long before this much is read; of the rest only the lines are counted.
 constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
-
-struct FileDescriptor {
-  int fd = -1;
-  explicit FileDescriptor(int f) : fd(f) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The file's bytes, mapped from the page cache rather than copied: a full directory is
 // read on every start. Only the size the file had when it was opened is looked at.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_paths.h"
 #include "platform/temp_file.h"
 #include "platform/write_all.h"
 
@@ -18,23 +19,6 @@ FileCreateResult taken(const std::string& path) {
 }
 FileCreateResult failed(const std::string& what, int error) {
   return {.ok = false, .name_taken = false, .reason = what + ": " + std::strerror(error)};
-}
-
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return path.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 // Writes, flushes and closes the descriptor: 0, or the first error.
@@ -67,7 +51,7 @@ FileCreateResult create_in_place(const std::string& path, std::string_view conte
 FileCreateResult file_create_new(const std::string& path, std::string_view content) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) return taken(path);
-  const std::string folder = parent_folder(path);
+  const std::string folder = folder_of(path);
   const std::string name = file_name_of(path);
   temp_file_remove_stale(folder, name);
   std::string temp;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_descriptor.h"
+#include "platform/file_paths.h"
 #include "platform/link_rule.h"
 #include "platform/temp_file.h"
 #include "platform/write_all.h"
@@ -17,16 +19,6 @@ namespace {
 
 // The permission bits a saved file may have: never set-user-id, set-group-id or sticky.
 constexpr mode_t kPermissionBits = 0777;
-
-struct FileDescriptor {
-  int fd = -1;
-  explicit FileDescriptor(int f) : fd(f) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // The new file beside the old one; removed again unless it was renamed into place.
 struct TempFile {
@@ -54,23 +46,6 @@ std::string error_text() { return std::strerror(errno); }
 
 FileReplaceResult failed(std::string reason) { return {.ok = false, .reason = std::move(reason)}; }
 FileReplaceResult done() { return {.ok = true, .reason = {}}; }
-
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string file_name_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return path.substr(slash == std::string::npos ? 0 : slash + 1);
-}
-
-mode_t new_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
 
 void sync_folder(const std::string& folder) {
   FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -148,7 +123,7 @@ FileReplaceResult file_replace(const std::string& path, std::string_view content
   const bool in_place_possible = exists && S_ISREG(old.st_mode);
   if (in_place_possible && old.st_nlink > 1) return write_in_place(name, target, content);
 
-  const std::string folder = parent_folder(target);
+  const std::string folder = folder_of(target);
   const std::string file_name = file_name_of(target);
   temp_file_remove_stale(folder, file_name);
   TempFile temp(folder, file_name);

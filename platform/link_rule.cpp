@@ -7,17 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "platform/file_paths.h"
 
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+namespace {
 
 bool link_may_be_followed(const std::string& link, const struct stat& info) {
   struct stat folder {};
-  if (::stat(parent_folder(link).c_str(), &folder) != 0) return false;
+  if (::stat(folder_of(link).c_str(), &folder) != 0) return false;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
   return !shared || info.st_uid == ::geteuid() || info.st_uid == folder.st_uid;
 }
@@ -39,7 +35,7 @@ ResolvedPath resolve_links_as_kernel_would(const std::string& name) {
     if (n <= 0 || static_cast<std::size_t>(n) == target.size())
       return {path, name + ": " + (n < 0 ? std::strerror(errno) : "link too long")};
     const std::string link(target.data(), static_cast<std::size_t>(n));
-    path = link.front() == '/' ? link : parent_folder(path) + "/" + link;
+    path = link.front() == '/' ? link : folder_of(path) + "/" + link;
   }
   return {path, name + ": too many levels of links"};
 }

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/file_descriptor.h"
+#include "platform/file_paths.h"
 #include "platform/printer_child.h"
 #include "platform/printer_status.h"
 
@@ -19,32 +21,10 @@ constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kCannotWrite = kPrinterNotBusy | kPrinterIoError;
 constexpr std::size_t kWriteStep = 4096;
 
-// Closes the descriptor it holds.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // The parallel port's status register has the acknowledge and error lines active low; the
 // BIOS hands them over inverted, and has no use for bits 0-2.
 std::uint8_t bios_status_of(int lp_status) {
   return static_cast<std::uint8_t>((static_cast<unsigned>(lp_status) & 0xF8) ^ 0x48);
-}
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Opening without waiting tells a writable path from one that is not; the lp driver

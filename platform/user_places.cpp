@@ -1,4 +1,5 @@
 #include "platform/user_places.h"
+#include "platform/file_paths.h"
 
 #include <sys/stat.h>
 
@@ -42,12 +43,6 @@ bool make_folders(const std::string& folder) {
   const std::string parent = folder_of(folder);
   if (parent != folder && parent != "." && !make_folders(parent)) return false;
   return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string shown_path(const std::string& path) {

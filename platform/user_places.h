@@ -12,9 +12,6 @@ std::string user_config_folder();
 // user, 0700); true when it exists afterwards.
 bool make_folders(const std::string& folder);
 
-// The folder part of a path ("." for a bare name).
-std::string folder_of(const std::string& path);
-
 // The path as the user would type it: under HOME with "~/" in front.
 std::string shown_path(const std::string& path);
 
