@@ -9,6 +9,7 @@
 
 #include "config/config_file.h"
 #include "directory/directory.h"
+#include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
 #include "platform/headless.h"
 #include "tui/input.h"
@@ -31,6 +32,7 @@ class DirectoryScreenTest : public ::testing::Test {
     headless_install();
     input_reset();
     directory_clear();
+    set_directory_file_path(kDirectoryFileName);  // the title bar names any other file: none is loaded here
     dialer_config() = config_defaults();
     load_config();  // no tvconfig.dat in the test's folder: defaults stay
   }
