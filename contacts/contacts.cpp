@@ -5,6 +5,7 @@
 #include "contacts/charsets.h"
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -38,8 +39,10 @@ ContactsRead read_contacts(std::string_view text, const ContactSink& sink) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {.ok = false, .error = "the file is empty", .contacts = {}};
   // A vCard says in each value which character set it uses; a CSV file says nothing.
   if (begins_with_vcard(text)) return read_vcards(text, sink);
-  const std::string csv = to_utf8(text);
-  if (looks_like_contacts_csv(csv)) return read_csv_contacts(csv, sink);
+  // Text that is UTF-8 already is read where it lies: no second copy of the whole file.
+  std::string converted_csv;
+  if (!utf8_is_valid(text)) text = converted_csv = to_utf8(text);
+  if (looks_like_contacts_csv(text)) return read_csv_contacts(text, sink);
   return {.ok = false,
           .error = "neither a vCard file nor CSV whose header line names a phone column",
           .contacts = {}};

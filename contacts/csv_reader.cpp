@@ -17,11 +17,13 @@ std::string lowercase(std::string_view text) {
   return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed_view(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
 
 // ---- Records ----------------------------------------------------------------------------
 
@@ -96,7 +98,7 @@ struct RecordReader {
 };
 
 bool is_blank(const Record& record) {
-  return std::all_of(record.begin(), record.end(), [](const std::string& field) { return trimmed(field).empty(); });
+  return std::all_of(record.begin(), record.end(), [](const std::string& field) { return trimmed_view(field).empty(); });
 }
 
 // ---- The header -------------------------------------------------------------------------
@@ -242,7 +244,7 @@ Columns columns_of(const Record& header) {
 
 std::string field(const Record& record, std::optional<std::size_t> column) {
   if (!column || *column >= record.size()) return {};
-  std::string text = record[*column];
+  std::string text(trimmed_view(record[*column]));
   std::replace(text.begin(), text.end(), '\n', ' ');
   std::replace(text.begin(), text.end(), '\r', ' ');
   return trimmed(text);

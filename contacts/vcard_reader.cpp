@@ -11,14 +11,31 @@
 
 namespace {
 
+char lower_ascii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
 std::string lowercase(std::string_view text) {
   std::string out(text);
-  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  for (char& ch : out) ch = lower_ascii(ch);
   return out;
 }
 
+// `text` equal to the lowercase `wanted`, case aside, without a lowered copy.
+bool equals_nocase(std::string_view text, std::string_view wanted) {
+  if (text.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower_ascii(text[i]) != wanted[i]) return false;
+  }
+  return true;
+}
+
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && lowercase(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && equals_nocase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trimmed_view(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // ---- Lines ------------------------------------------------------------------------------
@@ -51,18 +68,18 @@ struct Property {
 
   bool has_param_value(std::string_view wanted) const {
     for (const auto& [key, value_text] : params) {
-      if (lowercase(value_text) == wanted) return true;
+      if (equals_nocase(value_text, wanted)) return true;
     }
     return false;
   }
-  std::string param(std::string_view key) const {
+  std::string_view param(std::string_view key) const {
     for (const auto& [name_text, value_text] : params) {
       if (name_text == key) return value_text;
     }
     return {};
   }
   bool quoted_printable() const {
-    return lowercase(param("encoding")) == "quoted-printable" || has_param_value("quoted-printable");
+    return equals_nocase(param("encoding"), "quoted-printable") || has_param_value("quoted-printable");
   }
 };
 
@@ -297,16 +314,17 @@ ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
   std::optional<Card> card;
   int card_line = 0;
   int depth = 0;  // cards inside the card (a 2.1 AGENT) are not contacts of their own
+  std::string line;  // one buffer for every logical line of the file
   for (std::string_view physical; lines.next(physical);) {
     const int line_number = lines.number;
     // A line folded millions of times is kept only as long as a field is read.
-    std::string line(physical.substr(0, kMostFieldBytes + 1));
+    line.assign(physical.substr(0, kMostFieldBytes + 1));
     while (lines.next_is_continuation()) {
       lines.next(physical);
       if (line.size() <= kMostFieldBytes) line.append(physical.substr(1, kMostFieldBytes + 1 - line.size()));
     }
     cut_field(line);
-    if (trimmed(line).empty()) continue;
+    if (trimmed_view(line).empty()) continue;
     std::optional<Property> property = parse_property(line);
     if (!property) continue;  // not a property: a stray line between cards
     // A quoted-printable value goes on after a soft line break: a '=' at the line's end.
@@ -321,13 +339,13 @@ ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
       }
       cut_field(value);
     }
-    const std::string value = lowercase(trimmed(property->value));
-    if (property->name == "begin" && value == "vcard") {
+    const bool vcard_value = equals_nocase(trimmed_view(property->value), "vcard");
+    if (property->name == "begin" && vcard_value) {
       if (depth++ == 0) {
         card.emplace();
         card_line = line_number;
       }
-    } else if (property->name == "end" && value == "vcard") {
+    } else if (property->name == "end" && vcard_value) {
       if (depth == 0) return parse_error(line_number, "END:VCARD without BEGIN:VCARD");
       if (--depth == 0) {
         Contact contact = card->contact();
