@@ -294,7 +294,7 @@ bool looks_like_contacts_csv(std::string_view text) {
   return header && !columns_of(*header).phones.empty();
 }
 
-ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink) {
+ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink, const ReadProgress& progress) {
   RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
   const std::optional<Record> header = reader.next();
   if (!header) return {.ok = false, .error = reader.error.empty() ? "no header line" : reader.error, .contacts = {}};
@@ -306,6 +306,7 @@ ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink) {
     Contact contact = contact_of(*record, columns);
     if (sink) sink(contact);
     else result.contacts.push_back(std::move(contact));
+    if (progress) progress(reader.pos);
   }
   if (!reader.error.empty()) return {.ok = false, .error = reader.error, .contacts = {}};
   result.ok = true;

@@ -308,7 +308,7 @@ ContactsRead parse_error(int line, std::string message) {
 
 }  // namespace
 
-ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
+ContactsRead read_vcards(std::string_view text, const ContactSink& sink, const ReadProgress& progress) {
   ContactsRead result;
   PhysicalLines lines{text};
   std::optional<Card> card;
@@ -352,6 +352,7 @@ ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
         if (sink) sink(contact);
         else result.contacts.push_back(std::move(contact));
         card.reset();
+        if (progress) progress(lines.pos);
       }
     } else if (card && depth == 1) {
       take_property(*card, *property);
