@@ -186,8 +186,14 @@ ContactEntry entry_of(std::u32string_view line) {
   line = line.substr(0, kLineWidth);
   bool lacking = false;
   for (std::size_t k = 0; k < line.size(); ++k) {
-    lacking = lacking || (line[k] >= 0x80 && unicode_to_cp437(line[k]) < 0);
-    entry.text[k] = cp437_byte_or_placeholder(line[k]);
+    const char32_t c = line[k];
+    if (c < 0x80) {
+      entry.text[k] = static_cast<char>(c);
+      continue;
+    }
+    const int byte = unicode_to_cp437(c);
+    lacking = lacking || byte < 0;
+    entry.text[k] = byte < 0 ? kCp437Placeholder : static_cast<char>(byte);
   }
   std::fill(entry.text.begin() + static_cast<std::ptrdiff_t>(line.size()), entry.text.end(), ' ');
   if (lacking) {

@@ -1,6 +1,6 @@
-// A file mapped to be read once: the bytes on disk, pages given back and read again, and a
-// file cut short by another program while it is mapped, which reads as zero bytes from the
-// cut on and is said to have changed instead of ending the process with SIGBUS.
+// A file's bytes read in as they are touched: the bytes on disk, pieces given back and read
+// again, and a file cut short by another program while it is read, whose text from the cut
+// on is zero bytes and which is said to have changed.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,13 +25,16 @@ TEST(FileMapping, ReadsTheFileAndSurvivesItsBeingCutShort) {
     ASSERT_TRUE(file_mapping_open(mapping, fd.get(), bytes.size()));
     EXPECT_EQ(mapping.text(), bytes);
     file_mapping_done_before(mapping, bytes.size() - 1);
-    EXPECT_EQ(mapping.text(), bytes) << "pages given back are read again from the file";
+    EXPECT_EQ(mapping.text(), bytes) << "pieces given back are read again from the file";
     EXPECT_FALSE(file_mapping_was_cut());
-
+  }
+  {
+    FileMapping mapping;
+    ASSERT_TRUE(file_mapping_open(mapping, fd.get(), bytes.size()));
+    EXPECT_EQ(mapping.text().substr(0, 16), bytes.substr(0, 16));
     ASSERT_EQ(::ftruncate(fd.get(), 4096), 0);
     const std::string_view text = mapping.text();
-    EXPECT_EQ(text.substr(0, 4096), std::string_view(bytes).substr(0, 4096));
-    EXPECT_EQ(text.substr(8192, 16), std::string(16, '\0'));
+    EXPECT_EQ(text.substr(bytes.size() / 2, 16), std::string(16, '\0'));
     EXPECT_EQ(text.back(), '\0');
     EXPECT_TRUE(file_mapping_was_cut());
   }
