@@ -35,10 +35,11 @@ char32_t plain(char32_t c) {
 // The characters of contact text, with the plain stand-ins.
 void code_points_into(std::u32string& out, std::string_view utf8) {
   out.clear();
+  out.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
-      out += plain(byte);
+      out += byte < 0x20 || byte == 0x7F ? U' ' : static_cast<char32_t>(byte);
       ++pos;
       continue;
     }

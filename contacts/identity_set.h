@@ -9,11 +9,11 @@
 #include <vector>
 
 struct IdentitySet {
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::int32_t entry = -1;  // -1: an empty slot
-  };
-  std::vector<Slot> slots;  // open addressing, a power of two in size
+  // Open addressing, a power of two in size: a tag of 16 bits of the hash for each slot
+  // (0: empty), small enough to stay in the cache, and the entry of each, read only when
+  // the tag matches.
+  std::vector<std::uint16_t> tags;
+  std::vector<std::int32_t> entries;
 };
 
 // The hash the set keeps of an identity.
