@@ -9,10 +9,19 @@
 
 namespace {
 
-// The fields of one record. One Record serves a whole file: its strings keep their
-// capacity from record to record, so a file of short records allocates nothing per record.
+// A field of a record: a view of its bytes in the text where they lie together there (most
+// fields); else (a doubled quote, bytes after a closing quote, a field cut to its bound) a
+// copy built in `built`.
+struct Field {
+  std::string_view bytes;
+  std::string built;
+  bool is_built = false;
+};
+
+// The fields of one record. One Record serves a whole file: its fields keep their capacity
+// from record to record, so a file of short records allocates nothing per record.
 struct Record {
-  std::vector<std::string> fields;  // the first `count` are this record's
+  std::vector<Field> fields;  // the first `count` are this record's
   std::size_t count = 0;
   bool line_breaks = false;  // whether a field may hold a CR or LF
 };
@@ -53,39 +62,62 @@ char separator_of(std::string_view text) {
   return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first;
 }
 
-std::string& current_field(Record& record) { return record.fields[record.count - 1]; }
+Field& current_field(Record& record) { return record.fields[record.count - 1]; }
+
+std::string_view text_of(const Field& field) { return field.is_built ? field.built : field.bytes; }
+
+void clear_field(Field& field) {
+  field.bytes = {};
+  field.built.clear();
+  field.is_built = false;
+}
 
 void start_record(Record& record) {
   if (record.fields.empty()) record.fields.emplace_back();
-  record.fields[0].clear();
+  clear_field(record.fields[0]);
   record.count = 1;
   record.line_breaks = false;
 }
 
-// Keeps bytes of the current field while it is within its bound; the rest of a field that
-// long is scanned for its end and dropped.
-void add_bytes(Record& record, std::string_view bytes) {
-  std::string& field = current_field(record);
-  if (field.size() <= kMostFieldBytes) field.append(bytes.substr(0, kMostFieldBytes + 1 - field.size()));
-}
-
-void add_byte(Record& record, char ch) {
-  std::string& field = current_field(record);
-  if (field.size() <= kMostFieldBytes) field += ch;
+// Keeps bytes of the text for the current field while it is within its bound; the rest of a
+// field that long is scanned for its end and dropped.
+void add_bytes(Record& record, std::string_view run) {
+  Field& field = current_field(record);
+  const std::size_t size = text_of(field).size();
+  if (run.empty() || size > kMostFieldBytes) return;
+  run = run.substr(0, kMostFieldBytes + 1 - size);
+  if (!field.is_built) {
+    if (field.bytes.empty()) {
+      field.bytes = run;
+      return;
+    }
+    if (field.bytes.data() + field.bytes.size() == run.data()) {
+      field.bytes = {field.bytes.data(), field.bytes.size() + run.size()};
+      return;
+    }
+    field.built.assign(field.bytes);
+    field.is_built = true;
+  }
+  field.built.append(run);
 }
 
 void end_field(Record& record) {
-  if (current_field(record).size() > kMostFieldBytes) cut_field(current_field(record));
+  Field& field = current_field(record);
+  if (!field.is_built && field.bytes.size() > kMostFieldBytes) {
+    field.built.assign(field.bytes);
+    field.is_built = true;
+  }
+  if (field.is_built) cut_field(field.built);
 }
 
 void new_field(Record& record) {
   end_field(record);
   if (record.count == kMostRecordFields) {
-    current_field(record).clear();  // fields past the bound are dropped
+    clear_field(current_field(record));  // fields past the bound are dropped
     return;
   }
   if (record.count == record.fields.size()) record.fields.emplace_back();
-  else record.fields[record.count].clear();
+  else clear_field(record.fields[record.count]);
   ++record.count;
 }
 
@@ -121,7 +153,7 @@ struct RecordReader {
     pos = quote;
     if (pos == text.size()) return true;
     if (++pos < text.size() && text[pos] == '"') {
-      add_byte(record, '"');
+      add_bytes(record, text.substr(pos - 1, 1));
       ++pos;
       return true;
     }
@@ -146,8 +178,8 @@ struct RecordReader {
       if (pos == text.size()) break;
       const char ch = text[pos++];
       if (ch == '"') {
-        if (current_field(record).empty()) quoted = true;
-        else add_byte(record, ch);
+        if (text_of(current_field(record)).empty()) quoted = true;
+        else add_bytes(record, text.substr(pos - 1, 1));
       } else if (ch == separator) {
         new_field(record);
       } else if (ch == '\n') {
@@ -155,7 +187,7 @@ struct RecordReader {
         end_field(record);
         return true;
       } else if (pos < text.size() && text[pos] != '\n') {
-        add_byte(record, ch);  // a CR that ends no line is part of the field
+        add_bytes(record, text.substr(pos - 1, 1));  // a CR that ends no line is part of the field
         record.line_breaks = true;
       }
     }
@@ -175,7 +207,7 @@ RecordReader reader_of(std::string_view text) {
 
 bool is_blank(const Record& record) {
   return std::all_of(record.fields.begin(), record.fields.begin() + static_cast<std::ptrdiff_t>(record.count),
-                     [](const std::string& field) { return trimmed_view(field).empty(); });
+                     [](const Field& field) { return trimmed_view(text_of(field)).empty(); });
 }
 
 // ---- The header -------------------------------------------------------------------------
@@ -272,7 +304,7 @@ std::optional<std::size_t> find_label_column(const Record& header, std::string_v
     return std::nullopt;
   const std::string stem = text.substr(0, dash + 3);
   for (std::size_t i = 0; i < header.count; ++i) {
-    const std::string other = lowercase(trimmed(header.fields[i]));
+    const std::string other = lowercase(trimmed(text_of(header.fields[i])));
     for (std::string_view label_word : kLabelColumnWords) {
       if (other == stem + std::string(label_word)) return i;
     }
@@ -303,7 +335,7 @@ Columns columns_of(const Record& header) {
     if (!slot && std::find(names.begin(), names.end(), text) != names.end()) slot = i;
   };
   for (std::size_t i = 0; i < header.count; ++i) {
-    const std::string text = lowercase(trimmed(header.fields[i]));
+    const std::string text = lowercase(trimmed(text_of(header.fields[i])));
     take(columns.name, kName, text, i);
     take(columns.given, kGiven, text, i);
     take(columns.middle, kMiddle, text, i);
@@ -328,7 +360,7 @@ Columns columns_of(const Record& header) {
 // A field without its blanks around; line breaks inside become blanks when it is copied.
 std::string_view field_view(const Record& record, std::optional<std::size_t> column) {
   if (!column || *column >= record.count) return {};
-  return trimmed_view(record.fields[*column], is_blank_byte);
+  return trimmed_view(text_of(record.fields[*column]), is_blank_byte);
 }
 
 bool has_line_break(std::string_view text) {
