@@ -89,7 +89,7 @@ void squeeze(std::u32string& text) {
 // A name or label as it goes on the line: no digits, blanks squeezed.
 void clean_into(std::u32string& out, std::string_view utf8) {
   code_points_into(out, utf8);
-  std::erase_if(out, is_digit<char32_t>);
+  std::erase_if(out, [](char32_t c) { return is_digit(c); });
   squeeze(out);
 }
 
@@ -309,8 +309,12 @@ void entry_identity_into(std::string& identity, std::string_view line) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
   identity += '\0';
-  DialDigits digits;
-  identity.append(digits.data(), static_cast<std::size_t>(extract_digits(line, digits)));
+  // The digits the dialer dials (extract_digits), up to the line's last character that is
+  // not a blank: the blanks an entry is padded with hold none.
+  const std::string_view text = line_text(line);
+  for (const char ch : text.substr(0, text.find_last_not_of(' ') + 1)) {
+    if (is_digit(ch)) identity += ch;
+  }
 }
 
 std::string entry_identity(std::string_view line) {

@@ -42,7 +42,7 @@ void add_entry(const ContactEntry& entry, IdentitySet& identities, Tally& tally)
   if (identity_set_contains(identities, identity)) {
     ++tally.already_there;
   } else if (insert_entry(directory().entry_count, entry.text.data())) {
-    entry_set_original(*directory().entries.back(), entry.original);
+    if (!entry.original.empty()) entry_set_original(*directory().entries.back(), entry.original);
     identity_set_add(identities, identity, directory().entry_count - 1);
     ++tally.added;
   } else {
