@@ -33,20 +33,39 @@ char32_t plain(char32_t c) {
 }
 
 // The characters of contact text, with the plain stand-ins.
-void code_points_into(std::u32string& out, std::string_view utf8) {
-  out.clear();
-  out.reserve(utf8.size());
+// Calls `take` with each character of contact text, the plain stand-ins in place.
+template <typename Take>
+void for_each_character(std::string_view utf8, Take take) {
   for (std::size_t pos = 0; pos < utf8.size();) {
     const auto byte = static_cast<unsigned char>(utf8[pos]);
     if (byte < 0x80) {
-      out += byte < 0x20 || byte == 0x7F ? U' ' : static_cast<char32_t>(byte);
+      take(byte < 0x20 || byte == 0x7F ? U' ' : static_cast<char32_t>(byte));
       ++pos;
       continue;
     }
     const long c = utf8_next(utf8, pos);
     if (c == -2) break;
-    out += plain(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+    take(plain(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c)));
   }
+}
+
+void code_points_into(std::u32string& out, std::string_view utf8) {
+  out.clear();
+  out.reserve(utf8.size());
+  for_each_character(utf8, [&](char32_t c) { out += c; });
+}
+
+// The characters of contact text with the blanks at the ends gone and runs of blanks as
+// one (and, for a name, without digits), in one pass.
+void squeezed_into(std::u32string& out, std::string_view utf8, bool without_digits) {
+  out.clear();
+  out.reserve(utf8.size());
+  for_each_character(utf8, [&](char32_t c) {
+    if (without_digits && is_digit(c)) return;
+    if (c == U' ' && (out.empty() || out.back() == U' ')) return;
+    out += c;
+  });
+  while (!out.empty() && out.back() == U' ') out.pop_back();
 }
 
 std::u32string code_points(std::string_view utf8) {
@@ -75,23 +94,8 @@ std::basic_string<Char> without_digits(std::basic_string_view<Char> text) {
   return out;
 }
 
-// Blanks at the ends gone, runs of blanks as one, in place.
-void squeeze(std::u32string& text) {
-  std::size_t kept = 0;
-  for (const char32_t c : text) {
-    if (c == U' ' && (kept == 0 || text[kept - 1] == U' ')) continue;
-    text[kept++] = c;
-  }
-  while (kept > 0 && text[kept - 1] == U' ') --kept;
-  text.resize(kept);
-}
-
 // A name or label as it goes on the line: no digits, blanks squeezed.
-void clean_into(std::u32string& out, std::string_view utf8) {
-  code_points_into(out, utf8);
-  std::erase_if(out, [](char32_t c) { return is_digit(c); });
-  squeeze(out);
-}
+void clean_into(std::u32string& out, std::string_view utf8) { squeezed_into(out, utf8, true); }
 
 // A name cut short ends in a letter, not in the blank or comma before the cut-off part.
 void cut(std::u32string& text, std::size_t width) {
@@ -229,10 +233,8 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std
   EntryParts& parts = entry_parts();
   std::u32string& tail = parts.tail;
   std::u32string& number = parts.number;
-  code_points_into(tail, note);
-  squeeze(tail);
-  code_points_into(number, phone.number);
-  squeeze(number);
+  squeezed_into(tail, note, false);
+  squeezed_into(number, phone.number, false);
   // "1-800-FLOWERS" is dialed 1-800-356-9377: the letters follow the number, for the reader.
   if (const std::string vanity = vanity_number(phone.number); !vanity.empty()) {
     const std::size_t first_letter =

@@ -139,7 +139,14 @@ bool is_ascii(std::string_view text) {
 }
 
 bool utf8_is_valid(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of any text, eight bytes at a time.
+    std::uint64_t word;
+    if (pos + 8 <= text.size() && (std::memcpy(&word, text.data() + pos, sizeof word), (word & kHighBits) == 0)) {
+      pos += 8;
+      continue;
+    }
     if (utf8_next(text, pos) < 0) return false;
   }
   return true;
