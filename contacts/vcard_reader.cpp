@@ -140,7 +140,9 @@ bool parse_property(std::string_view line, Property& property) {
   std::size_t end = find_outside_quotes(head, ';');
   std::string_view name = head.substr(0, end);
   property.group = {};
-  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+  std::size_t dot = 0;
+  while (dot < name.size() && name[dot] != '.') ++dot;
+  if (dot < name.size()) {
     property.group = name.substr(0, dot);
     name.remove_prefix(dot + 1);
   }
@@ -399,15 +401,18 @@ ContactsRead parse_error(int line, std::string message) {
   return {.ok = false, .error = "line " + std::to_string(line) + ": " + std::move(message), .contacts = {}};
 }
 
-// The next logical line: physical lines unfolded, kept only as long as a field is read
-// (a line folded millions of times included).
-void unfold(PhysicalLines& lines, std::string_view physical, std::string& line) {
-  line.assign(physical.substr(0, kMostFieldBytes + 1));
+// The logical line that starts with `physical`: where it lies when it is not folded and not
+// too long (most lines), else unfolded into `buffer` and kept only as long as a field is
+// read (a line folded millions of times included).
+std::string_view unfold(PhysicalLines& lines, std::string_view physical, std::string& buffer) {
+  if (!lines.next_is_continuation() && physical.size() <= kMostFieldBytes) return physical;
+  buffer.assign(physical.substr(0, kMostFieldBytes + 1));
   while (lines.next_is_continuation()) {
     lines.next(physical);
-    if (line.size() <= kMostFieldBytes) line.append(physical.substr(1, kMostFieldBytes + 1 - line.size()));
+    if (buffer.size() <= kMostFieldBytes) buffer.append(physical.substr(1, kMostFieldBytes + 1 - buffer.size()));
   }
-  cut_field(line);
+  cut_field(buffer);
+  return buffer;
 }
 
 // A quoted-printable value goes on after a soft line break: a '=' at the line's end. The
@@ -434,11 +439,11 @@ ContactsRead read_vcards(std::string_view text, const ContactSink& sink) {
   Property property;
   int card_line = 0;
   int depth = 0;  // cards inside the card (a 2.1 AGENT) are not contacts of their own
-  std::string line;  // one buffer for every logical line of the file
+  std::string unfolded;  // one buffer for every folded line of the file
   std::string quoted_value;  // and one for every quoted-printable value
   for (std::string_view physical; lines.next(physical);) {
     const int line_number = lines.number;
-    unfold(lines, physical, line);
+    const std::string_view line = unfold(lines, physical, unfolded);
     if (trimmed_view(line).empty()) continue;
     if (!parse_property(line, property)) continue;  // not a property: a stray line between cards
     if (property.quoted_printable) join_soft_breaks(lines, property, quoted_value);
