@@ -193,6 +193,8 @@ std::string_view component(std::string_view value, std::size_t start, std::size_
   return value.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
+std::string_view first_component(std::string_view value) { return component(value, 0, component_end(value, 0)); }
+
 // Backslash escapes undone; a line break and an unescaped comma (a list inside a name
 // component) become blanks, since an entry is one line.
 void unescape(std::string_view text, bool comma_is_separator, std::string& out) {
@@ -216,22 +218,27 @@ void unescape(std::string_view text, bool comma_is_separator, std::string& out) 
   }
 }
 
-// Where a quoted-printable value is decoded before its character set is converted.
-std::string decoded_bytes;
+// Buffers that text is made in, one of each for the whole file.
+struct Scratch {
+  std::string decoded;  // a quoted-printable value decoded, before its character set is converted
+  std::string value;    // a TEL or X-ABLABEL value before it is taken apart
+};
 
 // One text component of the property, decoded, in UTF-8 and unescaped, into `out`. Plain
 // UTF-8 (the common case) is unescaped straight from the line.
-void text_of(const Property& property, std::string_view raw, std::string& out, bool comma_is_separator = false) {
+void text_of(Scratch& scratch, const Property& property, std::string_view raw, std::string& out,
+             bool comma_is_separator = false) {
   const std::string_view charset = property.charset;
   const bool quoted_printable = property.quoted_printable;
-  if (!quoted_printable && (charset.empty() || equals_nocase(charset, "utf-8")) && (is_ascii(raw) || utf8_is_valid(raw))) {
+  const bool utf8 = charset.empty() || equals_nocase(charset, "utf-8");
+  if (!quoted_printable && utf8 && (is_ascii(raw) || utf8_is_valid(raw))) {
     unescape(raw, comma_is_separator, out);
     return;
   }
   std::string_view bytes = raw;
   if (quoted_printable) {
-    decode_quoted_printable(raw, decoded_bytes);
-    bytes = decoded_bytes;
+    decode_quoted_printable(raw, scratch.decoded);
+    bytes = scratch.decoded;
   }
   const std::string converted = to_utf8(bytes, charset);
   unescape(converted, comma_is_separator, out);
@@ -276,14 +283,11 @@ void phone_label(const Property& property, std::string& label) {
   }
 }
 
-// Scratch for a TEL or X-ABLABEL value before it is taken apart.
-std::string scratch_value;
-
 // The number of a TEL value: text, or a tel: URI whose extension (";ext=12") is written
 // " ext. 12" after it and whose other parameters (";phone-context=") are left off.
-void phone_number(const Property& property, std::string& number) {
-  text_of(property, property.value, scratch_value);
-  const std::string_view value = scratch_value;
+void phone_number(Scratch& scratch, const Property& property, std::string& number) {
+  text_of(scratch, property, property.value, scratch.value);
+  const std::string_view value = scratch.value;
   if (!starts_with_nocase(value, "tel:")) {
     number.assign(trimmed_view(value));
     return;
@@ -317,6 +321,7 @@ struct Card {
   Contact contact;                       // its phones as read, with their own labels
   std::vector<std::string> phone_groups;  // the lowercase group of each phone, "" for none
   std::vector<GroupLabel> group_labels;
+  Scratch scratch;
 
   void clear() {
     family.clear();
@@ -358,12 +363,13 @@ struct Card {
 void take_name(Card& card, const Property& property) {
   const std::string_view value = property.value;
   const std::size_t family_end = component_end(value, 0);
-  text_of(property, component(value, 0, family_end), card.family, true);
+  text_of(card.scratch, property, component(value, 0, family_end), card.family, true);
   if (family_end == std::string_view::npos) return;
   const std::size_t given_end = component_end(value, family_end + 1);
-  text_of(property, component(value, family_end + 1, given_end), card.given, true);
+  text_of(card.scratch, property, component(value, family_end + 1, given_end), card.given, true);
   if (given_end == std::string_view::npos) return;
-  text_of(property, component(value, given_end + 1, component_end(value, given_end + 1)), card.additional, true);
+  const std::string_view additional_raw = component(value, given_end + 1, component_end(value, given_end + 1));
+  text_of(card.scratch, property, additional_raw, card.additional, true);
   const std::string_view additional = trimmed_view(card.additional);
   if (additional.empty()) return;
   trim_in_place(card.given);
@@ -374,7 +380,7 @@ void take_phone(Card& card, const Property& property) {
   lowercase_in_place(card.phone_groups.emplace_back(property.group));
   ContactPhone& phone = card.contact.phones.emplace_back();
   phone_label(property, phone.label);
-  phone_number(property, phone.number);
+  phone_number(card.scratch, property, phone.number);
 }
 
 void take_group_label(Card& card, const Property& property) {
@@ -383,17 +389,18 @@ void take_group_label(Card& card, const Property& property) {
     entry = &card.group_labels.emplace_back();
     lowercase_in_place(entry->group.assign(property.group));
   }
-  text_of(property, property.value, scratch_value);
-  custom_label(scratch_value, entry->label);
+  text_of(card.scratch, property, property.value, card.scratch.value);
+  custom_label(card.scratch.value, entry->label);
 }
 
 void take_property(Card& card, const Property& property) {
   const std::string_view name = property.name;
   if (equals_nocase(name, "n")) take_name(card, property);
-  else if (equals_nocase(name, "fn")) text_of(property, property.value, card.formatted);
-  else if (equals_nocase(name, "org")) text_of(property, component(property.value, 0, component_end(property.value, 0)), card.organization);
+  else if (equals_nocase(name, "fn")) text_of(card.scratch, property, property.value, card.formatted);
+  else if (equals_nocase(name, "org"))
+    text_of(card.scratch, property, first_component(property.value), card.organization);
   else if (equals_nocase(name, "tel")) take_phone(card, property);
-  else if (equals_nocase(name, "note")) text_of(property, property.value, card.note);
+  else if (equals_nocase(name, "note")) text_of(card.scratch, property, property.value, card.note);
   else if (equals_nocase(name, "x-ablabel")) take_group_label(card, property);
 }
 
