@@ -178,6 +178,8 @@ LoadCounts add_lines(std::string_view raw) {
   LineCursor cursor{raw};
   std::vector<std::size_t> starts;
   std::string decoded;
+  // A file found to be all ASCII has no line to decode: its lines are not looked at again.
+  const bool may_decode = directory_format().utf8 && !directory_format().ascii;
   try {
     for (std::string_view line; cursor.next(line);) {
       ++counts.lines;
@@ -185,7 +187,7 @@ LoadCounts add_lines(std::string_view raw) {
       std::string_view text = line;
       std::string_view bytes;
       starts.clear();
-      if (directory_format().utf8 && !is_ascii(line)) {
+      if (may_decode && !is_ascii(line)) {
         decoded = utf8_to_cp437(line, &starts);
         text = decoded;
         bytes = line;
