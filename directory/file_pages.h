@@ -21,6 +21,7 @@ struct FilePages {
       : pages(std::exchange(other.pages, MAP_FAILED)), room(std::exchange(other.room, 0)),
         size(std::exchange(other.size, 0)) {}
   FilePages& operator=(FilePages&& other) noexcept {
+    if (this == &other) return *this;
     FilePages gone(std::move(*this));
     pages = std::exchange(other.pages, MAP_FAILED);
     room = std::exchange(other.room, 0);
