@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string_view>
+
+#include "platform/write_all.h"
 
 namespace {
 
@@ -14,14 +17,7 @@ int to_launcher = -1;
 int from_launcher = -1;
 
 bool write_bytes(int fd, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return write_all(fd, std::string_view(static_cast<const char*>(data), size));
 }
 
 bool read_bytes(int fd, void* data, std::size_t size) {
