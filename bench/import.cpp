@@ -4,14 +4,9 @@
 // Also half as many contacts, to show whether the time grows in line with them.
 //
 //   bench_import [runs]     (default 9)
-#include <fcntl.h>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +17,7 @@
 #include "bench/support/directory_lines.h"
 #include "bench/support/figures.h"
 #include "bench/support/sample.h"
+#include "bench/support/small_launcher.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -70,39 +66,10 @@ std::string csv_file(const std::vector<Person>& list) {
   return text;
 }
 
-struct Run {
-  double ms = 0;
-  double peak_kb = 0;
-  bool ok = false;
-};
-
 // Runs the program in `folder` with its output thrown away; wall time and peak resident memory.
-Run run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  const std::string home = "HOME=" + folder.string();
-  std::vector<char*> env = {const_cast<char*>("PATH=/usr/bin:/bin"), const_cast<char*>("LANG=C.UTF-8"),
-                            const_cast<char*>("LC_ALL=C.UTF-8"), const_cast<char*>(home.c_str()), nullptr};
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, STDIN_FILENO);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
-    if (::chdir(folder.c_str()) == 0) ::execve(args[0], args.data(), env.data());
-    ::_exit(127);
-  }
-  Run run;
-  if (pid < 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) return run;
-  run.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.peak_kb = static_cast<double>(usage.ru_maxrss);
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+LaunchResult run_program(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+  return launcher_run(argv, {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=" + folder.string()},
+                      folder.string());
 }
 
 struct Subject {
@@ -111,7 +78,7 @@ struct Subject {
   int failed = 0;
 };
 
-void add(Subject& s, const Run& run) {
+void add(Subject& s, const LaunchResult& run) {
   if (!run.ok) {
     ++s.failed;
     return;
@@ -145,15 +112,13 @@ std::string find_abook() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  launcher_start();
   const int runs = runs_from(argc, argv);
   ScratchFolder folder;
   if (!folder.made() || !write_contact_files(folder)) {
     std::fprintf(stderr, "cannot write the contact files\n");
     return 1;
   }
-  // A forked child's peak resident memory starts from the parent's: the files' text is gone
-  // from this process before any program is started.
-  ::malloc_trim(0);
   const std::string abook = find_abook();
   if (abook.empty()) print_note("abook is not installed: no comparison");
 

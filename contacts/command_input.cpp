@@ -8,37 +8,63 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_descriptor.h"
+
 namespace {
 
 // Far beyond any address book; keeps a wrong file from eating memory.
 constexpr std::size_t kLargestInput = 64u << 20;
+constexpr const char* kTooLarge = " is larger than 64 MB";
+
+bool read_whole(int fd, const std::string& name, std::string& bytes, std::string& error) {
+  std::array<char, 65536> buffer;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (bytes.size() + static_cast<std::size_t>(n) > kLargestInput) {
+      error = name + kTooLarge;
+      return false;
+    }
+    bytes.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+}
 
 }  // namespace
 
-std::optional<std::string> read_command_input(const char* file, std::string& error) {
-  const bool standard_input = std::strcmp(file, "-") == 0;
-  const int fd = standard_input ? STDIN_FILENO : ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const std::string name = standard_input ? "standard input" : file;
+bool open_command_input(const char* file, CommandInput& input, std::string& error) {
   struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
+  if (std::strcmp(file, "-") == 0) {
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode)) {
+      error = "standard input is a folder";
+      return false;
+    }
+    return read_whole(STDIN_FILENO, "standard input", input.bytes, error);
+  }
+  // Not blocking on a FIFO or a device named by mistake: they are refused below.
+  const FileDescriptor fd(::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const std::string name = file;
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
     error = name + ": " + std::strerror(errno);
-    if (fd >= 0 && !standard_input) ::close(fd);
-    return std::nullopt;
+    return false;
   }
   if (S_ISDIR(info.st_mode)) error = name + " is a folder";
-  else if (!standard_input && !S_ISREG(info.st_mode)) error = name + " is not a regular file";
-  if (!standard_input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::string content;
-  std::array<char, 65536> buffer;
-  while (error.empty()) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = name + ": " + std::strerror(errno);
-    else if (content.size() + static_cast<std::size_t>(n) > kLargestInput) error = name + " is larger than 64 MB";
-    else content.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  if (!standard_input) ::close(fd);
-  if (!error.empty()) return std::nullopt;
-  return content;
+  else if (!S_ISREG(info.st_mode)) error = name + " is not a regular file";
+  else if (static_cast<std::size_t>(info.st_size) > kLargestInput) error = name + kTooLarge;
+  if (!error.empty()) return false;
+  // A file that shows no size (the kernel's own) or cannot be mapped is read instead.
+  input.mapped = info.st_size > 0 && file_mapping_open(input.mapping, fd.get(), static_cast<std::size_t>(info.st_size));
+  if (input.mapped) return true;
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return read_whole(fd.get(), name, input.bytes, error);
 }
+
+void command_input_done_before(CommandInput& input, std::size_t offset) {
+  if (input.mapped) file_mapping_done_before(input.mapping, offset);
+}
+
+bool command_input_changed(const CommandInput& input) { return input.mapped && file_mapping_was_cut(); }

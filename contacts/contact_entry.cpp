@@ -33,22 +33,56 @@ char32_t plain(char32_t c) {
 }
 
 // The characters of contact text, with the plain stand-ins.
+// Calls `take` with each character of contact text, the plain stand-ins in place.
+template <typename Take>
+void for_each_character(std::string_view utf8, Take take) {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[pos]);
+    if (byte < 0x80) {
+      take(byte < 0x20 || byte == 0x7F ? U' ' : static_cast<char32_t>(byte));
+      ++pos;
+      continue;
+    }
+    const long c = utf8_next(utf8, pos);
+    if (c == -2) break;
+    take(plain(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c)));
+  }
+}
+
+void code_points_into(std::u32string& out, std::string_view utf8) {
+  out.clear();
+  out.reserve(utf8.size());
+  for_each_character(utf8, [&](char32_t c) { out += c; });
+}
+
+// The characters of contact text with the blanks at the ends gone and runs of blanks as
+// one (and, for a name, without digits), in one pass.
+void squeezed_into(std::u32string& out, std::string_view utf8, bool without_digits) {
+  out.clear();
+  out.reserve(utf8.size());
+  for_each_character(utf8, [&](char32_t c) {
+    if (without_digits && is_digit(c)) return;
+    if (c == U' ' && (out.empty() || out.back() == U' ')) return;
+    out += c;
+  });
+  while (!out.empty() && out.back() == U' ') out.pop_back();
+}
+
 std::u32string code_points(std::string_view utf8) {
-  std::u32string out = utf8_code_points(utf8);
-  for (char32_t& c : out) c = plain(c);
+  std::u32string out;
+  code_points_into(out, utf8);
   return out;
 }
 
-// Blanks at the ends gone, runs of blanks as one.
+// Blanks at the ends gone, runs of blanks as one, into `out`.
 template <typename Char>
-std::basic_string<Char> squeezed(std::basic_string_view<Char> text) {
-  std::basic_string<Char> out;
+void squeeze_into(std::basic_string<Char>& out, std::basic_string_view<Char> text) {
+  out.clear();
   for (Char ch : text) {
     if (ch == ' ' && (out.empty() || out.back() == ' ')) continue;
     out += ch;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 template <typename Char>
@@ -61,24 +95,34 @@ std::basic_string<Char> without_digits(std::basic_string_view<Char> text) {
 }
 
 // A name or label as it goes on the line: no digits, blanks squeezed.
-std::u32string cleaned(std::string_view utf8) {
-  const std::u32string text = code_points(utf8);
-  return squeezed<char32_t>(without_digits<char32_t>(text));
-}
+void clean_into(std::u32string& out, std::string_view utf8) { squeezed_into(out, utf8, true); }
 
 // A name cut short ends in a letter, not in the blank or comma before the cut-off part.
-std::u32string cut(const std::u32string& text, std::size_t width) {
-  std::u32string out = text.substr(0, width);
-  while (!out.empty() && (out.back() == U' ' || out.back() == U',' || out.back() == U';')) out.pop_back();
-  return out;
+void cut(std::u32string& text, std::size_t width) {
+  if (text.size() > width) text.resize(width);
+  while (!text.empty() && (text.back() == U' ' || text.back() == U',' || text.back() == U';')) text.pop_back();
 }
 
-// The name text that fits `width` columns: the label kept when the name can be shortened.
-std::u32string fitted_name(const std::u32string& name, const std::u32string& label, std::size_t width) {
-  const std::u32string suffix = label.empty() ? U"" : (name.empty() ? U"(" : U" (") + label + U")";
-  if (name.size() + suffix.size() <= width) return name + suffix;
-  if (suffix.size() + 1 < width) return cut(name, width - suffix.size()) + suffix;
-  return cut(name + suffix, width);
+// The name text that fits `width` columns, into `line`: the label kept when the name can
+// be shortened.
+void fit_name(std::u32string& line, const std::u32string& name, const std::u32string& label, std::size_t width) {
+  const std::size_t suffix_size = label.empty() ? 0 : (name.empty() ? 1 : 2) + label.size() + 1;
+  const auto add_suffix = [&] {
+    if (label.empty()) return;
+    line += name.empty() ? U"(" : U" (";
+    line += label;
+    line += U')';
+  };
+  line = name;
+  if (name.size() + suffix_size <= width) {
+    add_suffix();
+  } else if (suffix_size + 1 < width) {
+    cut(line, width - suffix_size);
+    add_suffix();
+  } else {
+    add_suffix();
+    cut(line, width);
+  }
 }
 
 std::string_view line_text(std::string_view line) { return line.substr(0, line.find('\0')); }
@@ -91,7 +135,7 @@ bool is_number_lead(Char ch) { return ch == ' ' || ch == '(' || ch == '+' || ch 
 // right before it, or a word of such marks ("Doe, Jane -- 555"). A mark that ends a word of
 // the name ("Dental Inc.") stays.
 template <typename Char>
-std::basic_string<Char> name_before_number(std::basic_string_view<Char> text) {
+void name_before_number(std::basic_string<Char>& out, std::basic_string_view<Char> text) {
   text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit<Char>) - text.begin()));
   const auto trim_blanks = [&] {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -102,7 +146,7 @@ std::basic_string<Char> name_before_number(std::basic_string_view<Char> text) {
   const std::basic_string_view<Char> last_word = blank == std::basic_string_view<Char>::npos ? text : text.substr(blank + 1);
   if (std::all_of(last_word.begin(), last_word.end(), is_number_lead<Char>)) text.remove_suffix(last_word.size());
   trim_blanks();
-  return squeezed<Char>(text);
+  squeeze_into(out, text);
 }
 
 // A word of the line without the digits and the marks of a number around it.
@@ -116,11 +160,12 @@ std::basic_string<Char> word_without_number(std::basic_string_view<Char> word) {
   return out.substr(first);
 }
 
+// The name of the line's text, into `words`.
 template <typename Char>
-std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
-  if (std::basic_string<Char> name = name_before_number(text); !name.empty()) return name;
+void name_into(std::basic_string<Char>& words, std::basic_string_view<Char> text) {
+  name_before_number(words, text);
+  if (!words.empty()) return;
   // "555-0123 Pizza Roma": the words, without the number's digits and marks around them.
-  std::basic_string<Char> words;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t end = std::min(text.find(Char{' '}, pos), text.size());
     const std::basic_string<Char> word = word_without_number(text.substr(pos, end - pos));
@@ -130,23 +175,48 @@ std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
     }
     pos = end + 1;
   }
-  return words;
 }
 
-// The entry of a line of code points: CP437, blank-padded; the UTF-8 kept where CP437 lacks
-// a character.
-ContactEntry entry_of(std::u32string line) {
+template <typename Char>
+std::basic_string<Char> name_of(std::basic_string_view<Char> text) {
+  std::basic_string<Char> name;
+  name_into(name, text);
+  return name;
+}
+
+// The entry of a line of code points: CP437, blank-padded to the line's width (a longer
+// line is cut); the UTF-8 kept where CP437 lacks a character.
+ContactEntry entry_of(std::u32string_view line) {
   ContactEntry entry;
-  line.resize(kLineWidth, U' ');
+  line = line.substr(0, kLineWidth);
   bool lacking = false;
   for (std::size_t k = 0; k < line.size(); ++k) {
-    lacking = lacking || (line[k] >= 0x80 && unicode_to_cp437(line[k]) < 0);
-    entry.text[k] = cp437_byte_or_placeholder(line[k]);
+    const char32_t c = line[k];
+    if (c < 0x80) {
+      entry.text[k] = static_cast<char>(c);
+      continue;
+    }
+    const int byte = unicode_to_cp437(c);
+    lacking = lacking || byte < 0;
+    entry.text[k] = byte < 0 ? kCp437Placeholder : static_cast<char>(byte);
   }
+  std::fill(entry.text.begin() + static_cast<std::ptrdiff_t>(line.size()), entry.text.end(), ' ');
   if (lacking) {
-    for (char32_t c : line) utf8_append(entry.original, c);
+    for (const char32_t c : line) utf8_append(entry.original, c);
+    entry.original.append(kLineWidth - line.size(), ' ');
   }
   return entry;
+}
+
+// The texts an entry is built from, kept from one contact to the next: an import of
+// thousands of contacts makes no allocation for each.
+struct EntryParts {
+  std::u32string tail, number, digits, name, label, line;
+};
+
+EntryParts& entry_parts() {
+  static EntryParts parts;
+  return parts;
 }
 
 }  // namespace
@@ -160,20 +230,24 @@ std::string utf8_from_cp437(std::string_view text) {
 }
 
 ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std::string_view note) {
-  ContactEntry entry;
-  std::u32string tail = squeezed<char32_t>(code_points(note));
-  std::u32string number = squeezed<char32_t>(code_points(phone.number));
+  EntryParts& parts = entry_parts();
+  std::u32string& tail = parts.tail;
+  std::u32string& number = parts.number;
+  squeezed_into(tail, note, false);
+  squeezed_into(number, phone.number, false);
   // "1-800-FLOWERS" is dialed 1-800-356-9377: the letters follow the number, for the reader.
   if (const std::string vanity = vanity_number(phone.number); !vanity.empty()) {
     const std::size_t first_letter =
         static_cast<std::size_t>(std::find_if(number.begin(), number.end(), [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<int>(c)); }) - number.begin());
     tail = number.substr(first_letter) + (tail.empty() ? U"" : U" ") + tail;
-    number = code_points(vanity);
+    code_points_into(number, vanity);
   }
-  std::u32string digits;
-  for (char32_t c : number) {
+  std::u32string& digits = parts.digits;
+  digits.clear();
+  for (const char32_t c : number) {
     if (is_digit(c)) digits += c;
   }
+  ContactEntry entry;
   if (digits.empty()) {
     entry.problem = EntryProblem::no_number;
     return entry;
@@ -184,11 +258,17 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std
     return entry;
   }
   const std::size_t number_column = std::min<std::size_t>(kNameColumns, kLineWidth - number.size());
-  std::u32string line = fitted_name(cleaned(name), cleaned(phone.label), number_column - 1);
+  clean_into(parts.name, name);
+  clean_into(parts.label, phone.label);
+  std::u32string& line = parts.line;
+  fit_name(line, parts.name, parts.label, number_column - 1);
   line.resize(number_column, U' ');
   line += number;
-  if (!tail.empty() && line.size() + 1 < kLineWidth) line += U' ' + tail;
-  return entry_of(std::move(line));
+  if (!tail.empty() && line.size() + 1 < kLineWidth) {
+    line += U' ';
+    line += tail;
+  }
+  return entry_of(line);
 }
 
 std::optional<ContactEntry> entry_of_own_export(const Contact& contact, std::string_view region) {
@@ -225,10 +305,22 @@ std::string entry_name_in_utf8(std::string_view utf8_line) {
   return out;
 }
 
-std::string entry_identity(std::string_view line) {
-  std::string name = entry_name(line);
-  for (char& ch : name) {
+void entry_identity_into(std::string& identity, std::string_view line) {
+  name_into(identity, line_text(line));
+  for (char& ch : identity) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
-  return name + '\0' + line_digits(line);
+  identity += '\0';
+  // The digits the dialer dials (extract_digits), up to the line's last character that is
+  // not a blank: the blanks an entry is padded with hold none.
+  const std::string_view text = line_text(line);
+  for (const char ch : text.substr(0, text.find_last_not_of(' ') + 1)) {
+    if (is_digit(ch)) identity += ch;
+  }
+}
+
+std::string entry_identity(std::string_view line) {
+  std::string identity;
+  entry_identity_into(identity, line);
+  return identity;
 }

@@ -49,6 +49,8 @@ std::string entry_name_in_utf8(std::string_view utf8_line);
 // with the same name (case, and the width of blank runs, aside) and the same digits are
 // the same entry.
 std::string entry_identity(std::string_view line);
+// The same into `identity`, whose room is used again: for many entries in a row.
+void entry_identity_into(std::string& identity, std::string_view line);
 
 // UTF-8 from CP437 text, as an export writes it: control characters become blanks.
 std::string utf8_from_cp437(std::string_view text);

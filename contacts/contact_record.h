@@ -27,6 +27,10 @@ struct ContactsRead {
 // held whole as records.
 using ContactSink = std::function<void(Contact&)>;
 
+// Told now and then, as a reader goes on, that it is done with the text before `offset`;
+// a later pass over the text starts again from a smaller offset.
+using ReadProgress = std::function<void(std::size_t offset)>;
+
 // The most bytes of one field (a CSV field, a vCard property's unfolded line) that are
 // read; the rest is dropped before any conversion. Far more than an 80-column entry shows,
 // so a number cut here is still seen to be too long for a line.

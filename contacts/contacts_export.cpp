@@ -129,9 +129,10 @@ int export_directory(std::string_view format, const char* file) {
   LoadReport report;
   if (std::string_view(path) == "-") {
     std::string error;
-    const std::optional<std::string> bytes = read_command_input(path, error);
-    if (!bytes || load_directory_bytes(*bytes, "standard input", report) != DirectoryOpen::loaded) {
-      say("cannot read " + (bytes ? std::string("standard input") : error));
+    CommandInput input;
+    const bool read = open_command_input(path, input, error);
+    if (!read || load_directory_bytes(input.text(), "standard input", report) != DirectoryOpen::loaded) {
+      say("cannot read " + (read ? std::string("standard input") : error));
       return 1;
     }
     path = "standard input";

@@ -5,12 +5,12 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <unordered_set>
 
 #include "contacts/command_input.h"
 #include "contacts/contact_entry.h"
 #include "contacts/contacts.h"
 #include "contacts/home_region.h"
+#include "contacts/identity_set.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
@@ -32,41 +32,37 @@ struct Tally {
 // File names and what files hold reach the terminal escaped, never as control sequences.
 void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
-std::unordered_set<std::string> identities_in_directory() {
-  std::unordered_set<std::string> identities;
-  for (const auto& entry : directory().entries) identities.insert(entry_identity({entry->text.data(), kLineWidth}));
-  return identities;
+void add_entry(const ContactEntry& entry, IdentitySet& identities, Tally& tally) {
+  if (entry.problem == EntryProblem::number_too_long) {
+    ++tally.number_too_long;
+    return;
+  }
+  static std::string identity;
+  entry_identity_into(identity, {entry.text.data(), entry.text.size()});
+  if (identity_set_contains(identities, identity)) {
+    ++tally.already_there;
+  } else if (insert_entry(directory().entry_count, entry.text.data())) {
+    if (!entry.original.empty()) entry_set_original(*directory().entries.back(), entry.original);
+    identity_set_add(identities, identity, directory().entry_count - 1);
+    ++tally.added;
+  } else {
+    ++tally.did_not_fit;
+  }
 }
 
 // The contact's entries: one a number, the note after each; an entry of telvanto's own
 // export as it was.
-std::vector<ContactEntry> entries_of(const Contact& contact) {
-  if (std::optional<ContactEntry> own = entry_of_own_export(contact, home_region())) return {std::move(*own)};
-  std::vector<ContactEntry> entries;
-  for (const ContactPhone& phone : contact.phones) entries.push_back(contact_entry(contact.name, phone, contact.note));
-  return entries;
-}
-
-void add_contact(const Contact& contact, std::unordered_set<std::string>& identities, Tally& tally) {
+void add_contact(const Contact& contact, IdentitySet& identities, Tally& tally) {
+  if (std::optional<ContactEntry> own = entry_of_own_export(contact, home_region())) {
+    add_entry(*own, identities, tally);
+    return;
+  }
   bool any_number = false;
-  for (const ContactEntry& entry : entries_of(contact)) {
+  for (const ContactPhone& phone : contact.phones) {
+    const ContactEntry entry = contact_entry(contact.name, phone, contact.note);
     if (entry.problem == EntryProblem::no_number) continue;
     any_number = true;
-    if (entry.problem == EntryProblem::number_too_long) {
-      ++tally.number_too_long;
-      continue;
-    }
-    const std::string_view text(entry.text.data(), entry.text.size());
-    std::string identity = entry_identity(text);
-    if (identities.contains(identity)) {
-      ++tally.already_there;
-    } else if (insert_entry(directory().entry_count, entry.text.data())) {
-      entry_set_original(*directory().entries.back(), entry.original);
-      identities.insert(std::move(identity));
-      ++tally.added;
-    } else {
-      ++tally.did_not_fit;
-    }
+    add_entry(entry, identities, tally);
   }
   if (!any_number) ++tally.without_number;
 }
@@ -108,8 +104,8 @@ std::string input_name(const char* file) { return std::strcmp(file, "-") == 0 ? 
 // never all held at once. Only a complete read is saved.
 int import_into_directory(const char* file) {
   std::string error;
-  std::optional<std::string> content = read_command_input(file, error);
-  if (!content) {
+  std::optional<CommandInput> input;
+  if (!open_command_input(file, input.emplace(), error)) {
     say("cannot read " + error);
     return 1;
   }
@@ -140,10 +136,17 @@ int import_into_directory(const char* file) {
     return 1;
   }
   Tally tally;
-  std::unordered_set<std::string> identities = identities_in_directory();
-  const ContactsRead read =
-      read_contacts(*content, [&](const Contact& contact) { add_contact(contact, identities, tally); });
-  content.reset();
+  IdentitySet identities = identity_set_of_directory();
+  const ContactsRead read = read_contacts(
+      input->text(), [&](const Contact& contact) { add_contact(contact, identities, tally); },
+      [&](std::size_t offset) { command_input_done_before(*input, offset); });
+  const bool changed = command_input_changed(*input);
+  input.reset();
+  identities = {};
+  if (changed) {
+    say("cannot import " + input_name(file) + ": it changed while it was read, so nothing was imported");
+    return 1;
+  }
   if (!read.ok) {
     say("cannot import " + input_name(file) + ": " + read.error);
     return 1;

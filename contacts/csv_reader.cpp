@@ -9,7 +9,22 @@
 
 namespace {
 
-using Record = std::vector<std::string>;
+// A field of a record: a view of its bytes in the text where they lie together there (most
+// fields); else (a doubled quote, bytes after a closing quote, a field cut to its bound) a
+// copy built in `built`.
+struct Field {
+  std::string_view bytes;
+  std::string built;
+  bool is_built = false;
+};
+
+// The fields of one record. One Record serves a whole file: its fields keep their capacity
+// from record to record, so a file of short records allocates nothing per record.
+struct Record {
+  std::vector<Field> fields;  // the first `count` are this record's
+  std::size_t count = 0;
+  bool line_breaks = false;  // whether a field may hold a CR or LF
+};
 
 std::string lowercase(std::string_view text) {
   std::string out(text);
@@ -17,11 +32,20 @@ std::string lowercase(std::string_view text) {
   return out;
 }
 
-std::string_view trimmed_view(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+bool is_space_or_tab(char ch) { return ch == ' ' || ch == '\t'; }
+bool is_blank_byte(char ch) { return is_space_or_tab(ch) || ch == '\r' || ch == '\n'; }
+
+// The text without the bytes `blank` says are blanks around it.
+template <typename Blank>
+std::string_view trimmed_view(std::string_view text, Blank blank) {
+  std::size_t first = 0;
+  std::size_t end = text.size();
+  while (first < end && blank(text[first])) ++first;
+  while (end > first && blank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
+
+std::string_view trimmed_view(std::string_view text) { return trimmed_view(text, is_space_or_tab); }
 
 std::string trimmed(std::string_view text) { return std::string(trimmed_view(text)); }
 
@@ -38,67 +62,152 @@ char separator_of(std::string_view text) {
   return std::max_element(counts.begin(), counts.end(), [](auto a, auto b) { return a.second < b.second; })->first;
 }
 
+Field& current_field(Record& record) { return record.fields[record.count - 1]; }
+
+std::string_view text_of(const Field& field) { return field.is_built ? field.built : field.bytes; }
+
+void clear_field(Field& field) {
+  field.bytes = {};
+  field.built.clear();
+  field.is_built = false;
+}
+
+void start_record(Record& record) {
+  if (record.fields.empty()) record.fields.emplace_back();
+  clear_field(record.fields[0]);
+  record.count = 1;
+  record.line_breaks = false;
+}
+
+// Keeps bytes of the text for the current field while it is within its bound; the rest of a
+// field that long is scanned for its end and dropped.
+void add_bytes(Record& record, std::string_view run) {
+  Field& field = current_field(record);
+  const std::size_t size = text_of(field).size();
+  if (run.empty() || size > kMostFieldBytes) return;
+  run = run.substr(0, kMostFieldBytes + 1 - size);
+  if (!field.is_built) {
+    if (field.bytes.empty()) {
+      field.bytes = run;
+      return;
+    }
+    if (field.bytes.data() + field.bytes.size() == run.data()) {
+      field.bytes = {field.bytes.data(), field.bytes.size() + run.size()};
+      return;
+    }
+    field.built.assign(field.bytes);
+    field.is_built = true;
+  }
+  field.built.append(run);
+}
+
+void end_field(Record& record) {
+  Field& field = current_field(record);
+  if (!field.is_built && field.bytes.size() > kMostFieldBytes) {
+    field.built.assign(field.bytes);
+    field.is_built = true;
+  }
+  if (field.is_built) cut_field(field.built);
+}
+
+void new_field(Record& record) {
+  end_field(record);
+  if (record.count == kMostRecordFields) {
+    clear_field(current_field(record));  // fields past the bound are dropped
+    return;
+  }
+  if (record.count == record.fields.size()) record.fields.emplace_back();
+  else clear_field(record.fields[record.count]);
+  ++record.count;
+}
+
+// The bytes that end a run of plain bytes outside quotes.
+std::array<bool, 256> stops_for(char separator) {
+  std::array<bool, 256> stops{};
+  for (const char ch : {separator, '"', '\r', '\n'}) stops[static_cast<unsigned char>(ch)] = true;
+  return stops;
+}
+
 struct RecordReader {
   std::string_view text;
   char separator;
+  std::array<bool, 256> stops;
   std::size_t pos = 0;
   int line = 1;
   std::string error;
 
-  // Keeps a byte of the current field while it and the record are within their bounds;
-  // the rest of a field that long is scanned for its end and dropped.
-  static void add_byte(Record& record, char ch) {
-    if (record.back().size() < kMostFieldBytes + 1) record.back() += ch;
-  }
-  static void new_field(Record& record) {
-    cut_field(record.back());
-    if (record.size() < kMostRecordFields) record.emplace_back();
-    else record.back().clear();  // fields past the bound are dropped
-  }
-  static Record& finished(Record& record) {
-    cut_field(record.back());
-    return record;
+  std::size_t next_stop() const {
+    std::size_t at = pos;
+    while (at < text.size() && !stops[static_cast<unsigned char>(text[at])]) ++at;
+    return at;
   }
 
-  // The next record; nullopt at the end of the text or on an unterminated quote (error set).
-  std::optional<Record> next() {
-    if (pos >= text.size()) return std::nullopt;
-    Record record(1);
+  // Reads on inside quotes up to the closing quote; false when the field is closed.
+  bool read_quoted(Record& record) {
+    const std::size_t quote = std::min(text.find('"', pos), text.size());
+    const std::string_view run = text.substr(pos, quote - pos);
+    const auto breaks = std::count(run.begin(), run.end(), '\n');
+    line += static_cast<int>(breaks);
+    if (breaks > 0 || run.find('\r') != std::string_view::npos) record.line_breaks = true;
+    add_bytes(record, run);
+    pos = quote;
+    if (pos == text.size()) return true;
+    if (++pos < text.size() && text[pos] == '"') {
+      add_bytes(record, text.substr(pos - 1, 1));
+      ++pos;
+      return true;
+    }
+    return false;
+  }
+
+  // The next record into `record`; false at the end of the text or on an unterminated quote
+  // (error set).
+  bool next(Record& record) {
+    if (pos >= text.size()) return false;
+    start_record(record);
     const int start_line = line;
     bool quoted = false;
     while (pos < text.size()) {
-      const char ch = text[pos++];
       if (quoted) {
-        if (ch == '"' && pos < text.size() && text[pos] == '"') {
-          add_byte(record, '"');
-          ++pos;
-        } else if (ch == '"') {
-          quoted = false;
-        } else {
-          if (ch == '\n') ++line;
-          add_byte(record, ch);
-        }
-      } else if (ch == '"' && record.back().empty()) {
-        quoted = true;
+        quoted = read_quoted(record);
+        continue;
+      }
+      const std::size_t stop = next_stop();
+      add_bytes(record, text.substr(pos, stop - pos));
+      pos = stop;
+      if (pos == text.size()) break;
+      const char ch = text[pos++];
+      if (ch == '"') {
+        if (text_of(current_field(record)).empty()) quoted = true;
+        else add_bytes(record, text.substr(pos - 1, 1));
       } else if (ch == separator) {
         new_field(record);
       } else if (ch == '\n') {
         ++line;
-        return std::move(finished(record));
-      } else if (ch != '\r' || (pos < text.size() && text[pos] != '\n')) {
-        add_byte(record, ch);
+        end_field(record);
+        return true;
+      } else if (pos < text.size() && text[pos] != '\n') {
+        add_bytes(record, text.substr(pos - 1, 1));  // a CR that ends no line is part of the field
+        record.line_breaks = true;
       }
     }
     if (quoted) {
       error = "line " + std::to_string(start_line) + ": a quoted field is not closed";
-      return std::nullopt;
+      return false;
     }
-    return std::move(finished(record));
+    end_field(record);
+    return true;
   }
 };
 
+RecordReader reader_of(std::string_view text) {
+  const char separator = separator_of(text);
+  return {.text = text, .separator = separator, .stops = stops_for(separator), .pos = 0, .line = 1, .error = {}};
+}
+
 bool is_blank(const Record& record) {
-  return std::all_of(record.begin(), record.end(), [](const std::string& field) { return trimmed_view(field).empty(); });
+  return std::all_of(record.fields.begin(), record.fields.begin() + static_cast<std::ptrdiff_t>(record.count),
+                     [](const Field& field) { return trimmed_view(text_of(field)).empty(); });
 }
 
 // ---- The header -------------------------------------------------------------------------
@@ -164,7 +273,9 @@ std::string label_from_words(const std::vector<std::string>& words) {
 struct PhoneColumn {
   std::size_t value;
   std::optional<std::size_t> label_column;  // "Phone 1 - Label" (or "- Type") beside "Phone 1 - Value"
-  std::string label;                        // from the header, when there is no label column
+  std::string label;  // from the header; with a label column, from the field last read there
+  std::string label_field;  // that field
+  bool label_known = false;
 };
 
 struct Columns {
@@ -192,8 +303,8 @@ std::optional<std::size_t> find_label_column(const Record& header, std::string_v
   if (std::find(kValueColumnWords.begin(), kValueColumnWords.end(), value_word) == kValueColumnWords.end())
     return std::nullopt;
   const std::string stem = text.substr(0, dash + 3);
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string other = lowercase(trimmed(header[i]));
+  for (std::size_t i = 0; i < header.count; ++i) {
+    const std::string other = lowercase(trimmed(text_of(header.fields[i])));
     for (std::string_view label_word : kLabelColumnWords) {
       if (other == stem + std::string(label_word)) return i;
     }
@@ -223,8 +334,8 @@ Columns columns_of(const Record& header) {
   const auto take = [](std::optional<std::size_t>& slot, const auto& names, const std::string& text, std::size_t i) {
     if (!slot && std::find(names.begin(), names.end(), text) != names.end()) slot = i;
   };
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string text = lowercase(trimmed(header[i]));
+  for (std::size_t i = 0; i < header.count; ++i) {
+    const std::string text = lowercase(trimmed(text_of(header.fields[i])));
     take(columns.name, kName, text, i);
     take(columns.given, kGiven, text, i);
     take(columns.middle, kMiddle, text, i);
@@ -233,7 +344,11 @@ Columns columns_of(const Record& header) {
     take(columns.note, kNote, text, i);
     const std::vector<std::string> words = words_of(text);
     if (!is_phone_header(words)) continue;
-    PhoneColumn column{.value = i, .label_column = find_label_column(header, text), .label = {}};
+    PhoneColumn column{.value = i,
+                       .label_column = find_label_column(header, text),
+                       .label = {},
+                       .label_field = {},
+                       .label_known = false};
     if (!column.label_column) column.label = label_from_words(words);
     columns.phones.push_back(std::move(column));
   }
@@ -242,23 +357,37 @@ Columns columns_of(const Record& header) {
 
 // ---- Contacts ---------------------------------------------------------------------------
 
-std::string field(const Record& record, std::optional<std::size_t> column) {
-  if (!column || *column >= record.size()) return {};
-  std::string text(trimmed_view(record[*column]));
-  std::replace(text.begin(), text.end(), '\n', ' ');
-  std::replace(text.begin(), text.end(), '\r', ' ');
-  return trimmed(text);
+// A field without its blanks around; line breaks inside become blanks when it is copied.
+std::string_view field_view(const Record& record, std::optional<std::size_t> column) {
+  if (!column || *column >= record.count) return {};
+  return trimmed_view(text_of(record.fields[*column]), is_blank_byte);
 }
 
-std::string name_of(const Record& record, const Columns& columns) {
-  std::string given = field(record, columns.given);
-  const std::string middle = field(record, columns.middle);
-  if (!middle.empty()) given = given.empty() ? middle : given + " " + middle;
-  const std::string family = field(record, columns.family);
-  if (!family.empty() && !given.empty()) return family + ", " + given;
-  if (!family.empty() || !given.empty()) return family + given;
-  if (std::string name = field(record, columns.name); !name.empty()) return name;
-  return field(record, columns.organization);
+bool has_line_break(std::string_view text) {
+  return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
+}
+
+// Appends the field with its line breaks as blanks.
+void append_field(std::string& out, const Record& record, std::optional<std::size_t> column) {
+  const std::string_view field = field_view(record, column);
+  const std::size_t from = out.size();
+  out.append(field);
+  if (!record.line_breaks) return;
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\n', ' ');
+  std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\r', ' ');
+}
+
+// "Doe, Jane" from family and given (and middle) names, else the name column, else the company.
+void name_of(std::string& name, const Record& record, const Columns& columns) {
+  const bool given = !field_view(record, columns.given).empty();
+  const bool middle = !field_view(record, columns.middle).empty();
+  append_field(name, record, columns.family);
+  if (!name.empty() && (given || middle)) name += ", ";
+  append_field(name, record, columns.given);
+  if (given && middle) name += ' ';
+  append_field(name, record, columns.middle);
+  if (name.empty()) append_field(name, record, columns.name);
+  if (name.empty()) append_field(name, record, columns.organization);
 }
 
 // "* Mobile" (a phone export marks the primary number with a star) gives "mobile".
@@ -267,45 +396,84 @@ std::string label_from_field(std::string text) {
   return label_from_words(words_of(text));
 }
 
-void add_numbers(std::vector<ContactPhone>& phones, const std::string& label, std::string_view value) {
+// The label of a label column's field; records mostly repeat the few labels there are, so
+// the last one is kept with the field it came from.
+const std::string& label_in(PhoneColumn& column, const Record& record, std::string& scratch) {
+  scratch.clear();
+  append_field(scratch, record, column.label_column);
+  if (!column.label_known || scratch != column.label_field) {
+    column.label = label_from_field(scratch);
+    column.label_field = scratch;
+    column.label_known = true;
+  }
+  return column.label;
+}
+
+// The next phone of the contact, reusing the strings of the contact before.
+ContactPhone& next_phone(Contact& contact, std::size_t& used) {
+  if (used == contact.phones.size()) contact.phones.emplace_back();
+  return contact.phones[used++];
+}
+
+void add_numbers(Contact& contact, std::size_t& used, const std::string& label, std::string_view value) {
   constexpr std::string_view kSplit = " ::: ";
   for (;;) {
-    const std::size_t at = value.find(kSplit);
-    if (std::string number = trimmed(value.substr(0, at)); !number.empty()) phones.push_back({label, std::move(number)});
+    const std::size_t at = value.find(':') == std::string_view::npos ? value.npos : value.find(kSplit);
+    if (const std::string_view number = trimmed_view(value.substr(0, at)); !number.empty()) {
+      ContactPhone& phone = next_phone(contact, used);
+      phone.label = label;
+      phone.number = number;
+    }
     if (at == std::string_view::npos) return;
     value.remove_prefix(at + kSplit.size());
   }
 }
 
-Contact contact_of(const Record& record, const Columns& columns) {
-  Contact contact{.name = name_of(record, columns), .phones = {}, .note = field(record, columns.note)};
-  for (const PhoneColumn& column : columns.phones) {
-    const std::string label = column.label_column ? label_from_field(field(record, column.label_column)) : column.label;
-    add_numbers(contact.phones, label, field(record, column.value));
+// Fills `contact` from the record, reusing its strings; `scratch` holds a field whose line
+// breaks became blanks.
+void fill_contact(Contact& contact, const Record& record, Columns& columns, std::string& scratch) {
+  contact.name.clear();
+  name_of(contact.name, record, columns);
+  contact.note.clear();
+  append_field(contact.note, record, columns.note);
+  std::size_t used = 0;
+  for (PhoneColumn& column : columns.phones) {
+    const std::string& label = column.label_column ? label_in(column, record, scratch) : column.label;
+    std::string_view value = field_view(record, column.value);
+    if (record.line_breaks && has_line_break(value)) {
+      scratch.clear();
+      append_field(scratch, record, column.value);
+      value = scratch;
+    }
+    add_numbers(contact, used, label, value);
   }
-  return contact;
+  contact.phones.resize(used);
 }
 
 }  // namespace
 
 bool looks_like_contacts_csv(std::string_view text) {
-  RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
-  const std::optional<Record> header = reader.next();
-  return header && !columns_of(*header).phones.empty();
+  RecordReader reader = reader_of(text);
+  Record header;
+  return reader.next(header) && !columns_of(header).phones.empty();
 }
 
-ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink) {
-  RecordReader reader{.text = text, .separator = separator_of(text), .pos = 0, .line = 1, .error = {}};
-  const std::optional<Record> header = reader.next();
-  if (!header) return {.ok = false, .error = reader.error.empty() ? "no header line" : reader.error, .contacts = {}};
-  const Columns columns = columns_of(*header);
+ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink, const ReadProgress& progress) {
+  RecordReader reader = reader_of(text);
+  Record record;
+  if (!reader.next(record))
+    return {.ok = false, .error = reader.error.empty() ? "no header line" : reader.error, .contacts = {}};
+  Columns columns = columns_of(record);
   if (columns.phones.empty()) return {.ok = false, .error = "the header names no phone column", .contacts = {}};
   ContactsRead result;
-  while (const std::optional<Record> record = reader.next()) {
-    if (is_blank(*record)) continue;
-    Contact contact = contact_of(*record, columns);
+  Contact contact;
+  std::string scratch;
+  while (reader.next(record)) {
+    if (is_blank(record)) continue;
+    fill_contact(contact, record, columns, scratch);
     if (sink) sink(contact);
     else result.contacts.push_back(std::move(contact));
+    if (progress) progress(reader.pos);
   }
   if (!reader.error.empty()) return {.ok = false, .error = reader.error, .contacts = {}};
   result.ok = true;

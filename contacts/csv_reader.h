@@ -14,4 +14,4 @@ bool looks_like_contacts_csv(std::string_view text);
 // doubled quotes and line breaks inside. Commas, semicolons or tabs separate the fields,
 // whichever the header uses most.
 // Fields are cut to kMostFieldBytes, records to kMostRecordFields fields.
-ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink = {});
+ContactsRead read_csv_contacts(std::string_view text, const ContactSink& sink = {}, const ReadProgress& progress = {});

@@ -7,4 +7,4 @@
 // Reads every card of the text: names from N (else FN, else ORG), numbers from TEL, with
 // folded lines, backslash escapes, and in 2.1 CHARSET and QUOTED-PRINTABLE values.
 // An unfolded line is cut to kMostFieldBytes.
-ContactsRead read_vcards(std::string_view text, const ContactSink& sink = {});
+ContactsRead read_vcards(std::string_view text, const ContactSink& sink = {}, const ReadProgress& progress = {});

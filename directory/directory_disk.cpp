@@ -30,13 +30,16 @@ struct DiskState {
   timespec modified{};
   std::time_t noted_at = 0;
   std::string bytes;
+  FilePages pages;          // the file's bytes as it was read at the start, where not `bytes`
   bool bytes_kept = false;  // false when memory ran out for the copy: then only the rest is known
   bool sorted_here = false;
 };
 
 DiskState state;
 
-void note(const struct stat& info, std::string bytes, bool kept = true) {
+std::string_view bytes_noted() { return state.pages.mapped() ? state.pages.view() : std::string_view(state.bytes); }
+
+void note(const struct stat& info, std::string bytes, bool kept = true, FilePages pages = {}) {
   state = {.known = true,
            .device = info.st_dev,
            .inode = info.st_ino,
@@ -44,6 +47,7 @@ void note(const struct stat& info, std::string bytes, bool kept = true) {
            .modified = info.st_mtim,
            .noted_at = std::time(nullptr),
            .bytes = std::move(bytes),
+           .pages = std::move(pages),
            .bytes_kept = kept};
 }
 
@@ -126,6 +130,8 @@ void disk_state_read(const struct stat& info, std::string_view bytes) {
   }
 }
 
+void disk_state_read(const struct stat& info, FilePages&& pages) { note(info, {}, true, std::move(pages)); }
+
 void disk_state_forget() { state = DiskState{}; }
 
 void disk_state_sorted() { state.sorted_here = true; }
@@ -135,7 +141,7 @@ DiskChange directory_disk_change(const std::string& path, std::string& now) {
   if (::stat(path.c_str(), &info) != 0) return DiskChange::gone;
   if (state.known && same_identity(info) && !time_in_doubt()) return DiskChange::same;
   if (!read_file_bytes(path, now, info)) return DiskChange::same;  // the save itself will say what is wrong
-  if (state.known && state.bytes_kept && now == state.bytes) {
+  if (state.known && state.bytes_kept && now == bytes_noted()) {
     note(info, std::move(now));  // touched, or saved again with the same entries
     now.clear();
     return DiskChange::same;
@@ -151,7 +157,7 @@ void disk_state_written(const std::string& path) {
 }
 
 DiskMerge merge_with_disk(std::string_view now) {
-  FileLines base = split_file(state.bytes);
+  FileLines base = split_file(bytes_noted());
   FileLines theirs = split_file(now);
   std::vector<std::string> mine = lines_in_memory();
   const bool mine_utf8 = directory_format().utf8;

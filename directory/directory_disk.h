@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "directory/file_pages.h"
+
 // Remembers the file as it was read (its identity, size, time and bytes). The reader calls
 // it once the entries are made.
 void disk_state_read(const struct stat& info, std::string_view bytes);
+// The same, keeping the pages the file was read into rather than a copy of them.
+void disk_state_read(const struct stat& info, FilePages&& pages);
 // Nothing is known of a file on disk (a new directory).
 void disk_state_forget();
 

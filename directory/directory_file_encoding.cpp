@@ -39,7 +39,7 @@ void append_entry_bytes(std::string& out, const DirectoryLine& entry, bool utf8)
   const std::string_view text = entry_trimmed(entry);
   if (!utf8) out += text;
   else if (entry.original != 0) append_cells_utf8(out, entry, text.size());
-  else out += cp437_to_utf8(text);
+  else cp437_append_utf8(out, text);
 }
 
 bool directory_file_is_utf8() { return format.utf8; }

@@ -1,22 +1,24 @@
-// Reading the directory file: only a regular file, mapped, its lines cut into entries.
+// Reading the directory file: only a regular file, read once, its lines cut into entries.
 #include "directory/directory_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file_encoding.h"
 #include "directory/directory_place.h"
+#include "directory/file_pages.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/file_descriptor.h"
@@ -30,26 +32,16 @@ constexpr char kEndMark = 0x1A;  // DOS end of file
 // so the list is full long before this much is read; of the rest only the lines are counted.
 constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
 
-// The file's bytes, mapped from the page cache rather than copied: a full directory is
-// read on every start. Only the size the file had when it was opened is looked at.
+// The file's bytes, read once into pages of their own: a full directory is read on every
+// start. Only the size the file had when it was opened is looked at.
 struct FileContent {
-  void* mapped = MAP_FAILED;
-  std::size_t size = 0;
+  FilePages pages;
   long lines_not_kept = 0;  // lines that begin after what was kept
   bool whole = true;
   bool memory_ran_out = false;  // what was kept is what could be read before memory ran out
-  std::string read_bytes;       // where the file could not be mapped: as much as could be read
+  std::string read_bytes;       // where no pages could be mapped: as much as could be read
   struct stat info {};          // the file as it was opened
-  FileContent() = default;
-  FileContent(const FileContent&) = delete;
-  FileContent& operator=(const FileContent&) = delete;
-  ~FileContent() {
-    if (mapped != MAP_FAILED) ::munmap(mapped, size);
-  }
-  std::string_view kept() const {
-    if (mapped == MAP_FAILED) return read_bytes;
-    return {static_cast<const char*>(mapped), size};
-  }
+  std::string_view kept() const { return pages.mapped() ? pages.view() : std::string_view(read_bytes); }
 };
 
 // Counts the lines that begin after the first `from` bytes of the file.
@@ -68,7 +60,19 @@ bool count_lines_after(int fd, std::size_t from, bool at_line_start, long& lines
   }
 }
 
-// Without room for the mapping (a low address-space limit), the file is read in pieces,
+// The first `bytes` of the file, in as few reads as it takes; fewer when it has fewer now.
+bool read_into_pages(int fd, std::size_t bytes, FilePages& pages) {
+  while (pages.size < bytes) {
+    const ssize_t n = ::read(fd, pages.data() + pages.size, bytes - pages.size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    pages.size += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Without room for the pages (a low address-space limit), the file is read in pieces,
 // and what fits is kept: it is loaded, and the user told.
 bool read_what_fits(int fd, std::size_t size, FileContent& content) {
   std::array<char, 65536> buffer;
@@ -98,16 +102,16 @@ bool read_regular_file(const char* path, FileContent& content) {
   const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
   const std::size_t kept = std::min(size, kMostBytesKept);
   if (kept == 0) return true;
-  content.mapped = ::mmap(nullptr, kept, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
-  if (content.mapped == MAP_FAILED) {
+  if (content.pages.map(kept)) {
+    if (!read_into_pages(file.fd, kept, content.pages)) return false;
+  } else {
     if (!read_what_fits(file.fd, kept, content)) return false;
     if (content.memory_ran_out) return true;
-  } else {
-    content.size = kept;
   }
   if (size == kept) return true;
   content.whole = false;
-  return count_lines_after(file.fd, kept, content.kept().back() == '\n', content.lines_not_kept);
+  const std::string_view read = content.kept();
+  return count_lines_after(file.fd, kept, read.empty() || read.back() == '\n', content.lines_not_kept);
 }
 
 // Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
@@ -131,6 +135,20 @@ struct LineCursor {
     return true;
   }
 };
+
+// Counted in blocks of 255 bytes, each with a byte-wide sum: a loop the compiler makes into
+// vector instructions, several times as fast as std::count on a full directory.
+std::size_t lines_in(std::string_view text) {
+  constexpr std::size_t kBlock = 255;
+  std::size_t ends = 0;
+  for (std::size_t at = 0; at < text.size(); at += kBlock) {
+    const std::string_view block = text.substr(at, kBlock);
+    std::uint8_t in_block = 0;
+    for (const char c : block) in_block = static_cast<std::uint8_t>(in_block + (c == '\n'));
+    ends += in_block;
+  }
+  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
 
 bool add_entry(std::string_view chunk, std::string_view original) {
   if (!insert_entry_text(directory().entry_count, chunk)) return false;
@@ -172,12 +190,13 @@ LoadCounts add_lines(std::string_view raw) {
   } catch (const std::bad_alloc&) {
     // Then the list grows as entries come, as far as memory goes.
   }
-  // An entry takes at most 80 characters and a line end from the file.
-  const std::size_t most_bytes_per_entry = (directory_format().utf8 ? 4 * kLineWidth : kLineWidth) + 2;
-  expect_entries(static_cast<int>(std::min<std::size_t>(raw.size() / most_bytes_per_entry, kMaxEntries)));
+  // Every line is at least one entry: their blocks come in one piece, not slab by slab.
+  expect_entries(static_cast<int>(std::min<std::size_t>(lines_in(raw), kMaxEntries)));
   LineCursor cursor{raw};
   std::vector<std::size_t> starts;
   std::string decoded;
+  // A file found to be all ASCII has no line to decode: its lines are not looked at again.
+  const bool may_decode = directory_format().utf8 && !directory_format().ascii;
   try {
     for (std::string_view line; cursor.next(line);) {
       ++counts.lines;
@@ -185,7 +204,7 @@ LoadCounts add_lines(std::string_view raw) {
       std::string_view text = line;
       std::string_view bytes;
       starts.clear();
-      if (directory_format().utf8 && !is_ascii(line)) {
+      if (may_decode && !is_ascii(line)) {
         decoded = utf8_to_cp437(line, &starts);
         text = decoded;
         bytes = line;
@@ -234,7 +253,8 @@ bool load_file(const char* path, LoadReport& report) {
   FileContent content;
   if (!read_regular_file(path, content)) return false;
   load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
-  disk_state_read(content.info, content.kept());
+  if (content.pages.mapped()) disk_state_read(content.info, std::move(content.pages));
+  else disk_state_read(content.info, content.kept());
   return true;
 }
 

@@ -15,8 +15,11 @@ namespace {
 // An entry that ends in CR keeps it by ending with CR LF even in an LF file: the reader
 // takes the CR before the LF as part of the line end.
 std::string directory_bytes(bool utf8) {
+  // Room for the longest entries: the string never grows, so the bytes are never copied,
+  // and the pages of the room not written are never touched.
+  const std::size_t most_per_entry = (utf8 ? 3 : 1) * static_cast<std::size_t>(kLineWidth) + 2;
   std::string out;
-  out.reserve(static_cast<std::size_t>(directory().entry_count) * 40);
+  out.reserve(static_cast<std::size_t>(directory().entry_count) * most_per_entry + kBom.size());
   if (utf8 && directory_format().bom) out += kBom;
   for (const auto& entry : directory().entries) {
     append_entry_bytes(out, *entry, utf8);

@@ -8,10 +8,11 @@
 
 namespace {
 
-// Blocks are handed out from slabs, mapped with their pages already present, and freed
-// blocks are kept on a list for the next ones. Slabs live as long as the program. The
-// first slab holds kSlabLines; a directory that needs more gets one slab for the rest of a
-// full one (or, told in advance, for as many as it needs), its pages present in one call.
+// Blocks are handed out from slabs, and freed blocks are kept on a list for the next ones.
+// Slabs live as long as the program. The first slab holds kSlabLines, its pages present
+// from the start; a directory that needs more gets one slab for the rest of a full one,
+// whose pages come as entries need them, or, told in advance, one for as many as it needs,
+// its pages present in one call.
 // Small pages: a 2 MB huge page cost a start-up 7 ms instead of 0.2 ms in a third of the
 // starts (the kernel finding and clearing one), far more than the page faults it saves.
 // Under AddressSanitizer every block is an allocation of its own, so misuse is still caught.
@@ -33,9 +34,13 @@ FreeBlock* slab_end = nullptr;
 bool large_slab_mapped = false;
 bool small_slab_mapped = false;
 
-bool map_slab_of(std::size_t lines) {
+// `populate`: the slab's pages are made present in one call, for a count of lines known to
+// come; otherwise each page comes when an entry first needs it, so that entries added one
+// at a time (an import) hold no memory for the rest of a full directory.
+bool map_slab_of(std::size_t lines, bool populate) {
   const std::size_t bytes = lines * sizeof(FreeBlock);
-  void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0),
+                      -1, 0);
   if (slab == MAP_FAILED) return false;
   slab_next = static_cast<FreeBlock*>(slab);
   slab_end = slab_next + lines;
@@ -43,17 +48,17 @@ bool map_slab_of(std::size_t lines) {
 }
 
 // The rest of a full directory, beyond the first slab, in one slab.
-bool map_large_slab(std::size_t lines) {
-  if (!map_slab_of(lines)) return false;
+bool map_large_slab(std::size_t lines, bool populate) {
+  if (!map_slab_of(lines, populate)) return false;
   large_slab_mapped = true;
   return true;
 }
 
 bool map_slab() {
   constexpr std::size_t kRestOfFull = static_cast<std::size_t>(kMaxEntries) + 1 - kSlabLines;
-  if (small_slab_mapped && !large_slab_mapped && map_large_slab(kRestOfFull)) return true;
+  if (small_slab_mapped && !large_slab_mapped && map_large_slab(kRestOfFull, false)) return true;
   small_slab_mapped = true;
-  return map_slab_of(kSlabLines);
+  return map_slab_of(kSlabLines, true);
 }
 
 }  // namespace
@@ -81,5 +86,5 @@ void DirectoryLine::operator delete(void* block, std::size_t size) noexcept {
 
 void expect_entries(int count) {
   if (!kSlabs || large_slab_mapped || count <= static_cast<int>(kSlabLines) || slab_next != slab_end) return;
-  map_large_slab(static_cast<std::size_t>(count));
+  map_large_slab(static_cast<std::size_t>(count), true);
 }

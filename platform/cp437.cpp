@@ -139,7 +139,14 @@ bool is_ascii(std::string_view text) {
 }
 
 bool utf8_is_valid(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   for (std::size_t pos = 0; pos < text.size();) {
+    // Runs of ASCII, most of any text, eight bytes at a time.
+    std::uint64_t word;
+    if (pos + 8 <= text.size() && (std::memcpy(&word, text.data() + pos, sizeof word), (word & kHighBits) == 0)) {
+      pos += 8;
+      continue;
+    }
     if (utf8_next(text, pos) < 0) return false;
   }
   return true;
@@ -170,13 +177,21 @@ std::string utf8_to_cp437(std::string_view text, std::vector<std::size_t>* start
   return out;
 }
 
+void cp437_append_utf8(std::string& out, std::string_view text) {
+  // ASCII runs, most of any text, go over as they are.
+  while (!text.empty()) {
+    const auto high = std::find_if(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; });
+    const auto ascii = static_cast<std::size_t>(high - text.begin());
+    out.append(text.data(), ascii);
+    if (ascii == text.size()) return;
+    utf8_append(out, cp437_to_unicode(static_cast<unsigned char>(text[ascii])));
+    text.remove_prefix(ascii + 1);
+  }
+}
+
 std::string cp437_to_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
-  for (char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte < 0x80) out += ch;
-    else utf8_append(out, cp437_to_unicode(byte));
-  }
+  cp437_append_utf8(out, text);
   return out;
 }

@@ -44,3 +44,5 @@ std::string utf8_to_cp437(std::string_view text, std::vector<std::size_t>* start
 
 // CP437 as UTF-8: bytes below 0x80 as themselves, the others as their glyphs.
 std::string cp437_to_utf8(std::string_view text);
+// The same, added to the end of `out`.
+void cp437_append_utf8(std::string& out, std::string_view text);

@@ -158,8 +158,9 @@ TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
 }
 
 // A 64 MB CSV with one quoted name and a 40 MB vCard line folded ten million times import
-// within a 400 MB address space; with too little memory the import ends with exit 1 and a
-// reason, telvanto.dir as it was.
+// within a 400 MB address space, the CSV within 100 MB (it is read where it lies, not
+// copied); with less room than the file takes the import ends with exit 1 and a reason,
+// telvanto.dir as it was.
 TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
@@ -181,7 +182,8 @@ TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
   const Case cases[] = {
       {"one_name.csv", 400000000, 0, "telvanto: added 1 entry to telvanto.dir\r\n"},
       {"folded.vcf", 400000000, 0, "telvanto: added 1 entry to telvanto.dir\r\n"},
-      {"one_name.csv", 100000000, 1, "telvanto: not enough memory to import one_name.csv: nothing was imported\r\n"},
+      {"one_name.csv", 100000000, 0, "telvanto: added 1 entry to telvanto.dir\r\n"},
+      {"one_name.csv", 50000000, 1, "telvanto: not enough memory to import one_name.csv: nothing was imported\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " in " + std::to_string(c.address_space) + " bytes");

@@ -11,11 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 
 #include "contacts/contact_entry.h"
 #include "contacts/contacts.h"
 #include "contacts/contacts_export.h"
 #include "contacts/contacts_import.h"
+#include "contacts/identity_set.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 
@@ -101,6 +104,24 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
   EXPECT_EQ(import("phone.vcf"), 0);
   EXPECT_EQ(said_, "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
                    "2 numbers already in the directory\n");
+}
+
+// Two entries whose identities share the hash the import keeps of them are still told
+// apart: only the one really there already is left out.
+TEST_F(ContactsFileTest, EntriesWhoseIdentitiesShareAHashAreStillToldApart) {
+  std::unordered_map<std::uint32_t, std::string> names_by_hash;
+  std::string first, second;
+  for (int k = 1; second.empty(); ++k) {
+    std::string name;
+    for (int n = k; n > 0; n /= 26) name += static_cast<char>('a' + n % 26);
+    const auto [seen, added] = names_by_hash.emplace(identity_hash(entry_identity(name + " 555 0101")), name);
+    if (!added) std::tie(first, second) = std::tie(seen->second, name);
+  }
+  write_file("telvanto.dir", first + " 555 0101\n");
+  write_file("more.csv", "Name,Phone\n" + second + ",555 0101\n" + first + ",555 0101\n");
+  EXPECT_EQ(import("more.csv"), 0);
+  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 number already in the directory\n");
+  EXPECT_EQ(read_file("telvanto.dir"), first + " 555 0101\n" + line(second, "555 0101") + "\n");
 }
 
 // Runs `run` with standard input reading `text` from a pipe; returns what it returned.

@@ -245,6 +245,28 @@ TEST(ReadContacts, HugeFieldsAreCutAndWhatFollowsIsRead) {
   }
 }
 
+// A CSV file is taken for UTF-8 only when all of it is, checked a piece at a time: a
+// Windows-1252 letter at the end of the first piece or past it still makes the file
+// Windows-1252, and a UTF-8 letter there leaves it UTF-8.
+TEST(ReadContacts, LargeCsvIsUtf8OnlyWhenAllOfItIs) {
+  constexpr std::size_t kFar = 256 * 1024;
+  for (const std::string_view last : {std::string_view("Zo\xC3\xAB"), std::string_view("Zo\xEB")}) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      std::string text = "Name,Phone\n";
+      while (text.size() < kFar - 40) text += "Ann Lee,555 0101\n";
+      // The last row begins where its letter after "Zo" ends a piece, lies across the
+      // end, or begins the next piece.
+      const std::size_t last_row = kFar - 4 + shift;
+      text += std::string(last_row - text.size() - 10, 'x') + ",555 0101\n";
+      text += std::string(last) + ",555 0102\n";
+      std::string name;
+      const ContactsRead read = read_contacts(text, [&](const Contact& contact) { name = contact.name; });
+      ASSERT_TRUE(read.ok) << read.error;
+      EXPECT_EQ(name, "Zo\xC3\xAB") << "shift " << shift << ", " << (last.size() == 4 ? "UTF-8" : "Windows-1252");
+    }
+  }
+}
+
 // With a sink, each contact is handed over in order and none is kept.
 TEST(ReadContacts, ASinkTakesEachContactInTurn) {
   std::vector<std::string> names;
