@@ -32,6 +32,8 @@ struct Tally {
 // File names and what files hold reach the terminal escaped, never as control sequences.
 void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
+// Adds the entry unless its number is too long for a line, the directory has it already or
+// the directory is full; the tally says which.
 void add_entry(const ContactEntry& entry, IdentitySet& identities, Tally& tally) {
   if (entry.problem == EntryProblem::number_too_long) {
     ++tally.number_too_long;
