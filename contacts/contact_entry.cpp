@@ -311,12 +311,12 @@ void entry_identity_into(std::string& identity, std::string_view line) {
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   }
   identity += '\0';
-  // The digits the dialer dials (extract_digits), up to the line's last character that is
-  // not a blank: the blanks an entry is padded with hold none.
+  // The digits the dialer dials, looked for up to the line's last character that is not a
+  // blank: the blanks an entry is padded with hold none.
   const std::string_view text = line_text(line);
-  for (const char ch : text.substr(0, text.find_last_not_of(' ') + 1)) {
-    if (is_digit(ch)) identity += ch;
-  }
+  DialDigits digits;
+  identity.append(digits.data(),
+                  static_cast<std::size_t>(extract_digits(text.substr(0, text.find_last_not_of(' ') + 1), digits)));
 }
 
 std::string entry_identity(std::string_view line) {
