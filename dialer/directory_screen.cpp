@@ -123,9 +123,12 @@ void delete_under_bar() {
 
 int bar_screen_row() { return screen.bar_row + 2; }
 
+// The editor works on a copy: an entry as read is replaced, not changed (directory.h).
 void edit_under_bar() {
-  if (edit_entry_in_place(*directory().entries[static_cast<std::size_t>(entry_index())], bar_screen_row()))
-    screen.directory_changed = true;
+  DirectoryLine edited = *directory().entries[static_cast<std::size_t>(entry_index())];
+  if (!edit_entry_in_place(edited, bar_screen_row())) return;
+  replace_entry(entry_index(), edited);
+  screen.directory_changed = true;
 }
 
 void add_at_bar() {

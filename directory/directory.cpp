@@ -7,6 +7,12 @@
 namespace {
 
 DirectoryList list;
+// Entries as read (DirectoryLine::as_read) that were deleted or replaced since.
+std::vector<std::unique_ptr<DirectoryLine>> gone_as_read;
+
+void put_aside(std::unique_ptr<DirectoryLine>& entry) {
+  if (entry->as_read != 0) gone_as_read.push_back(std::move(entry));
+}
 
 // Copies n bytes with fixed-size moves, the last one overlapping the one before: a copy of
 // variable length is compiled to a string instruction (rep movs), whose start-up costs
@@ -58,12 +64,58 @@ bool insert_entry_text(int k, std::string_view text) {
 
 void delete_entry(int k) {
   if (k < 0 || k >= list.entry_count) return;
+  auto& entry = list.entries[static_cast<std::size_t>(k)];
+  try {
+    put_aside(entry);
+  } catch (const std::bad_alloc&) {
+    // Without room to keep it, the file as read is no longer known in full (entries_as_read).
+  }
   list.entries.erase(list.entries.begin() + k);
   --list.entry_count;
+}
+
+void replace_entry(int k, const DirectoryLine& changed) {
+  if (k < 0 || k >= list.entry_count) return;
+  auto& entry = list.entries[static_cast<std::size_t>(k)];
+  if (entry->as_read != 0) {
+    try {
+      auto copy = std::make_unique<DirectoryLine>(changed);
+      put_aside(entry);
+      entry = std::move(copy);
+    } catch (const std::bad_alloc&) {
+      // Then the entry changes in place, and the file as read is no longer known in full.
+      *entry = changed;
+    }
+  } else {
+    *entry = changed;
+  }
+  entry->as_read = 0;
+}
+
+std::vector<const DirectoryLine*> entries_as_read(int count) {
+  std::vector<const DirectoryLine*> lines(static_cast<std::size_t>(std::max(count, 0)), nullptr);
+  int found = 0;
+  const auto place = [&](const DirectoryLine& entry) {
+    if (entry.as_read == 0 || entry.as_read > lines.size() || lines[entry.as_read - 1] != nullptr) return;
+    lines[entry.as_read - 1] = &entry;
+    ++found;
+  };
+  for (const auto& entry : list.entries) place(*entry);
+  for (const auto& entry : gone_as_read) place(*entry);
+  if (found != count) lines.clear();
+  return lines;
+}
+
+void forget_entries_as_read() {
+  for (const auto& entry : list.entries) entry->as_read = 0;
+  gone_as_read.clear();
+  gone_as_read.shrink_to_fit();
 }
 
 void directory_clear() {
   list.entries.clear();
   list.entries.shrink_to_fit();
   list.entry_count = 0;
+  gone_as_read.clear();
+  gone_as_read.shrink_to_fit();
 }

@@ -16,6 +16,11 @@ inline constexpr int kMaxEntries = 19999;    // entry_count limit (one of the 20
 // as a character of the entry.
 struct DirectoryLine {
   std::array<char, kLineWidth + 1> text;
+  // The entry's line in the file as last read (1 for the first), for as long as the entry
+  // is unchanged; 0 for none. Such an entry is never changed in place, and one deleted is
+  // kept aside, so that the entries as read tell what the file held (directory_disk.h)
+  // without a copy of its bytes. Set only where the file's lines are its entries exactly.
+  std::uint16_t as_read = 0;
   // Which of the bytes kept by the directory file (directory_file.cpp) this entry was read
   // from, where writing the text back would give other bytes (a UTF-8 file's characters
   // that CP437 lacks show as a placeholder); 0 for none. A save writes them again for as
@@ -53,6 +58,16 @@ bool insert_entry_text(int k, std::string_view text);
 // Removes entry k (0 to entry_count - 1); any other k changes nothing.
 void delete_entry(int k);
 
+// Puts `changed` in place of entry k (0 to entry_count - 1), as an entry not as read.
+void replace_entry(int k, const DirectoryLine& changed);
+
+// The entries marked as read, in the list or deleted since, in the file's order; empty
+// unless they are `count`, one for each of the first `count` lines.
+std::vector<const DirectoryLine*> entries_as_read(int count);
+
+// Clears every entry's mark as read and lets the deleted ones go.
+void forget_entries_as_read();
+
 // Puts the first `count` entries in order: direction 1 ascending, -1 descending, ignoring
 // case and leading whitespace. Gives exactly the order of the classic exchange sort
 // (for i, for j > i: swap when entry j sorts before entry i). Returns 0.
@@ -62,5 +77,5 @@ int sort_directory(std::int16_t direction, int count);
 // sort_directory (ascending until then), 0 when they sort alike, positive otherwise.
 int compare_entries(int i, int j);
 
-// Releases every entry.
+// Releases every entry, the deleted ones kept as read too.
 void directory_clear();

@@ -31,15 +31,41 @@ struct DiskState {
   std::time_t noted_at = 0;
   std::string bytes;
   FilePages pages;          // the file's bytes as it was read at the start, where not `bytes`
+  int entries_as_read = 0;  // where neither: the file is made again of this many entries as read
+  FileFormat format;        // in this format
   bool bytes_kept = false;  // false when memory ran out for the copy: then only the rest is known
   bool sorted_here = false;
 };
 
 DiskState state;
 
-std::string_view bytes_noted() { return state.pages.mapped() ? state.pages.view() : std::string_view(state.bytes); }
+// The bytes a save writes of the entries as read: the file's bytes, as it was read.
+void make_bytes_of_entries_as_read() {
+  const std::vector<const DirectoryLine*> lines = entries_as_read(state.entries_as_read);
+  state.entries_as_read = 0;
+  // Empty when some went where they could not be kept (memory ran out).
+  state.bytes_kept = !lines.empty();
+  try {
+    std::string bytes;
+    if (state.format.bom && state.bytes_kept) bytes += kBom;
+    for (const DirectoryLine* line : lines) {
+      append_entry_bytes(bytes, *line, state.format.utf8);
+      bytes += state.format.crlf ? "\r\n" : "\n";
+    }
+    state.bytes = std::move(bytes);
+  } catch (const std::bad_alloc&) {
+    state.bytes_kept = false;
+  }
+  forget_entries_as_read();  // from now on the entries change in place
+}
+
+std::string_view bytes_noted() {
+  if (state.entries_as_read > 0) make_bytes_of_entries_as_read();
+  return state.pages.mapped() ? state.pages.view() : std::string_view(state.bytes);
+}
 
 void note(const struct stat& info, std::string bytes, bool kept = true, FilePages pages = {}) {
+  if (state.entries_as_read > 0) forget_entries_as_read();
   state = {.known = true,
            .device = info.st_dev,
            .inode = info.st_ino,
@@ -48,6 +74,8 @@ void note(const struct stat& info, std::string bytes, bool kept = true, FilePage
            .noted_at = std::time(nullptr),
            .bytes = std::move(bytes),
            .pages = std::move(pages),
+           .entries_as_read = 0,
+           .format = {},
            .bytes_kept = kept};
 }
 
@@ -132,7 +160,17 @@ void disk_state_read(const struct stat& info, std::string_view bytes) {
 
 void disk_state_read(const struct stat& info, FilePages&& pages) { note(info, {}, true, std::move(pages)); }
 
-void disk_state_forget() { state = DiskState{}; }
+void disk_state_read_entries(const struct stat& info, int count, const FileFormat& format) {
+  state.entries_as_read = 0;  // those of a file read before are gone with its entries
+  note(info, {});
+  state.entries_as_read = count;
+  state.format = format;
+}
+
+void disk_state_forget() {
+  if (state.entries_as_read > 0) forget_entries_as_read();
+  state = DiskState{};
+}
 
 void disk_state_sorted() { state.sorted_here = true; }
 

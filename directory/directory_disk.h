@@ -13,6 +13,11 @@
 void disk_state_read(const struct stat& info, std::string_view bytes);
 // The same, keeping the pages the file was read into rather than a copy of them.
 void disk_state_read(const struct stat& info, FilePages&& pages);
+// The same for a file whose bytes are what a save writes of its first `count` entries, one
+// a line, each marked as read (DirectoryLine::as_read), in the given format: they are
+// made again from those entries when needed.
+struct FileFormat;
+void disk_state_read_entries(const struct stat& info, int count, const FileFormat& format);
 // Nothing is known of a file on disk (a new directory).
 void disk_state_forget();
 

@@ -16,9 +16,11 @@
 
 #include "directory/directory.h"
 #include "directory/directory_disk.h"
+#include "directory/directory_file_as_read.h"
 #include "directory/directory_file_encoding.h"
 #include "directory/directory_place.h"
 #include "directory/file_pages.h"
+#include "directory/line_ends.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/file_descriptor.h"
@@ -92,26 +94,22 @@ bool read_what_fits(int fd, std::size_t size, FileContent& content) {
   return true;
 }
 
-// Only a regular file is a directory file: a FIFO would block the open or the read, a
-// device such as /dev/zero never ends. The open itself never blocks. Of a file larger than
-// the list can ever take, the rest is only counted.
-bool read_regular_file(const char* path, FileContent& content) {
-  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat& info = content.info;
-  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+// Reads the open file whole (content.info is its fstat). Of a file larger than the list
+// can ever take, the rest is only counted.
+bool read_regular_file(int fd, FileContent& content) {
+  const auto size = static_cast<std::size_t>(std::max<off_t>(content.info.st_size, 0));
   const std::size_t kept = std::min(size, kMostBytesKept);
   if (kept == 0) return true;
   if (content.pages.map(kept)) {
-    if (!read_into_pages(file.fd, kept, content.pages)) return false;
+    if (!read_into_pages(fd, kept, content.pages)) return false;
   } else {
-    if (!read_what_fits(file.fd, kept, content)) return false;
+    if (!read_what_fits(fd, kept, content)) return false;
     if (content.memory_ran_out) return true;
   }
   if (size == kept) return true;
   content.whole = false;
   const std::string_view read = content.kept();
-  return count_lines_after(file.fd, kept, read.empty() || read.back() == '\n', content.lines_not_kept);
+  return count_lines_after(fd, kept, read.empty() || read.back() == '\n', content.lines_not_kept);
 }
 
 // Only 0x1A bytes at the very end are the DOS end-of-file mark; one with text after it is
@@ -136,18 +134,9 @@ struct LineCursor {
   }
 };
 
-// Counted in blocks of 255 bytes, each with a byte-wide sum: a loop the compiler makes into
-// vector instructions, several times as fast as std::count on a full directory.
+// The lines of a text, the last one with or without its line end.
 std::size_t lines_in(std::string_view text) {
-  constexpr std::size_t kBlock = 255;
-  std::size_t ends = 0;
-  for (std::size_t at = 0; at < text.size(); at += kBlock) {
-    const std::string_view block = text.substr(at, kBlock);
-    std::uint8_t in_block = 0;
-    for (const char c : block) in_block = static_cast<std::uint8_t>(in_block + (c == '\n'));
-    ends += in_block;
-  }
-  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
+  return count_line_ends(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 bool add_entry(std::string_view chunk, std::string_view original) {
@@ -249,9 +238,14 @@ void load_content(std::string_view kept, bool whole, long lines_not_kept, bool m
   }
 }
 
+// Only a regular file is a directory file: a FIFO would block the open or the read, a
+// device such as /dev/zero never ends. The open itself never blocks.
 bool load_file(const char* path, LoadReport& report) {
+  FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   FileContent content;
-  if (!read_regular_file(path, content)) return false;
+  if (file.fd < 0 || ::fstat(file.fd, &content.info) != 0 || !S_ISREG(content.info.st_mode)) return false;
+  if (load_file_as_read(file.fd, content.info, path, report)) return true;
+  if (!read_regular_file(file.fd, content)) return false;
   load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
   if (content.pages.mapped()) disk_state_read(content.info, std::move(content.pages));
   else disk_state_read(content.info, content.kept());

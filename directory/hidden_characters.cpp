@@ -13,8 +13,9 @@ struct HiddenCharacter {
 using HiddenCharacters = std::vector<HiddenCharacter>;  // in cell order
 
 // What the entries keep (DirectoryLine::original - 1). An entry moved or sorted keeps its
-// number; one that loses all its characters gives its number up, and the room stays unused
-// until the next file loads.
+// number; one whose characters change takes a new one, since an entry as read that it was
+// copied from (DirectoryLine::as_read) keeps the old. Numbers given up stay unused until
+// the next file loads.
 std::vector<HiddenCharacters> kept;
 
 bool is_placeholder(const DirectoryLine& line, std::size_t cell) { return line.text[cell] == kCp437Placeholder; }
@@ -22,8 +23,6 @@ bool is_placeholder(const DirectoryLine& line, std::size_t cell) { return line.t
 void store(DirectoryLine& line, HiddenCharacters characters) {
   if (characters.empty()) {
     line.original = 0;
-  } else if (line.original != 0) {
-    kept[line.original - 1] = std::move(characters);
   } else {
     kept.push_back(std::move(characters));
     line.original = static_cast<std::uint32_t>(kept.size());
