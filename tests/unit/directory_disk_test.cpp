@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
+#include "directory/hidden_characters.h"
 #include "platform/user_places.h"
 #include "tests/support/scratch_folder.h"
 
@@ -65,6 +67,59 @@ TEST(DirectoryDisk, AChangeIsTheBytesNotTheTimeOrTheName) {
       EXPECT_EQ(now, read_file("telvanto.dir"));
     }
   }
+}
+
+// The file as read stays known through edits and deletions, whether it is kept as bytes or
+// as the entries it was read into: touching the file is no change, and another program's
+// line comes in beside the user's edit and deletion.
+TEST(DirectoryDisk, TheFileAsReadOutlastsEditsAndDeletions) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string added_there;  // the other program's line, put first
+    std::string edited;       // the second entry after its first character became X
+  } cases[] = {
+      {"ASCII", "Ann 1\nBob 2\nCy 3\nDee 4\n", "Eve 5\n", "Xob 2"},
+      {"CR LF", "Ann 1\r\nBob 2\r\nCy 3\r\nDee 4\r\n", "Eve 5\r\n", "Xob 2"},
+      {"UTF-8 with a mark and characters CP437 lacks", "\xEF\xBB\xBF" "Ann 1\n\u674E\u738B 2\nCy 3\nDee 4\n", "Eve 5\n",
+       "X\u738B 2"},
+      {"CP437", "Ann 1\n\x82\x8A 2\nCy 3\nDee 4\n", "Eve 5\n", "X\x8A 2"},
+      {"no line end at the end", "Ann 1\n\u674E\u738B 2\nCy 3\nDee 4", "Eve 5\n", "X\u738B 2"},
+      {"blanks at a line's end", "Ann 1  \n\u674E\u738B 2\nCy 3\nDee 4\n", "Eve 5\n", "X\u738B 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder(ScratchFolder::Current::yes);
+    write_file("telvanto.dir", c.file);
+    LoadReport report{};
+    ASSERT_TRUE(load_directory(nullptr, report));
+    ASSERT_EQ(directory().entry_count, 4);
+    // The editor's way: a copy edited, with the character behind its first cell dropped.
+    DirectoryLine edited = *directory().entries[1];
+    CellMarks marks = entry_cell_marks(edited);
+    marks[0] = 0;
+    edited.text[0] = 'X';
+    entry_keep_marked(edited, marks);
+    replace_entry(1, edited);
+    delete_entry(2);
+
+    struct stat loaded {};
+    ASSERT_EQ(::stat("telvanto.dir", &loaded), 0);
+    set_modified("telvanto.dir", loaded.st_mtim, 30);
+    std::string now;
+    EXPECT_EQ(directory_disk_change("telvanto.dir", now), DiskChange::same);
+
+    const std::size_t mark = c.file.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    write_file("other", c.file.substr(0, mark) + c.added_there + c.file.substr(mark));
+    fs::rename("other", "telvanto.dir");
+    ASSERT_EQ(directory_disk_change("telvanto.dir", now), DiskChange::changed);
+    const DiskMerge merge = merge_with_disk(now);
+    EXPECT_EQ(merge.lines, (std::vector<std::string>{"Eve 5", "Ann 1", c.edited, "Dee 4"}));
+    EXPECT_TRUE(merge.clashes.empty());
+    EXPECT_EQ(merge.taken_added, 1);
+    EXPECT_EQ(merge.kept_removed, 2);
+  }
+  directory_clear();
 }
 
 TEST(UserPlaces, TheVariablesElseTheFoldersUnderHome) {
