@@ -16,7 +16,6 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file_encoding.h"
 #include "directory/hidden_characters.h"
-#include "directory/line_ends.h"
 #include "platform/cp437.h"
 #include "platform/locale_charset.h"
 
@@ -51,64 +50,45 @@ bool read_whole_lines(int fd, std::size_t size, std::span<char> buffer, Take&& t
   return held == 0;
 }
 
-// The first pass: the file's format, found as detect_format finds it on the whole file.
-struct Survey {
+// Each line made an entry, for as long as a save would write it back as it is. The file's
+// format is what detect_format finds on the whole file; it is settled here as the lines
+// come: the line end by the first line, the encoding by the first run beyond ASCII (lines
+// of ASCII are the same entries either way). A file that looks like UTF-8 there but is not
+// further on is CP437 after all: then the lines read so far were decoded wrongly, and the
+// load gives up.
+struct Lines {
+  enum class Text { ascii, utf8, cp437 };
   bool first = true;
-  bool bom = false;
   bool crlf = false;
-  bool ascii = true;      // of the text after a byte order mark
-  bool utf8_valid = true;  // the same
-  long lines = 0;
-
-  bool take(std::string_view lines_run) {
-    if (first) {
-      first = false;
-      bom = lines_run.starts_with(kBom);
-      const std::size_t lf = lines_run.find('\n');
-      crlf = lf > 0 && lines_run[lf - 1] == '\r';
-      if (bom) lines_run.remove_prefix(kBom.size());
-    }
-    lines += static_cast<long>(count_line_ends(lines_run));
-    if (lines > kMaxEntries) return false;
-    if (ascii && is_ascii(lines_run)) return true;
-    ascii = false;
-    utf8_valid = utf8_valid && utf8_is_valid(lines_run);
-    return true;
-  }
-
-  FileFormat format() const {
-    FileFormat found;
-    found.crlf = crlf;
-    found.ascii = !bom && ascii;
-    if ((bom || !found.ascii) && utf8_valid) {
-      found.utf8 = true;
-      found.bom = bom;
-    }
-    return found;
-  }
-};
-
-// The second pass: each line made an entry, as long as a save would write it back as it is.
-struct Entries {
-  FileFormat format;
-  bool strip_bom = false;   // the first run begins with the byte order mark of a UTF-8 file
-  bool may_decode = false;  // lines beyond ASCII are UTF-8
-  std::uint16_t lines = 0;
+  bool bom = false;
+  Text text = Text::ascii;
+  std::uint16_t count = 0;
   std::string decoded;
   std::vector<std::size_t> starts;
   std::string saved;
 
-  bool take(std::string_view lines_run) {
-    if (strip_bom) {
-      lines_run.remove_prefix(kBom.size());
-      strip_bom = false;
+  bool take(std::string_view run) {
+    if (first) {
+      first = false;
+      const std::size_t lf = run.find('\n');
+      crlf = lf > 0 && run[lf - 1] == '\r';
+      if (run.starts_with(kBom)) {
+        bom = utf8_is_valid(run.substr(kBom.size()));
+        text = bom ? Text::utf8 : Text::cp437;
+        if (bom) run.remove_prefix(kBom.size());
+      }
     }
-    for (std::size_t pos = 0; pos < lines_run.size();) {
-      const std::size_t end = lines_run.find('\n', pos);
-      std::string_view line = lines_run.substr(pos, end - pos);
+    if (text != Text::cp437 && !is_ascii(run)) {
+      const bool utf8 = utf8_is_valid(run);
+      if (text == Text::utf8 && !utf8) return false;
+      text = utf8 ? Text::utf8 : Text::cp437;
+    }
+    for (std::size_t pos = 0; pos < run.size();) {
+      const std::size_t end = run.find('\n', pos);
+      std::string_view line = run.substr(pos, end - pos);
       pos = end + 1;
       const bool cr = !line.empty() && line.back() == '\r';
-      if (cr != format.crlf) return false;
+      if (cr != crlf) return false;
       if (cr) line.remove_suffix(1);
       if (!line.empty() && line.back() == ' ') return false;
       if (!add(line)) return false;
@@ -117,18 +97,23 @@ struct Entries {
   }
 
   bool add(std::string_view line) {
-    const bool decode = may_decode && !is_ascii(line);
+    if (count == kMaxEntries) return false;
+    const bool decode = text == Text::utf8 && !is_ascii(line);
     if (decode) decoded = utf8_to_cp437(line, &starts);
-    const std::string_view text = decode ? std::string_view(decoded) : line;
-    if (text.size() > static_cast<std::size_t>(kLineWidth)) return false;
-    if (!insert_entry_text(directory().entry_count, text)) return false;
+    const std::string_view shown = decode ? std::string_view(decoded) : line;
+    if (shown.size() > static_cast<std::size_t>(kLineWidth)) return false;
+    if (!insert_entry_text(directory().entry_count, shown)) return false;
     DirectoryLine& entry = *directory().entries.back();
-    entry.as_read = ++lines;
+    entry.as_read = ++count;
     if (!decode) return true;
-    if (cp437_to_utf8(text) != line) entry_set_original(entry, line);
+    if (cp437_to_utf8(shown) != line) entry_set_original(entry, line);
     saved.clear();
     append_entry_bytes(saved, entry, true);
     return saved == line;
+  }
+
+  FileFormat format() const {
+    return {.crlf = crlf, .utf8 = text == Text::utf8, .bom = bom, .ascii = text == Text::ascii};
   }
 };
 
@@ -142,30 +127,23 @@ bool unchanged_since(int fd, const struct stat& info) {
 
 bool load_file_as_read(int fd, const struct stat& info, const char* path, LoadReport& report) {
   if (info.st_size <= 0) return false;
-  const auto size = static_cast<std::size_t>(info.st_size);
-  std::array<char, kPieceBytes> buffer;
-  Survey survey;
-  if (!read_whole_lines(fd, size, buffer, [&](std::string_view run) { return survey.take(run); })) return false;
-
-  Entries entries;
-  entries.format = survey.format();
-  entries.strip_bom = entries.format.bom;
-  entries.may_decode = entries.format.utf8 && !entries.format.ascii;
-  directory_format() = entries.format;
-  if (directory_format().ascii) directory_format().utf8 = locale_is_utf8();
   directory_clear();
   forget_hidden_characters();
-  expect_entries(static_cast<int>(survey.lines));
   try {
-    directory().entries.reserve(static_cast<std::size_t>(survey.lines));
-    if (!read_whole_lines(fd, size, buffer, [&](std::string_view run) { return entries.take(run); })) return false;
+    // Untouched room costs no memory.
+    directory().entries.reserve(kMaxEntries);
+    std::array<char, kPieceBytes> buffer;
+    Lines lines;
+    const auto take = [&](std::string_view run) { return lines.take(run); };
+    if (!read_whole_lines(fd, static_cast<std::size_t>(info.st_size), buffer, take)) return false;
+    if (!unchanged_since(fd, info)) return false;
+    directory_format() = lines.format();
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (entries.lines != survey.lines || !unchanged_since(fd, info)) return false;
-
+  if (directory_format().ascii) directory_format().utf8 = locale_is_utf8();
   report = {.path = path,
-            .lines_in_file = survey.lines,
+            .lines_in_file = directory().entry_count,
             .entries_loaded = directory().entry_count,
             .cut = false,
             .long_lines = 0};

@@ -20,7 +20,6 @@
 #include "directory/directory_file_encoding.h"
 #include "directory/directory_place.h"
 #include "directory/file_pages.h"
-#include "directory/line_ends.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/file_descriptor.h"
@@ -134,9 +133,18 @@ struct LineCursor {
   }
 };
 
-// The lines of a text, the last one with or without its line end.
+// Counted in blocks of 255 bytes, each with a byte-wide sum: a loop the compiler makes into
+// vector instructions, several times as fast as std::count on a full directory.
 std::size_t lines_in(std::string_view text) {
-  return count_line_ends(text) + (!text.empty() && text.back() != '\n' ? 1 : 0);
+  constexpr std::size_t kBlock = 255;
+  std::size_t ends = 0;
+  for (std::size_t at = 0; at < text.size(); at += kBlock) {
+    const std::string_view block = text.substr(at, kBlock);
+    std::uint8_t in_block = 0;
+    for (const char c : block) in_block = static_cast<std::uint8_t>(in_block + (c == '\n'));
+    ends += in_block;
+  }
+  return ends + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
 bool add_entry(std::string_view chunk, std::string_view original) {
