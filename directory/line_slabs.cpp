@@ -2,6 +2,8 @@
 // allocation per entry.
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "directory/directory.h"
@@ -11,7 +13,7 @@ namespace {
 // Blocks are handed out from slabs, and freed blocks are kept on a list for the next ones.
 // Slabs live as long as the program. The first slab holds kSlabLines, its pages present
 // from the start; a directory that needs more gets one slab for the rest of a full one,
-// whose pages come as entries need them, or, told in advance, one for as many as it needs,
+// whose pages are made present a piece at a time as entries need them, or, told in advance, one for as many as it needs,
 // its pages present in one call.
 // Small pages: a 2 MB huge page cost a start-up 7 ms instead of 0.2 ms in a third of the
 // starts (the kernel finding and clearing one), far more than the page faults it saves.
@@ -28,15 +30,20 @@ union FreeBlock {
   alignas(DirectoryLine) std::byte storage[sizeof(DirectoryLine)];
 };
 
+// Pages present ahead of the entries in a slab not populated at once: a call for each
+// piece costs less than a page fault for each page, and holds little beyond what is used.
+constexpr std::size_t kPopulatePiece = 65536;
+
 FreeBlock* free_blocks = nullptr;
 FreeBlock* slab_next = nullptr;
 FreeBlock* slab_end = nullptr;
+std::byte* present_end = nullptr;  // the slab's pages below this are present
 bool large_slab_mapped = false;
 bool small_slab_mapped = false;
 
 // `populate`: the slab's pages are made present in one call, for a count of lines known to
-// come; otherwise each page comes when an entry first needs it, so that entries added one
-// at a time (an import) hold no memory for the rest of a full directory.
+// come; otherwise piece by piece as entries need them, so that entries added one at a time
+// (an import) hold no memory for the rest of a full directory.
 bool map_slab_of(std::size_t lines, bool populate) {
   const std::size_t bytes = lines * sizeof(FreeBlock);
   void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0),
@@ -44,7 +51,19 @@ bool map_slab_of(std::size_t lines, bool populate) {
   if (slab == MAP_FAILED) return false;
   slab_next = static_cast<FreeBlock*>(slab);
   slab_end = slab_next + lines;
+  present_end = static_cast<std::byte*>(slab) + (populate ? bytes : 0);
   return true;
+}
+
+// Before the block at slab_next is handed out. Where the kernel cannot (before Linux 5.14),
+// the pages come by page faults as before.
+void make_next_block_present() {
+  const auto* block_end = reinterpret_cast<const std::byte*>(slab_next + 1);
+  if (block_end <= present_end) return;
+  auto* slab_stop = reinterpret_cast<std::byte*>(slab_end);
+  const std::size_t piece = std::min<std::size_t>(kPopulatePiece, static_cast<std::size_t>(slab_stop - present_end));
+  ::madvise(present_end, piece, MADV_POPULATE_WRITE);
+  present_end += piece;
 }
 
 // The rest of a full directory, beyond the first slab, in one slab.
@@ -71,6 +90,7 @@ void* DirectoryLine::operator new(std::size_t size) {
     return block;
   }
   if (slab_next == slab_end && !map_slab()) throw std::bad_alloc();
+  make_next_block_present();
   return slab_next++;
 }
 
