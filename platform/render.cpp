@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -346,16 +347,45 @@ void render_row(Writer& w, const RowLooks& before, const RowLooks& after, int ro
 
 using ScreenLooks = std::array<RowLooks, kScreenRows>;
 
-ScreenLooks screen_looks(const Frame* frame, const TerminalCaps& caps) {
+// Rows whose cells are the same in both frames look the same: a frame after a key changes
+// a few rows, and working out the looks of the others would be most of its cost.
+using RowsAlike = std::array<bool, kScreenRows>;
+
+RowsAlike rows_alike(const Frame* shown, const Frame& next) {
+  RowsAlike alike{};
+  if (shown == nullptr || shown->mono != next.mono) return alike;
+  constexpr std::size_t kRowBytes = kScreenColumns * 2;
+  for (std::size_t row = 0; row < alike.size(); ++row)
+    alike[row] = std::memcmp(&shown->cells[row * kRowBytes], &next.cells[row * kRowBytes], kRowBytes) == 0;
+  return alike;
+}
+
+// Puts in the looks of the rows that `skip` does not name.
+void fill_looks(ScreenLooks& looks, const Frame* frame, const TerminalCaps& caps, const RowsAlike& skip) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const auto at = static_cast<std::size_t>(row - 1);
+    if (!skip[at]) looks[at] = row_looks(frame, row, caps);
+  }
+}
+
+// The looks of the rows not alike; those of the others are left blank.
+ScreenLooks screen_looks(const Frame* frame, const TerminalCaps& caps, const RowsAlike& alike = {}) {
   ScreenLooks looks;
-  for (int row = 1; row <= kScreenRows; ++row) looks[static_cast<std::size_t>(row - 1)] = row_looks(frame, row, caps);
+  fill_looks(looks, frame, caps, alike);
   return looks;
 }
 
+RowsAlike all_but(const RowsAlike& alike) {
+  RowsAlike others;
+  for (std::size_t row = 0; row < alike.size(); ++row) others[row] = !alike[row];
+  return others;
+}
+
 // Every changed cell, and the SGR and character set back to the defaults at the end.
-void render_rows(Writer& w, const ScreenLooks& before, const ScreenLooks& after) {
+void render_rows(Writer& w, const ScreenLooks& before, const ScreenLooks& after, const RowsAlike& alike = {}) {
   for (int row = 1; row <= kScreenRows; ++row)
-    render_row(w, before[static_cast<std::size_t>(row - 1)], after[static_cast<std::size_t>(row - 1)], row);
+    if (!alike[static_cast<std::size_t>(row - 1)])
+      render_row(w, before[static_cast<std::size_t>(row - 1)], after[static_cast<std::size_t>(row - 1)], row);
   set_style(w, Style{});
   if (w.dec) *w.out += "\x1b(B";
   w.dec = false;
@@ -465,10 +495,11 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     w.row = std::clamp(shown->cursor_row, 1, kScreenRows);
     w.column = std::clamp(shown->cursor_column, 1, kScreenColumns);
   }
-  const ScreenLooks after = screen_looks(&next, caps);
-  ScreenLooks before = screen_looks(shown, caps);
+  const RowsAlike alike = rows_alike(shown, next);
+  ScreenLooks before = screen_looks(shown, caps, alike);
+  ScreenLooks after = screen_looks(&next, caps, alike);
   const Writer start = w;
-  render_rows(w, before, after);
+  render_rows(w, before, after, alike);
   // A frame that is the last one moved by whole rows (a list scrolled by a line) goes out as
   // the terminal's own scrolling and the rows that came in, where that is shorter.
   if (shown != nullptr && (caps.scroll_region || caps.delete_insert_line)) {
@@ -477,6 +508,9 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
       Writer moved = start;
       moved.out = &moved_body;
       move_band(moved, shift);
+      // The rows alike move too: their looks are needed now.
+      fill_looks(before, shown, caps, all_but(alike));
+      fill_looks(after, &next, caps, all_but(alike));
       apply_band_shift(before, shift, RowLooks{});
       render_rows(moved, before, after);
       if (moved_body.size() < body.size()) {
