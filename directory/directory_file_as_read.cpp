@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "directory/directory.h"
 #include "directory/directory_disk.h"
@@ -64,7 +63,6 @@ struct Lines {
   Text text = Text::ascii;
   std::uint16_t count = 0;
   std::string decoded;
-  std::vector<std::size_t> starts;
   std::string saved;
 
   bool take(std::string_view run) {
@@ -99,7 +97,7 @@ struct Lines {
   bool add(std::string_view line) {
     if (count == kMaxEntries) return false;
     const bool decode = text == Text::utf8 && !is_ascii(line);
-    if (decode) decoded = utf8_to_cp437(line, &starts);
+    if (decode) decoded = utf8_to_cp437(line);
     const std::string_view shown = decode ? std::string_view(decoded) : line;
     if (shown.size() > static_cast<std::size_t>(kLineWidth)) return false;
     if (!insert_entry_text(directory().entry_count, shown)) return false;
@@ -117,6 +115,13 @@ struct Lines {
   }
 };
 
+// A file from an editor that leaves the last line without its line end is seen to be no
+// such file before any of it is read.
+bool ends_a_line(int fd, std::size_t size) {
+  char last = 0;
+  return ::pread(fd, &last, 1, static_cast<off_t>(size - 1)) == 1 && last == '\n';
+}
+
 bool unchanged_since(int fd, const struct stat& info) {
   struct stat now {};
   return ::fstat(fd, &now) == 0 && now.st_size == info.st_size && now.st_mtim.tv_sec == info.st_mtim.tv_sec &&
@@ -126,7 +131,8 @@ bool unchanged_since(int fd, const struct stat& info) {
 }  // namespace
 
 bool load_file_as_read(int fd, const struct stat& info, const char* path, LoadReport& report) {
-  if (info.st_size <= 0) return false;
+  const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+  if (size == 0 || !ends_a_line(fd, size)) return false;
   directory_clear();
   forget_hidden_characters();
   try {
@@ -135,7 +141,7 @@ bool load_file_as_read(int fd, const struct stat& info, const char* path, LoadRe
     std::array<char, kPieceBytes> buffer;
     Lines lines;
     const auto take = [&](std::string_view run) { return lines.take(run); };
-    if (!read_whole_lines(fd, static_cast<std::size_t>(info.st_size), buffer, take)) return false;
+    if (!read_whole_lines(fd, size, buffer, take)) return false;
     if (!unchanged_since(fd, info)) return false;
     directory_format() = lines.format();
   } catch (const std::bad_alloc&) {

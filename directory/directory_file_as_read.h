@@ -1,9 +1,8 @@
 #pragma once
 // Loading a directory file whose bytes are exactly what a save writes of its entries, as
-// most files are once saved here. Such a file is read in small pieces, twice (once to learn
-// its format, once for its lines), and no copy of it is kept: its entries, marked as read,
-// stand for its bytes (directory_disk.h). A full directory then loads without taking a
-// megabyte of fresh pages for the copy.
+// most files are once saved here. Such a file is read in small pieces, in one pass, and no
+// copy of it is kept: its entries, marked as read, stand for its bytes (directory_disk.h).
+// A full directory then loads without taking a megabyte of fresh pages for the copy.
 #include <sys/stat.h>
 
 #include "directory/directory_file.h"
