@@ -13,8 +13,8 @@ namespace {
 // Blocks are handed out from slabs, and freed blocks are kept on a list for the next ones.
 // Slabs live as long as the program. The first slab holds kSlabLines, its pages present
 // from the start; a directory that needs more gets one slab for the rest of a full one,
-// whose pages are made present a piece at a time as entries need them, or, told in advance, one for as many as it needs,
-// its pages present in one call.
+// whose pages are made present a piece at a time as entries need them, or, told in
+// advance, one for as many as it needs, its pages present in one call.
 // Small pages: a 2 MB huge page cost a start-up 7 ms instead of 0.2 ms in a third of the
 // starts (the kernel finding and clearing one), far more than the page faults it saves.
 // Under AddressSanitizer every block is an allocation of its own, so misuse is still caught.
