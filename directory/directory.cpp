@@ -32,6 +32,24 @@ void copy_short(char* to, const char* from, std::size_t n) {
   }
 }
 
+// 16 bytes as one value, so that a line is padded with blanks a piece at a time, with no
+// branch on its length (a GCC and Clang vector type, on any processor).
+using Piece = signed char __attribute__((vector_size(16)));
+constexpr Piece kPieceIndex = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+constexpr int kPieces = kLineWidth / static_cast<int>(sizeof(Piece));
+
+// The first n bytes of the 80 at `from`, blanks after them.
+void copy_padded(char* to, const char* from, std::size_t n) {
+  const Piece blanks = Piece{} + ' ';
+  for (int i = 0; i < kPieces; ++i) {
+    Piece piece;
+    std::memcpy(&piece, from + i * sizeof(Piece), sizeof(Piece));
+    const Piece kept = kPieceIndex < static_cast<signed char>(static_cast<int>(n) - i * static_cast<int>(sizeof(Piece)));
+    piece = (piece & kept) | (blanks & ~kept);
+    std::memcpy(to + i * sizeof(Piece), &piece, sizeof(Piece));
+  }
+}
+
 }  // namespace
 
 DirectoryList& directory() { return list; }
@@ -60,6 +78,20 @@ bool insert_entry_text(int k, std::string_view text) {
   }
   ++list.entry_count;
   return true;
+}
+
+DirectoryLine* append_entry_from(const char* from, std::size_t n) {
+  if (list.entry_count >= kMaxEntries) return nullptr;
+  try {
+    auto line = std::make_unique_for_overwrite<DirectoryLine>();
+    copy_padded(line->text.data(), from, std::min<std::size_t>(n, kLineWidth));
+    line->text[kLineWidth] = '\0';
+    list.entries.push_back(std::move(line));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  ++list.entry_count;
+  return list.entries.back().get();
 }
 
 void delete_entry(int k) {

@@ -55,6 +55,12 @@ bool insert_entry(int k, const char* line80);
 // The same for a text of up to 80 characters, blank-padded (a longer one is cut).
 bool insert_entry_text(int k, std::string_view text);
 
+// Appends an entry of the first n (at most 80) of the 80 bytes at `from`, blank-padded.
+// All 80 bytes must be readable even where n is less: a loader's line runs on into the
+// next ones, and copying whole words of it costs less than measuring each copy. Returns
+// the new entry, or nullptr, changing nothing, when the list is full or memory is out.
+DirectoryLine* append_entry_from(const char* from, std::size_t n);
+
 // Removes entry k (0 to entry_count - 1); any other k changes nothing.
 void delete_entry(int k);
 

@@ -25,20 +25,23 @@ namespace {
 constexpr std::size_t kPieceBytes = 65536;
 
 // Reads the file's `size` bytes from its start in pieces into `buffer` and hands `take`
-// each run of whole lines, each ended by LF. False when a read fails, the file has fewer
-// bytes now, a line does not fit in the buffer, the last byte does not end a line, or
-// `take` returns false.
+// each run of whole lines, each ended by LF. Every run is followed in the buffer by at
+// least kLineWidth bytes that may be read (append_entry_from). False when a read fails,
+// the file has fewer bytes now, a line does not fit in the buffer, the last byte does not
+// end a line, or `take` returns false.
 template <typename Take>
 bool read_whole_lines(int fd, std::size_t size, std::span<char> buffer, Take&& take) {
+  const std::size_t room = buffer.size() - kLineWidth;
   std::size_t held = 0;  // the start of a line from the piece before, at the buffer's start
   for (std::size_t at = 0; at < size;) {
-    const std::size_t want = std::min(buffer.size() - held, size - at);
+    const std::size_t want = std::min(room - held, size - at);
     if (want == 0) return false;
     const ssize_t n = ::pread(fd, buffer.data() + held, want, static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     at += static_cast<std::size_t>(n);
     held += static_cast<std::size_t>(n);
+    std::memset(buffer.data() + held, 0, kLineWidth);
     const std::string_view piece(buffer.data(), held);
     const std::size_t last = piece.rfind('\n');
     if (last == std::string_view::npos) continue;
@@ -81,30 +84,38 @@ struct Lines {
       if (text == Text::utf8 && !utf8) return false;
       text = utf8 ? Text::utf8 : Text::cp437;
     }
-    for (std::size_t pos = 0; pos < run.size();) {
-      const std::size_t end = run.find('\n', pos);
-      std::string_view line = run.substr(pos, end - pos);
-      pos = end + 1;
-      const bool cr = !line.empty() && line.back() == '\r';
+    for (const char *at = run.data(), *end = at + run.size(); at < end;) {
+      const auto* lf = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      std::size_t n = static_cast<std::size_t>(lf - at);
+      const bool cr = n > 0 && at[n - 1] == '\r';
       if (cr != crlf) return false;
-      if (cr) line.remove_suffix(1);
-      if (!line.empty() && line.back() == ' ') return false;
-      if (!add(line)) return false;
+      if (cr) --n;
+      if (n > 0 && at[n - 1] == ' ') return false;
+      if (!add(at, n)) return false;
+      at = lf + 1;
     }
     return true;
   }
 
-  bool add(std::string_view line) {
-    if (count == kMaxEntries) return false;
-    const bool decode = text == Text::utf8 && !is_ascii(line);
-    if (decode) decoded = utf8_to_cp437(line);
-    const std::string_view shown = decode ? std::string_view(decoded) : line;
-    if (shown.size() > static_cast<std::size_t>(kLineWidth)) return false;
-    if (!insert_entry_text(directory().entry_count, shown)) return false;
+  // `line` runs on in the buffer (read_whole_lines).
+  bool add(const char* line, std::size_t n) {
+    if (text == Text::utf8 && !is_ascii({line, n})) return add_decoded({line, n});
+    if (n > static_cast<std::size_t>(kLineWidth)) return false;
+    DirectoryLine* entry = append_entry_from(line, n);
+    if (entry == nullptr) return false;
+    entry->as_read = ++count;
+    return true;
+  }
+
+  // A UTF-8 line with characters beyond ASCII, kept as an entry only when the entry is
+  // written back as the same bytes.
+  bool add_decoded(std::string_view line) {
+    decoded = utf8_to_cp437(line);
+    if (decoded.size() > static_cast<std::size_t>(kLineWidth)) return false;
+    if (!insert_entry_text(directory().entry_count, decoded)) return false;
     DirectoryLine& entry = *directory().entries.back();
     entry.as_read = ++count;
-    if (!decode) return true;
-    if (cp437_to_utf8(shown) != line) entry_set_original(entry, line);
+    if (cp437_to_utf8(decoded) != line) entry_set_original(entry, line);
     saved.clear();
     append_entry_bytes(saved, entry, true);
     return saved == line;
@@ -138,7 +149,7 @@ bool load_file_as_read(int fd, const struct stat& info, const char* path, LoadRe
   try {
     // Untouched room costs no memory.
     directory().entries.reserve(kMaxEntries);
-    std::array<char, kPieceBytes> buffer;
+    std::array<char, kPieceBytes + kLineWidth> buffer;
     Lines lines;
     const auto take = [&](std::string_view run) { return lines.take(run); };
     if (!read_whole_lines(fd, size, buffer, take)) return false;
