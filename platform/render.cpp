@@ -150,18 +150,50 @@ bool looks_same(const Look& a, const Look& b) {
 
 using RowLooks = std::array<Look, kScreenColumns>;
 
-// A row of the frame as the terminal should show it; without a frame, a cleared row.
-RowLooks row_looks(const Frame* frame, int row, const TerminalCaps& caps) {
-  RowLooks looks{};
-  if (frame == nullptr) return looks;
-  for (int column = 0; column < kScreenColumns; ++column) {
-    const auto at = static_cast<std::size_t>(((row - 1) * kScreenColumns + column) * 2);
-    const std::uint8_t byte = frame->cells[at];
-    Look& look = looks[static_cast<std::size_t>(column)];
-    look.glyph = caps.utf8 ? cp437_to_unicode(byte) : kNarrowGlyphs[byte];
-    look.style = style_of(frame->cells[at + 1], frame->mono, caps);
+// The glyph of each byte on a UTF-8 terminal, looked up once rather than for every cell.
+const std::array<char32_t, 256>& unicode_glyphs() {
+  static const std::array<char32_t, 256> glyphs = [] {
+    std::array<char32_t, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+    return table;
+  }();
+  return glyphs;
+}
+
+// The styles of the 256 attributes, worked out again only when the frame's colours or the
+// terminal's change, rather than for every cell of every frame.
+const std::array<Style, 256>& styles_for(bool mono, const TerminalCaps& caps) {
+  struct Styles {
+    bool made = false;
+    bool mono = false;
+    TerminalCaps::Color color{};
+    std::array<Style, 256> of;
+  };
+  static Styles styles;
+  if (!styles.made || styles.mono != mono || styles.color != caps.color) {
+    for (std::size_t attribute = 0; attribute < styles.of.size(); ++attribute)
+      styles.of[attribute] = style_of(static_cast<std::uint8_t>(attribute), mono, caps);
+    styles.made = true;
+    styles.mono = mono;
+    styles.color = caps.color;
   }
-  return looks;
+  return styles.of;
+}
+
+// Puts in a row of the frame as the terminal should show it; without a frame, a cleared row.
+void put_row_looks(RowLooks& looks, const Frame* frame, int row, const TerminalCaps& caps) {
+  if (frame == nullptr) {
+    looks.fill(Look{});
+    return;
+  }
+  const std::array<char32_t, 256>& glyphs = caps.utf8 ? unicode_glyphs() : kNarrowGlyphs;
+  const std::array<Style, 256>& styles = styles_for(frame->mono, caps);
+  const std::uint8_t* cells = &frame->cells[static_cast<std::size_t>((row - 1) * kScreenColumns * 2)];
+  for (Look& look : looks) {
+    look.glyph = glyphs[cells[0]];
+    look.style = styles[cells[1]];
+    cells += 2;
+  }
 }
 
 // ---- Writing
@@ -244,7 +276,8 @@ void set_style_for(Writer& w, const Look& look) {
 
 void put_glyph(Writer& w, char32_t glyph) {
   if (w.caps->utf8) {
-    utf8_append(*w.out, glyph);
+    if (glyph < 0x80) *w.out += static_cast<char>(glyph);
+    else utf8_append(*w.out, glyph);
   } else {
     const bool dec = (glyph & kDecGraphics) != 0;
     if (dec != w.dec) *w.out += dec ? "\x1b(0" : "\x1b(B";
@@ -364,15 +397,8 @@ RowsAlike rows_alike(const Frame* shown, const Frame& next) {
 void fill_looks(ScreenLooks& looks, const Frame* frame, const TerminalCaps& caps, const RowsAlike& skip) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const auto at = static_cast<std::size_t>(row - 1);
-    if (!skip[at]) looks[at] = row_looks(frame, row, caps);
+    if (!skip[at]) put_row_looks(looks[at], frame, row, caps);
   }
-}
-
-// The looks of the rows not alike; those of the others are left blank.
-ScreenLooks screen_looks(const Frame* frame, const TerminalCaps& caps, const RowsAlike& alike = {}) {
-  ScreenLooks looks;
-  fill_looks(looks, frame, caps, alike);
-  return looks;
 }
 
 RowsAlike all_but(const RowsAlike& alike) {
@@ -496,8 +522,13 @@ void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& cap
     w.column = std::clamp(shown->cursor_column, 1, kScreenColumns);
   }
   const RowsAlike alike = rows_alike(shown, next);
-  ScreenLooks before = screen_looks(shown, caps, alike);
-  ScreenLooks after = screen_looks(&next, caps, alike);
+  // Kept from frame to frame, so that a frame does not clear 48 KB first. Only the rows not
+  // alike are put in; the others hold what an earlier frame left, and nothing reads them
+  // until they are put in as well.
+  static ScreenLooks before;
+  static ScreenLooks after;
+  fill_looks(before, shown, caps, alike);
+  fill_looks(after, &next, caps, alike);
   const Writer start = w;
   render_rows(w, before, after, alike);
   // A frame that is the last one moved by whole rows (a list scrolled by a line) goes out as

@@ -1,5 +1,7 @@
 #include "tui/screen.h"
 
+#include <algorithm>
+
 #include "platform/video.h"
 
 namespace {
@@ -55,9 +57,28 @@ TextPosition get_text_position() {
   return {static_cast<std::int16_t>(video_cursor_row()), static_cast<std::int16_t>(video_cursor_column())};
 }
 
+// The characters short of the row's last column go straight into the cells; the one that
+// reaches it goes the teletype's way, which wraps and scrolls: screens are drawn by many
+// short texts, and a call or two per character was most of their cost.
 void out_text(std::string_view text) {
   const std::uint8_t attribute = current_attribute();
-  for (char ch : text) put_char(static_cast<std::uint8_t>(ch), attribute);
+  auto& cells = video_cells();
+  while (!text.empty()) {
+    const int row = video_cursor_row();
+    const int column = video_cursor_column();
+    const std::size_t fits = std::min(text.size(), static_cast<std::size_t>(std::max(kScreenColumns - column, 0)));
+    std::size_t offset = cell_offset(row, column);
+    for (const char ch : text.substr(0, fits)) {
+      cells[offset] = ch == 0 ? ' ' : static_cast<std::uint8_t>(ch);
+      cells[offset + 1] = attribute;
+      offset += 2;
+    }
+    if (fits > 0) video_set_cursor(row, column + static_cast<int>(fits));
+    text.remove_prefix(fits);
+    if (text.empty()) break;
+    put_char(static_cast<std::uint8_t>(text.front()), attribute);
+    text.remove_prefix(1);
+  }
 }
 
 std::int16_t set_text_color(std::int16_t color) {
