@@ -58,6 +58,20 @@ std::string letters(int from, int n) {
   return s;
 }
 
+// `count` lines of letters, the n-th n % 81 characters long: every length an entry can have,
+// each line followed by others that a copy running on past its end would show.
+Lines lines_of_every_length(int count) {
+  Lines lines;
+  for (int n = 0; n < count; ++n) lines.push_back(letters(n, n % 81));
+  return lines;
+}
+
+std::string file_of(const Lines& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += line + '\n';
+  return bytes;
+}
+
 std::vector<std::string> folder_contents() {
   std::vector<std::string> names;
   for (const auto& item : fs::directory_iterator(".")) names.push_back(item.path().filename().string());
@@ -141,6 +155,10 @@ TEST_F(DirectoryFileTest, LoadsAndSavesBackTheSameBytes) {
       {"81 characters", letters(0, 81) + "\n", {letters(0, 80), letters(80, 1)}, letters(0, 80) + "\n" + letters(80, 1) + "\n"},
       {"160 characters", letters(0, 160) + "\r\n", {letters(0, 80), letters(80, 80)}, letters(0, 80) + "\r\n" + letters(80, 80) + "\r\n"},
       {"161 characters", letters(0, 161), {letters(0, 80), letters(80, 80), letters(160, 1)}, letters(0, 80) + "\n" + letters(80, 80) + "\n" + letters(160, 1) + "\n"},
+      {"lines of every length", file_of(lines_of_every_length(81)), lines_of_every_length(81),
+       file_of(lines_of_every_length(81))},
+      {"lines across many pieces of the read", file_of(lines_of_every_length(9000)), lines_of_every_length(9000),
+       file_of(lines_of_every_length(9000))},
       {"long UTF-8 line counts characters", std::string(81, 'x') + "\xC3\xA9\n",
        {std::string(80, 'x'), "x\x82"}, std::string(80, 'x') + "\nx\xC3\xA9\n"},
   };
