@@ -3,7 +3,8 @@
 // and a CSV file, every program started afresh in a folder of its own, in random order.
 // Also half as many contacts, to show whether the time grows in line with them.
 //
-//   bench_import [runs]     (default 9)
+//   bench_import [runs]     (default 31: with fewer, one busy moment of the machine moves a
+//                            median by a third)
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +26,8 @@ namespace {
 constexpr int kContacts = 19999;
 
 int runs_from(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 9;
-  return runs > 0 ? runs : 9;
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 31;
+  return runs > 0 ? runs : 31;
 }
 
 struct Person {
