@@ -2,7 +2,7 @@
 // beside a Down key on the directory screen measured the same way in the same run: the time
 // from the write of the key to the read that returned the first byte of the answer.
 //
-//   bench_editor_key [keys]     (default 1000 of each kind)
+//   bench_editor_key [keys]     (default 400 of each kind, one of each in turn)
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -37,8 +37,8 @@ struct Series {
 };
 
 int keys_from(int argc, char** argv) {
-  const int keys = argc > 1 ? std::atoi(argv[1]) : 1000;
-  return keys > 0 ? keys : 1000;
+  const int keys = argc > 1 ? std::atoi(argv[1]) : 400;
+  return keys > 0 ? keys : 400;
 }
 
 std::mt19937 pauses{1};
@@ -89,33 +89,28 @@ int main(int argc, char** argv) {
   program.read_until_quiet(200ms, 3000ms, false);
   for (int k = 0; k < kRowsDown; ++k) press(program, kDown, nullptr);
 
-  // The directory screen: Down and Up between two ordinary entries; Downs are measured.
-  Series down;
+  // Rounds of one key of each kind, so that what the machine does over the run falls on
+  // every kind alike. On the directory screen, Down and Up between two ordinary entries; then
+  // the editor on that entry: a character typed after the text, and one at the line's start,
+  // where the whole text moves one place right, each taken back by Backspace. Enter ends the
+  // editing (keep_menu) and Esc cancels it: nothing changes.
+  Series down, at_end, at_start;
   for (int k = 0; k < keys; ++k) {
     press(program, kDown, &down);
     press(program, kUp, nullptr);
-  }
-
-  // The editor on that entry: a character typed after the text, then Backspace takes it back.
-  press(program, kF2, nullptr);
-  press(program, kEnd, nullptr);
-  Series at_end;
-  for (int k = 0; k < keys; ++k) {
+    press(program, kF2, nullptr);
+    press(program, kEnd, nullptr);
     press(program, "x", &at_end);
     press(program, kBackspace, nullptr);
-  }
-  // The same at the start of the line, where the whole text moves one place right.
-  press(program, kHome, nullptr);
-  Series at_start;
-  for (int k = 0; k < keys; ++k) {
+    press(program, kHome, nullptr);
     press(program, "x", &at_start);
     press(program, kBackspace, nullptr);
+    press(program, "\r", nullptr);
+    press(program, kEsc, nullptr);
   }
-  press(program, "\r", nullptr);  // ends the editing: keep_menu
-  press(program, kEsc, nullptr);  // cancelled: nothing changed
   const QuitResult quit = program.quit();
 
-  std::printf("telvanto, 40 entries, 80x25, xterm-256color: %d keys of each kind, the bar on screen row %d\n", keys,
+  std::printf("telvanto, 40 entries, 80x25, xterm-256color: %d keys of each kind, one of each in turn, the bar on screen row %d\n", keys,
               kRowsDown + 2);
   print_series("Down on the directory screen", down, "", "");
   print_series("F2 editor, character after the text", at_end, "<= the Down key's", "<= 40 bytes");
