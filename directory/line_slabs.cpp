@@ -15,8 +15,10 @@ namespace {
 // from the start; a directory that needs more gets one slab for the rest of a full one,
 // whose pages are made present a piece at a time as entries need them, or, told in
 // advance, one for as many as it needs, its pages present in one call.
-// Small pages: a 2 MB huge page cost a start-up 7 ms instead of 0.2 ms in a third of the
-// starts (the kernel finding and clearing one), far more than the page faults it saves.
+// Small pages: a 2 MB huge page cost a start-up 10 ms instead of 0.2 ms in some of the
+// starts, far more than the page faults it saves. On a virtual machine whose balloon hands
+// free 2 MB blocks back to the host (free page reporting), a huge page taken from such a
+// block is faulted in again by the host, 4 KB at a time.
 // Under AddressSanitizer every block is an allocation of its own, so misuse is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSlabs = false;
