@@ -41,10 +41,11 @@ constexpr int kPieces = kLineWidth / static_cast<int>(sizeof(Piece));
 // The first n bytes of the 80 at `from`, blanks after them.
 void copy_padded(char* to, const char* from, std::size_t n) {
   const Piece blanks = Piece{} + ' ';
+  const Piece length = Piece{} + static_cast<signed char>(n);
   for (int i = 0; i < kPieces; ++i) {
     Piece piece;
     std::memcpy(&piece, from + i * sizeof(Piece), sizeof(Piece));
-    const Piece kept = kPieceIndex < static_cast<signed char>(static_cast<int>(n) - i * static_cast<int>(sizeof(Piece)));
+    const Piece kept = kPieceIndex + static_cast<signed char>(i * static_cast<int>(sizeof(Piece))) < length;
     piece = (piece & kept) | (blanks & ~kept);
     std::memcpy(to + i * sizeof(Piece), &piece, sizeof(Piece));
   }

@@ -66,9 +66,9 @@ Lines lines_of_every_length(int count) {
   return lines;
 }
 
-std::string file_of(const Lines& lines) {
+std::string file_of(const Lines& lines, std::string_view line_end = "\n") {
   std::string bytes;
-  for (const auto& line : lines) bytes += line + '\n';
+  for (const auto& line : lines) (bytes += line) += line_end;
   return bytes;
 }
 
@@ -157,6 +157,8 @@ TEST_F(DirectoryFileTest, LoadsAndSavesBackTheSameBytes) {
       {"161 characters", letters(0, 161), {letters(0, 80), letters(80, 80), letters(160, 1)}, letters(0, 80) + "\n" + letters(80, 80) + "\n" + letters(160, 1) + "\n"},
       {"lines of every length", file_of(lines_of_every_length(81)), lines_of_every_length(81),
        file_of(lines_of_every_length(81))},
+      {"lines of every length, CR LF", file_of(lines_of_every_length(81), "\r\n"), lines_of_every_length(81),
+       file_of(lines_of_every_length(81), "\r\n")},
       {"lines across many pieces of the read", file_of(lines_of_every_length(9000)), lines_of_every_length(9000),
        file_of(lines_of_every_length(9000))},
       {"long UTF-8 line counts characters", std::string(81, 'x') + "\xC3\xA9\n",
