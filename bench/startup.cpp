@@ -157,6 +157,8 @@ int main(int argc, char** argv) {
   print_figure("full median / 1-entry median", quantile(full.times, 0.5) / quantile(single.times, 0.5), 2, "",
                "<= 1.5");
   print_figure("full p90 / 1-entry p90", quantile(full.times, 0.9) / quantile(single.times, 0.9), 2, "", "<= 1.5");
+  // What loading 19998 more entries costs, apart from how fast the machine starts a program.
+  print_figure("full median - 1-entry median", quantile(full.times, 0.5) - quantile(single.times, 0.5), 2, "ms", "");
   print_figure("full: peak resident memory (VmHWM) at the first frame, median", quantile(full.resident_kb, 0.5) / 1024.0,
                2, "MB", "below abook's");
   if (abook.options) {
