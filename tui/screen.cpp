@@ -14,12 +14,15 @@ std::size_t cell_offset(int row, int column) {
 }
 
 // Puts one character at the text position and moves on like the BIOS teletype.
+// A zero byte shows as a blank.
+std::uint8_t cell_character(std::uint8_t character) { return character == 0 ? ' ' : character; }
+
 void put_char(std::uint8_t character, std::uint8_t attribute) {
   int row = video_cursor_row();
   int column = video_cursor_column();
   auto& cells = video_cells();
   const std::size_t offset = cell_offset(row, column);
-  cells[offset] = character == 0 ? ' ' : character;
+  cells[offset] = cell_character(character);
   cells[offset + 1] = attribute;
   if (++column > kScreenColumns) {
     column = 1;
@@ -69,7 +72,7 @@ void out_text(std::string_view text) {
     const std::size_t fits = std::min(text.size(), static_cast<std::size_t>(std::max(kScreenColumns - column, 0)));
     std::size_t offset = cell_offset(row, column);
     for (const char ch : text.substr(0, fits)) {
-      cells[offset] = ch == 0 ? ' ' : static_cast<std::uint8_t>(ch);
+      cells[offset] = cell_character(static_cast<std::uint8_t>(ch));
       cells[offset + 1] = attribute;
       offset += 2;
     }
