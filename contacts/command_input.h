@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_mapping.h"
+#include "platform/files/file_mapping.h"
 
 struct CommandInput {
   FileMapping mapping;

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "contacts/phone_numbers.h"
-#include "modem/dialing.h"
-#include "platform/cp437.h"
+#include "directory/line_name_and_digits.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "contacts/contacts.h"
 #include "directory/directory.h"
-#include "modem/dialing.h"  // kNameColumns: what the call log takes as the name
+#include "directory/line_name_and_digits.h"  // kNameColumns: what the call log takes as the name
 
 enum class EntryProblem { none, no_number, number_too_long };
 

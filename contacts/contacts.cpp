@@ -6,7 +6,7 @@
 #include "contacts/charsets.h"
 #include "contacts/csv_reader.h"
 #include "contacts/vcard_reader.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

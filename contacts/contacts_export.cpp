@@ -11,7 +11,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "platform/printable_text.h"
+#include "platform/text/printable_text.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "platform/file_paths.h"
-#include "platform/printable_text.h"
-#include "platform/shared_file.h"
-#include "platform/user_places.h"
+#include "platform/files/file_paths.h"
+#include "platform/text/printable_text.h"
+#include "platform/files/shared_file.h"
+#include "platform/files/user_places.h"
 
 namespace {
 

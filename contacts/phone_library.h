@@ -5,7 +5,7 @@
 // dialer dials every digit of a line.
 #include <string>
 
-#include "contacts/phone_library_abi.h"
+#include "contacts/phone_library/phone_library_abi.h"
 
 struct PhoneLibrary {
   decltype(&tvphone_find) find = nullptr;

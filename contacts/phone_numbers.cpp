@@ -4,7 +4,7 @@
 #include <array>
 
 #include "contacts/phone_library.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

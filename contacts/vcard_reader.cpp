@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "contacts/charsets.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 // A file holds thousands of cards of a few short lines each, so reading reuses its buffers:
 // a property is views into the line, the parameters go into one vector for the whole file,

@@ -10,7 +10,7 @@
 #include "dialer/number_choice.h"
 #include "directory/directory.h"
 #include "modem/call_log.h"
-#include "modem/dialing.h"
+#include "directory/line_name_and_digits.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 

@@ -1,15 +1,16 @@
 #include "dialer/calls.h"
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
-#include "modem/call_log.h"
+#include "directory/line_name_and_digits.h"
+#include "dialer/time_log_box.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
-#include "modem/redial.h"
-#include "platform/cp437.h"
+#include "dialer/redialing_dial.h"
+#include "platform/text/cp437.h"
 #include "tui/screen.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
@@ -13,10 +13,10 @@
 #include "dialer/rescue.h"
 #include "dialer/save.h"
 #include "modem/call_log.h"
-#include "platform/exit.h"
-#include "platform/file_paths.h"
-#include "platform/shared_file.h"
-#include "platform/user_places.h"
+#include "platform/pc/exit.h"
+#include "platform/files/file_paths.h"
+#include "platform/files/shared_file.h"
+#include "platform/files/user_places.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/call_history_box.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
@@ -18,8 +18,8 @@
 #include "dialer/setup_program.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "platform/pc/console.h"
+#include "platform/text/cp437.h"
 #include "tui/box.h"
 #include "tui/menus.h"
 #include "tui/mouse.h"

@@ -3,7 +3,7 @@
 #include "dialer/help.h"
 #include "dialer/notice.h"
 #include "directory/hidden_characters.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

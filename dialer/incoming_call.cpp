@@ -3,11 +3,12 @@
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
+#include "directory/line_name_and_digits.h"
 #include "modem/call_history.h"
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
 #include "modem/com_port.h"
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "contacts/home_region.h"
 #include "contacts/phone_numbers.h"
-#include "modem/dialing.h"
+#include "directory/line_name_and_digits.h"
 #include "tui/menus.h"
 
 namespace {

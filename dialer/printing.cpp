@@ -4,10 +4,10 @@
 #include <string>
 
 #include "directory/directory_file.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
-#include "platform/pump.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/printing/printer.h"
+#include "platform/pc/pump.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 

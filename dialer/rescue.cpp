@@ -3,8 +3,8 @@
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
-#include "platform/file_paths.h"
-#include "platform/user_places.h"
+#include "platform/files/file_paths.h"
+#include "platform/files/user_places.h"
 
 namespace {
 

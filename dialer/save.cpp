@@ -8,11 +8,11 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "modem/call_clock.h"
-#include "platform/cp437.h"
-#include "platform/file_paths.h"
-#include "platform/shared_file.h"
-#include "platform/user_places.h"
+#include "platform/pc/clock.h"
+#include "platform/text/cp437.h"
+#include "platform/files/file_paths.h"
+#include "platform/files/shared_file.h"
+#include "platform/files/user_places.h"
 #include "tui/menus.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
-#include "platform/child.h"
-#include "platform/console.h"
-#include "platform/key_services.h"
+#include "platform/pc/child.h"
+#include "platform/pc/console.h"
+#include "platform/pc/key_services.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

@@ -13,7 +13,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_file_encoding.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file_encoding.h"
 #include "directory/hidden_characters.h"
-#include "platform/cp437.h"
-#include "platform/locale_charset.h"
+#include "platform/text/cp437.h"
+#include "platform/text/locale_charset.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "directory/directory_file_encoding.h"
 
 #include "directory/directory_file.h"
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "directory/directory_file_encoding.h"
 #include "directory/directory_place.h"
 #include "directory/file_pages.h"
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/file_descriptor.h"
-#include "platform/locale_charset.h"
-#include "platform/user_places.h"
+#include "platform/pc/console.h"
+#include "platform/text/cp437.h"
+#include "platform/files/file_descriptor.h"
+#include "platform/text/locale_charset.h"
+#include "platform/files/user_places.h"
 
 namespace {
 

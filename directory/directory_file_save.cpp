@@ -6,9 +6,9 @@
 
 #include "directory/directory.h"
 #include "directory/directory_file_encoding.h"
-#include "platform/cp437.h"
-#include "platform/file_create_new.h"
-#include "platform/file_replace.h"
+#include "platform/text/cp437.h"
+#include "platform/files/file_create_new.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

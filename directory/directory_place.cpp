@@ -1,6 +1,6 @@
 #include "directory/directory_place.h"
 
-#include "platform/user_places.h"
+#include "platform/files/user_places.h"
 
 namespace {
 std::string loaded_path = kDirectoryFileName;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
 
 namespace {
 
@@ -27,6 +27,11 @@ TimeOfDay read_time() {
 CalendarDate read_date() {
   const LocalTime now = clock_local_time();
   return CalendarDate{now.month, now.day, now.year};
+}
+
+DateAndTime read_date_and_time() {
+  const LocalTime now = clock_local_time();
+  return DateAndTime{CalendarDate{now.month, now.day, now.year}, TimeOfDay{now.hour, now.minute, now.second}};
 }
 
 std::string clock_text(const TimeOfDay& time) {
@@ -54,5 +59,3 @@ std::string elapsed_text(const TimeOfDay& start, const TimeOfDay& end) {
   if (h2 < start.hour) h2 += 24;
   return two_digit_triple(h2 - start.hour, m2 - start.minute, s2 - start.second, "");
 }
-
-void pause_seconds(double seconds) { clock_sleep_ms(static_cast<std::uint32_t>(seconds * 1000.0)); }

@@ -8,58 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "modem/call_clock.h"
-#include "platform/cp437.h"
-#include "platform/key_services.h"
-#include "platform/link_rule.h"
-#include "platform/write_all.h"
-#include "tui/input.h"
-#include "tui/menus.h"
-#include "tui/mouse.h"
-#include "tui/screen.h"
+#include "platform/text/cp437.h"
+#include "platform/files/link_rule.h"
+#include "platform/files/write_all.h"
 
 namespace {
 
-constexpr int kBoxRow = 5;
-constexpr int kBoxColumn = 7;
-constexpr int kLeftColumn = 9;
-constexpr int kClockColumn = 26;
-// The widest text that stays inside the box from column 9 (its 64 columns of body).
-constexpr std::size_t kBoxTextWidth = 64;
 constexpr const char* kRule = "-----------------------------------------------------------------------------";
-
-const std::string kBlankLine(64, ' ');
-const std::string kShadeLine(64, '\xB1');
-
-const char* const time_log_box[] = {"<Time Log>", kBlankLine.c_str(), kShadeLine.c_str(), " ", " ", " ", " ",
-                                    " ",          " ",                " ",                " ", " ", " ",
-                                    "< Press any key or mouse button to stop clock...>", nullptr};
-
-const char* const log_error_box[] = {"< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be written  ", " ",
-                                     "<Press any key...>", nullptr};
-
-// The log file, closed on every way out.
-class LogFile {
- public:
-  explicit LogFile(int fd) : fd_(fd) {}
-  ~LogFile() { close(); }
-  LogFile(const LogFile&) = delete;
-  LogFile& operator=(const LogFile&) = delete;
-  bool is_open() const { return fd_ >= 0; }
-  // Write errors are ignored: the call goes on being timed.
-  void write(std::string_view text) {
-    if (fd_ >= 0) write_all(fd_, text);
-  }
-  int close() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 std::string log_path = kCallLogFile;
 
@@ -102,47 +57,28 @@ std::string_view line_end_of_log(const std::string& path) {
   return lf != std::string_view::npos && lf > 0 && text[lf - 1] == '\r' ? "\r\n" : "\n";
 }
 
-void write_at(int row, int column, std::string_view text) {
-  set_text_position(row, column);
-  out_text(text);
+}  // namespace
+
+CallLogFile::CallLogFile() : fd_(open_log(path_)), line_end_(fd_ >= 0 ? line_end_of_log(path_) : "\n") {}
+
+CallLogFile::~CallLogFile() { close(); }
+
+void CallLogFile::write(std::string_view text) {
+  if (fd_ >= 0) write_all(fd_, text);
 }
 
-std::string date_text(const CalendarDate& date) {
+int CallLogFile::close() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result;
+}
+
+std::string log_date_line(const CalendarDate& date) {
   std::array<char, 48> text{};
   std::snprintf(text.data(), text.size(), "Today's Date:%d/%d/%d", date.month, date.day, date.year);
   return text.data();
 }
-
-bool button_down() {
-  std::int16_t buttons = 0, column = 0, row = 0;
-  mouse_get_state(buttons, column, row);
-  return (buttons & 3) != 0;
-}
-
-// Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
-// that was down at the start of a pass. The wait for a key ends when the second changes.
-void run_clock(const TimeOfDay& start) {
-  for (;;) {
-    const bool held = button_down();
-    if (bios_key_waiting()) {
-      const bool pasted = dos_key_origin() != KeyOrigin::typed;
-      bios_read_key();
-      if (!pasted) return;  // a paste is no key: the clock runs on
-    }
-    const TimeOfDay now = read_time();
-    write_at(13, kClockColumn, "The time is now " + clock_text(now));
-    write_at(15, kClockColumn, "Time elapsed: " + elapsed_text(start, now));
-    if (held) return;
-  }
-}
-
-void report_unwritable_log() {
-  RegionHandle box = message_box(9, 15, log_error_box);
-  wait_input();
-  close_box(std::move(box));
-}
-
-}  // namespace
 
 void set_call_log_folder(const std::string& folder) {
   log_path = folder == "." ? std::string(kCallLogFile) : folder + "/" + kCallLogFile;
@@ -182,12 +118,10 @@ std::string incoming_call_record(std::string_view date_line, std::string_view na
 }
 
 int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
-  std::string path;
-  LogFile log(open_log(path));
+  CallLogFile log;
   if (!log.is_open()) return -1;
-  const std::string_view line_end = line_end_of_log(path);
-  const std::string date_line = date_text(read_date());
-  log.write(incoming_call_record(date_line, name_in_log, clock_text(read_time()), digits, line_end));
+  const DateAndTime now = read_date_and_time();
+  log.write(incoming_call_record(log_date_line(now.date), name_in_log, clock_text(now.time), digits, log.line_end()));
   return log.close();
 }
 
@@ -196,36 +130,4 @@ std::string call_record_end(std::string_view end_clock, std::string_view elapsed
   record.append("Call Ended: ").append(end_clock).append(line_end);
   record.append("Time elapsed: ").append(elapsed).append(line_end);
   return record;
-}
-
-int call_log(std::string_view name, std::string_view digits, LogEncoding encoding) {
-  return call_log_written(name, in_log_encoding(name, encoding), digits);
-}
-
-int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits) {
-  std::string path;
-  LogFile log(open_log(path));
-  if (!log.is_open()) {
-    report_unwritable_log();
-    return -1;
-  }
-  const std::string_view line_end = line_end_of_log(path);
-  RegionHandle box = message_box(kBoxRow, kBoxColumn, time_log_box);
-  const std::string date_line = date_text(read_date());
-  write_at(6, kLeftColumn, date_line);
-  const TimeOfDay start = read_time();
-  const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date_line, name_in_log, start_clock, digits, line_end));
-
-  write_at(8, kLeftColumn, "Calling: " + std::string(name));
-  write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));
-  write_at(11, kClockColumn, "Time call started: " + start_clock);
-  pause_seconds(1);
-  run_clock(start);
-
-  const TimeOfDay end = read_time();
-  log.write(call_record_end(clock_text(end), elapsed_text(start, end), line_end));
-  wait_input();
-  close_box(std::move(box));
-  return log.close();
 }

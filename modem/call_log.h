@@ -1,8 +1,10 @@
 #pragma once
-// The call timer: times a call on screen behind the time-log box and appends its six-line
-// record to telvanto.log beside the directory file.
+// telvanto.log beside the directory file: where it is, how it is opened and appended to,
+// and the lines of its records (a timed call's six, an incoming call's four).
 #include <string>
 #include <string_view>
+
+#include "modem/call_clock.h"
 
 inline constexpr const char* kCallLogFile = "telvanto.log";
 
@@ -16,6 +18,32 @@ enum class LogEncoding { cp437, utf8 };  // the directory's: the name is written
 // A name as the log holds it.
 std::string in_log_encoding(std::string_view cp437, LogEncoding encoding);
 
+// The log opened to append, closed on every way out. It is created only when it does not
+// exist, so a log that cannot be opened is never emptied; a FIFO or a device at its name is
+// not opened, and links are followed only as the directory file's are. Write errors are
+// ignored: a call goes on being timed.
+class CallLogFile {
+ public:
+  CallLogFile();
+  ~CallLogFile();
+  CallLogFile(const CallLogFile&) = delete;
+  CallLogFile& operator=(const CallLogFile&) = delete;
+  bool is_open() const { return fd_ >= 0; }
+  // The log's own line end: CR LF where it was written with them, else LF.
+  std::string_view line_end() const { return line_end_; }
+  void write(std::string_view text);
+  // The result of closing the file: 0, or -1; 0 when it was not open.
+  int close();
+
+ private:
+  std::string path_;
+  int fd_;
+  std::string_view line_end_;
+};
+
+// "Today's Date:m/d/yyyy", the record's second line.
+std::string log_date_line(const CalendarDate& date);
+
 // The record's lines as they go into the log, each ending in `line_end`.
 std::string call_record_start(std::string_view date_line, std::string_view name, std::string_view start_clock,
                               std::string_view digits, std::string_view line_end);
@@ -24,14 +52,6 @@ std::string call_record_start(std::string_view date_line, std::string_view name,
 std::string incoming_call_record(std::string_view date_line, std::string_view name, std::string_view start_clock,
                                  std::string_view digits, std::string_view line_end);
 std::string call_record_end(std::string_view end_clock, std::string_view elapsed, std::string_view line_end);
-
-// Times the call and logs it; the name and digits as extract_name and extract_digits give
-// them. A log that can be neither opened nor created is reported in a message box and
-// nothing is timed. Returns the result of closing the log (0), or -1 when it was not written.
-int call_log(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);
-// The same with the name's bytes as the log is to hold them, in the log's encoding (with
-// the characters that the box shows as placeholders); `name` is what the box shows.
-int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits);
 
 // Appends the record of an incoming call, dated now, with the name as the log is to hold it;
 // no box is shown. 0, or -1 when the log cannot be written.

@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "platform/clock.h"
-#include "platform/serial_device.h"
+#include "platform/pc/clock.h"
+#include "platform/serial/serial_device.h"
 
 namespace {
 

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "modem/com_port.h"
-#include "platform/exit.h"
+#include "platform/pc/exit.h"
 
 namespace {
 
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::string_view kHangUp = "ATH0";
 constexpr std::string_view kEscapeToCommands = "+++";
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the call that is up went online, for an ending of the program in the middle of it.
 bool (*call_online)() = nullptr;
@@ -50,24 +48,4 @@ void hang_up(bool online) {
 void hang_up_at_ending(bool (*online)()) {
   call_online = online;
   platform_set_line_hang_up(online != nullptr ? hang_up_call_on_ending : nullptr);
-}
-
-int extract_digits(std::string_view line, std::span<char> out) {
-  if (out.empty()) return 0;
-  std::size_t count = 0;
-  for (const char c : line) {
-    if (c == '\0') break;
-    if (is_digit(c) && count + 1 < out.size()) out[count++] = c;
-  }
-  out[count] = '\0';
-  return static_cast<int>(count);
-}
-
-void extract_name(std::string_view line, CallName& out) {
-  std::size_t count = 0;
-  for (const char c : line.substr(0, kNameColumns)) {
-    if (c == '\0') break;
-    if (!is_digit(c)) out[count++] = c;
-  }
-  out[count] = '\0';
 }

@@ -1,9 +1,5 @@
 #pragma once
-// The modem start, the dial command, the hang-up in either state of the modem, and the
-// digits and the name of a directory line.
-#include <array>
-#include <cstddef>
-#include <span>
+// The modem start, the dial command and the hang-up in either state of the modem.
 #include <string_view>
 
 // The modem settings of the configuration, read at the moment of use.
@@ -14,16 +10,6 @@ struct ModemSettings {
   std::string_view dial_prefix;
   std::string_view init_string;
 };
-
-inline constexpr const char* dialing_box[] = {"< Dialing ......>", " ", "Pickup Phone and Press any key",
-                                              "to disconnect Modem", "< Wait for Ring.... >", nullptr};
-
-// Every digit a line of 80 characters can hold, and the terminating zero.
-inline constexpr std::size_t kDialDigitsSize = 81;
-using DialDigits = std::array<char, kDialDigitsSize>;
-// The first 39 columns without their digits, and the terminating zero.
-inline constexpr std::size_t kNameColumns = 39;
-using CallName = std::array<char, kNameColumns + 1>;
 
 // Opens the port, sets its line to 8 data bits, no parity, 1 stop bit at the baud rate,
 // sends the init string and a carriage return. Results are not looked at.
@@ -41,10 +27,3 @@ void hang_up(bool online);
 // of the program that it survives long enough to act on hangs the line up first; nullptr
 // when the call is over.
 void hang_up_at_ending(bool (*online)());
-
-// The digits '0' to '9' of the line up to its first zero byte, in order, zero-terminated
-// (at most out.size() - 1 of them); returns how many were copied.
-int extract_digits(std::string_view line, std::span<char> out);
-// The first 39 characters of the line without the digits, zero-terminated.
-void extract_name(std::string_view line, CallName& out);
-

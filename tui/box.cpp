@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/exit.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/exit.h"
+#include "platform/pc/video.h"
 #include "tui/screen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "platform/key_services.h"
+#include "platform/pc/key_services.h"
 #include "tui/mouse.h"
 
 namespace {

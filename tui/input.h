@@ -3,7 +3,7 @@
 // keys, the left button Enter and the right button Esc.
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "platform/host/keys.h"
 
 // Waits for a key.
 KeyCode read_key();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/key_services.h"
+#include "platform/pc/console.h"
+#include "platform/pc/key_services.h"
 #include "tui/screen.h"
 
 namespace {

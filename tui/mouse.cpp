@@ -1,6 +1,6 @@
 #include "tui/mouse.h"
 
-#include "platform/mouse_interrupt.h"
+#include "platform/pc/mouse_interrupt.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/write_all.h"
+#include "platform/files/write_all.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // libtelvanto-phone.so: finding, parsing and formatting phone numbers through libphonenumber,
-// behind the plain C interface of contacts/phone_library_abi.h.
+// behind the plain C interface of contacts/phone_library/phone_library_abi.h.
 #include <phonenumbers/phonenumbermatch.h>
 #include <phonenumbers/phonenumbermatcher.h>
 #include <phonenumbers/phonenumberutil.h>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contacts/phone_library_abi.h"
+#include "contacts/phone_library/phone_library_abi.h"
 
 namespace {
 

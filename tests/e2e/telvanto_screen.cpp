@@ -6,7 +6,7 @@
 #include <array>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "platform/text/cp437.h"
 
 // libvterm's callbacks reach the session's private state through this friend.
 struct SessionCallbacks {

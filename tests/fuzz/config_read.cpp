@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "config/config_file.h"
-#include "config/config_record.h"
+#include "config/settings/config_file.h"
+#include "config/settings/config_record.h"
 #include "tests/support/scratch_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "platform/printable_text.h"
+#include "platform/text/cp437.h"
+#include "platform/text/printable_text.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 #include <string>
 
 #include "modem/call_clock.h"
-#include "modem/call_log.h"
-#include "platform/headless.h"
-#include "platform/mouse_driver.h"
+#include "platform/pc/clock.h"
+#include "dialer/time_log_box.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/mouse_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"

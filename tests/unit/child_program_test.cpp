@@ -9,14 +9,14 @@
 #include <fstream>
 #include <string>
 
-#include "config/config_file.h"
-#include "config/config_record.h"
+#include "dialer/dialer_settings.h"
+#include "config/settings/config_record.h"
 #include "directory/directory.h"
 #include "dialer/directory_screen.h"
-#include "platform/child.h"
-#include "platform/headless.h"
-#include "platform/pump.h"
-#include "platform/video.h"
+#include "platform/pc/child.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/pump.h"
+#include "platform/pc/video.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"

@@ -13,10 +13,10 @@
 #include <tuple>
 
 #include "modem/com_port.h"
-#include "platform/clock.h"
-#include "platform/headless.h"
-#include "platform/serial_device.h"
-#include "platform/serial_lock.h"
+#include "platform/pc/clock.h"
+#include "platform/headless/headless.h"
+#include "platform/serial/serial_device.h"
+#include "platform/serial/serial_lock.h"
 #include "tests/support/fake_modem.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/screen.h"

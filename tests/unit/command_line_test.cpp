@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/command_line.h"
+#include "config/tvconfig/command_line.h"
 #include "dialer/command_line.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "config/config_file.h"
-#include "config/config_record.h"
-#include "platform/headless.h"
+
+#include "config/settings/config_record.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/theme.h"

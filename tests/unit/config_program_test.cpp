@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
-#include "config/config_record.h"
-#include "config/tvconfig_program.h"
-#include "platform/headless.h"
+
+#include "config/settings/config_record.h"
+#include "config/tvconfig/tvconfig_program.h"
+#include "platform/headless/headless.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"

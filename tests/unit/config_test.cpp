@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
-#include "config/config_record.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "config/look/video_and_theme.h"
+#include "config/settings/config_file.h"
+#include "dialer/dialer_settings.h"
+#include "config/settings/config_record.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

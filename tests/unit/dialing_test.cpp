@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "modem/com_port.h"
+#include "directory/line_name_and_digits.h"
 #include "modem/dialing.h"
-#include "modem/redial.h"
-#include "platform/headless.h"
-#include "platform/serial_device.h"
+#include "dialer/redialing_dial.h"
+#include "platform/headless/headless.h"
+#include "platform/serial/serial_device.h"
 #include "tests/support/fake_modem.h"
 #include "tui/input.h"
 #include "tui/screen.h"

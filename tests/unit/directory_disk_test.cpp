@@ -12,7 +12,7 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/hidden_characters.h"
-#include "platform/user_places.h"
+#include "platform/files/user_places.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

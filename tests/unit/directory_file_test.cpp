@@ -21,7 +21,7 @@
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/unit/file_size_limit.h"
 
 namespace {

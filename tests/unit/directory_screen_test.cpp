@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "directory/directory.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tui/input.h"
 #include "tui/theme.h"
 

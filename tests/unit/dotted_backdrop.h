@@ -3,7 +3,7 @@
 // give back when it closes, shows against it.
 #include <cstdint>
 
-#include "platform/video.h"
+#include "platform/pc/video.h"
 
 inline constexpr std::uint8_t kBackdrop = 0x1E;
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "directory/directory.h"
 #include "directory/hidden_characters.h"
 #include "dialer/directory_screen.h"
 #include "dialer/entry_editor.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "scripted_keys.h"

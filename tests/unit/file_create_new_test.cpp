@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_create_new.h"
+#include "platform/files/file_create_new.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

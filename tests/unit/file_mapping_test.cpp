@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/file_descriptor.h"
-#include "platform/file_mapping.h"
+#include "platform/files/file_descriptor.h"
+#include "platform/files/file_mapping.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dialer/help.h"
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/input_read.h"
+#include "platform/terminal/input_read.h"
 
 namespace {
 

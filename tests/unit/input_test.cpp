@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/key_services.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/key_services.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/mouse_driver.h"
 #include "tui/input.h"
 #include "tui/mouse.h"
 #include "tui/screen.h"

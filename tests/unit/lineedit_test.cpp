@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/lineedit.h"
 #include "tui/screen.h"

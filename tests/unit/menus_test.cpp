@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

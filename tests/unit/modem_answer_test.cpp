@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
 #include "directory/directory_place.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
-#include "platform/headless.h"
-#include "platform/serial_device.h"
+#include "platform/headless/headless.h"
+#include "platform/serial/serial_device.h"
 #include "tests/support/fake_modem.h"
 #include "tui/input.h"
 #include "tui/screen.h"

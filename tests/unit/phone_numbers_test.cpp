@@ -10,7 +10,7 @@
 #include "contacts/phone_library.h"
 #include "contacts/phone_numbers.h"
 #include "dialer/number_choice.h"
-#include "modem/dialing.h"
+#include "directory/line_name_and_digits.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // the mouse driver's counts, and frames going out only when the cells changed.
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/key_services.h"
-#include "platform/keyboard.h"
-#include "platform/mouse_driver.h"
-#include "platform/pump.h"
-#include "platform/video.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/console.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/key_services.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/mouse_driver.h"
+#include "platform/pc/pump.h"
+#include "platform/pc/video.h"
 
 namespace {
 

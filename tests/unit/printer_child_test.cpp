@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-#include "platform/printer_child.h"
+#include "platform/printing/printer_child.h"
 
 namespace {
 

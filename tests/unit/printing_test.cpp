@@ -17,14 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "config/config_file.h"
+#include "dialer/dialer_settings.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "dialer/directory_screen.h"
 #include "dialer/printing.h"
-#include "platform/headless.h"
-#include "platform/printer.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/printing/printer.h"
+#include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tests/support/scratch_folder.h"
 #include "scripted_keys.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/render.h"
-#include "platform/render_scroll.h"
-#include "platform/terminfo.h"
+#include "platform/terminal/render.h"
+#include "platform/terminal/render_scroll.h"
+#include "platform/terminal/terminfo.h"
 #include "tests/support/replay_terminal.h"
 #include "tests/support/scratch_folder.h"
 

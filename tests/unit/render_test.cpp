@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/render.h"
+#include "platform/text/cp437.h"
+#include "platform/terminal/render.h"
 #include "tests/support/replay_terminal.h"
 
 namespace {

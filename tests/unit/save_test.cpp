@@ -5,7 +5,7 @@
 
 #include "directory/directory.h"
 #include "dialer/save.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"

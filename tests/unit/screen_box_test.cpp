@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/video.h"
 #include "tui/box.h"
 #include "tui/screen.h"
 

@@ -2,10 +2,10 @@
 // Keys and clicks for the headless double, each arriving as the next thing the program waits for.
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/mouse_driver.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
+#include "platform/host/keys.h"
+#include "platform/pc/mouse_driver.h"
 #include "tui/input.h"
 
 inline void then_key(KeyCode code) {

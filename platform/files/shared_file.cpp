@@ -1,0 +1,146 @@
+#include "platform/files/shared_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr off_t kOpenByte = 0;
+constexpr off_t kTurnByte = 1;
+constexpr int kTurnTries = 500;  // 10 ms apart: five seconds
+constexpr auto kTurnPause = std::chrono::milliseconds(10);
+
+// One descriptor for the lock file: closing any descriptor of a file drops every record
+// lock the process holds on it, so the same one serves every lock and query.
+int lock_fd = -1;
+std::string lock_path;
+bool joined = false;
+
+std::string real_path(const std::string& path) {
+  std::array<char, PATH_MAX> resolved;
+  return ::realpath(path.c_str(), resolved.data()) != nullptr ? std::string(resolved.data()) : std::string();
+}
+
+// Beside the file a link leads to; for a file not made yet, beside where it will be.
+std::string lock_file_for(const std::string& path) {
+  std::string file = real_path(path);
+  if (file.empty()) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = real_path(slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
+    file = (folder == "/" ? "" : folder) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
+  }
+  const std::size_t slash = file.rfind('/');
+  return file.substr(0, slash + 1) + "." + file.substr(slash + 1) + ".lock";
+}
+
+void close_lock_file() {
+  if (lock_fd >= 0) ::close(lock_fd);
+  lock_fd = -1;
+  lock_path.clear();
+  joined = false;
+}
+
+bool same_file(int fd, const std::string& path) {
+  struct stat open_one {}, named {};
+  return ::fstat(fd, &open_one) == 0 && ::stat(path.c_str(), &named) == 0 && open_one.st_dev == named.st_dev &&
+         open_one.st_ino == named.st_ino;
+}
+
+bool set_lock(short type, off_t byte) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return ::fcntl(lock_fd, F_SETLK, &lock) == 0;
+}
+
+// Opens (or makes) the lock file for the path, once. `create`: make it when missing.
+bool open_lock_file(const std::string& path, bool create) {
+  const std::string wanted = lock_file_for(path);
+  if (lock_fd >= 0 && wanted == lock_path && same_file(lock_fd, lock_path)) return true;
+  const bool was_joined = joined && wanted == lock_path;  // someone removed it by hand
+  close_lock_file();
+  lock_fd = ::open(wanted.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+  if (lock_fd < 0) lock_fd = ::open(wanted.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (lock_fd < 0) return false;
+  struct stat info {};
+  if (::fstat(lock_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close_lock_file();
+    return false;
+  }
+  lock_path = wanted;
+  if (was_joined) joined = set_lock(F_RDLCK, kOpenByte);
+  return true;
+}
+
+}  // namespace
+
+void shared_file_join(const std::string& path) {
+  // The lock is taken, then the name checked: a lock file that its last user removed in
+  // between is left for a new one.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!open_lock_file(path, true)) return;
+    if (!set_lock(F_RDLCK, kOpenByte)) return;
+    if (same_file(lock_fd, lock_path)) {
+      joined = true;
+      return;
+    }
+    close_lock_file();
+  }
+}
+
+void shared_file_leave() {
+  if (lock_fd < 0) return;
+  // Nobody else has the file open or is writing it: the lock file goes.
+  struct flock everything {};
+  everything.l_type = F_WRLCK;
+  everything.l_whence = SEEK_SET;
+  everything.l_start = kOpenByte;
+  everything.l_len = 2;
+  if (::fcntl(lock_fd, F_SETLK, &everything) == 0 && same_file(lock_fd, lock_path)) ::unlink(lock_path.c_str());
+  close_lock_file();
+}
+
+pid_t shared_file_other_user(const std::string& path) {
+  if (!open_lock_file(path, false)) return 0;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kOpenByte;
+  probe.l_len = 1;
+  if (::fcntl(lock_fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+  return probe.l_pid;
+}
+
+std::string process_name(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+SharedFileTurn::SharedFileTurn(const std::string& path) {
+  if (!open_lock_file(path, true)) return;
+  for (int attempt = 0; attempt < kTurnTries; ++attempt) {
+    if (set_lock(F_WRLCK, kTurnByte)) {
+      held_ = true;
+      return;
+    }
+    if (errno != EACCES && errno != EAGAIN) return;  // a read-only lock file: no turns
+    std::this_thread::sleep_for(kTurnPause);
+  }
+}
+
+SharedFileTurn::~SharedFileTurn() {
+  if (held_ && lock_fd >= 0) set_lock(F_UNLCK, kTurnByte);
+}

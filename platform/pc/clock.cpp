@@ -1,0 +1,89 @@
+#include "platform/pc/clock.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "platform/pc/installed_host.h"
+#include "platform/pc/pump.h"
+#include "platform/pc/video.h"
+
+namespace {
+
+// A clock read inside a busy wait must not spin the processor; this short block keeps
+// the wait's overshoot below a few milliseconds.
+constexpr int kIdleWaitMs = 2;
+constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
+
+struct Epoch {
+  std::uint64_t start_ms;
+  long start_of_day_ms;
+};
+
+Epoch read_epoch() {
+  const LocalTime now = host().local_time();
+  return Epoch{host().now_ms(), ((now.hour * 60L + now.minute) * 60L + now.second) * 1000L + now.hundredths * 10L};
+}
+
+std::optional<Epoch> start;
+unsigned idles_seen = ~0u;  // the pump's wait count at the last read
+
+const Epoch& epoch() {
+  if (!start) start = read_epoch();
+  return *start;
+}
+
+void give_back_processor() {
+  pump_input();
+  pump_idle(kIdleWaitMs);
+}
+
+// A loop that also waits for input sleeps there; one that only reads clocks sleeps here.
+void give_back_processor_unless_waiting() {
+  pump_input();
+  if (pump_idle_count() == idles_seen) pump_idle(kIdleWaitMs);
+  idles_seen = pump_idle_count();
+}
+
+// Blocks on the input for up to ms; outside video mode, where there is no input to watch,
+// simply sleeps.
+void sleep_or_input(std::uint64_t ms) {
+  if (video_owns_terminal()) {
+    pump_idle(static_cast<int>(ms));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
+}  // namespace
+
+std::uint32_t clock_millis() {
+  give_back_processor();
+  return static_cast<std::uint32_t>(host().now_ms() - epoch().start_ms);
+}
+
+std::uint16_t clock_bios_ticks() {
+  give_back_processor();
+  const double ms_of_day = static_cast<double>(epoch().start_of_day_ms) +
+                           static_cast<double>(host().now_ms() - epoch().start_ms);
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(ms_of_day * kTicksPerMs) & 0xFFFF);
+}
+
+LocalTime clock_local_time() {
+  give_back_processor_unless_waiting();
+  const LocalTime now = host().local_time();
+  pump_wake_at(host().now_ms() + static_cast<std::uint64_t>(1000 - now.hundredths * 10));
+  return now;
+}
+
+void clock_wake_at(std::uint32_t millis) { pump_wake_at(epoch().start_ms + millis); }
+
+void clock_restart() { start.reset(); }
+
+void clock_sleep_ms(std::uint32_t ms) {
+  const std::uint64_t target = host().now_ms() + ms;
+  pump_input();
+  for (std::uint64_t now = host().now_ms(); now < target; now = host().now_ms()) sleep_or_input(target - now);
+}
+
+void pause_seconds(double seconds) { clock_sleep_ms(static_cast<std::uint32_t>(seconds * 1000.0)); }
