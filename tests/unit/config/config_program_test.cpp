@@ -17,8 +17,8 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/config_fixture.h"
-#include "tests/unit/file_size_limit.h"
+#include "tests/unit/fixtures/config_fixture.h"
+#include "tests/unit/fixtures/file_size_limit.h"
 
 namespace {
 

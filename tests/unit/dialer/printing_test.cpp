@@ -27,7 +27,7 @@
 #include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tests/support/scratch_folder.h"
-#include "scripted_keys.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/pc/video.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "scripted_keys.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 
 namespace {
 

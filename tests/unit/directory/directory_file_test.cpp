@@ -22,7 +22,7 @@
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "platform/headless/headless.h"
-#include "tests/unit/file_size_limit.h"
+#include "tests/unit/fixtures/file_size_limit.h"
 
 namespace {
 

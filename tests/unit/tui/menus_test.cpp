@@ -14,7 +14,7 @@
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/dotted_backdrop.h"
+#include "tests/unit/fixtures/dotted_backdrop.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "scripted_keys.h"
-#include "tests/unit/dotted_backdrop.h"
+#include "tests/unit/fixtures/scripted_keys.h"
+#include "tests/unit/fixtures/dotted_backdrop.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tui/input.h"
 #include "tui/lineedit.h"
 #include "tui/screen.h"
-#include "scripted_keys.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 
 namespace {
 
