@@ -1,5 +1,6 @@
 #include "platform/headless/headless.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -34,6 +35,7 @@ struct HeadlessState {
   std::uint64_t last_step_at = 0;
   LocalTime base_date{2026, 12, 21, 0, 0, 0, 0};
   long base_second_of_day = 9 * 3600;  // the time of day at virtual 0
+  std::uint64_t ms_per_time_read = 0;
   std::string stdout_text;
   int bells = 0;
   int frames = 0;
@@ -89,15 +91,27 @@ void bell() { ++state.bells; }
 void write_stdout(std::string_view text) { state.stdout_text += text; }
 std::uint64_t now_ms() { return state.now; }
 
+// The wall clock runs on from the date and time set, across midnight into the next days.
 LocalTime local_time() {
-  LocalTime t = state.base_date;
+  state.now += state.ms_per_time_read;
   constexpr long kDay = 24 * 3600;
-  const long seconds = ((state.base_second_of_day + static_cast<long>(state.now / 1000)) % kDay + kDay) % kDay;
+  const long elapsed = state.base_second_of_day + static_cast<long>(state.now / 1000);
+  const long seconds = (elapsed % kDay + kDay) % kDay;
+  const long whole_days = (elapsed - seconds) / kDay;
+  using namespace std::chrono;
+  const year_month_day date{sys_days{year_month_day{year{state.base_date.year},
+                                                    month{static_cast<unsigned>(state.base_date.month)},
+                                                    day{static_cast<unsigned>(state.base_date.day)}}} +
+                            days{whole_days}};
+  LocalTime t = state.base_date;
+  t.year = static_cast<int>(date.year());
+  t.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  t.day = static_cast<int>(static_cast<unsigned>(date.day()));
   t.hour = static_cast<int>(seconds / 3600 % 24);
   t.minute = static_cast<int>(seconds / 60 % 60);
   t.second = static_cast<int>(seconds % 60);
   t.hundredths = static_cast<int>(state.now % 1000 / 10);
-  return t;  // a test never runs past midnight of its day
+  return t;
 }
 
 const Host kHeadlessHost{can_show, take, release, lend, present, read_input, shows_screen,
@@ -136,6 +150,7 @@ void headless_set_too_small(bool too_small) { state.too_small = too_small; }
 
 std::uint64_t headless_now_ms() { return state.now; }
 void headless_advance_ms(std::uint64_t ms) { state.now += ms; }
+void headless_set_clock_step_per_read(std::uint64_t ms) { state.ms_per_time_read = ms; }
 void headless_set_local_time(int year, int month, int day, int hour, int minute, int second) {
   state.base_date = LocalTime{year, month, day, 0, 0, 0, 0};
   state.base_second_of_day = hour * 3600L + minute * 60L + second - static_cast<long>(state.now / 1000);

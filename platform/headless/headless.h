@@ -45,6 +45,9 @@ int headless_last_wait_ms();
 std::uint64_t headless_now_ms();
 void headless_advance_ms(std::uint64_t ms);
 void headless_set_local_time(int year, int month, int day, int hour, int minute, int second);
+// Each reading of the wall clock moves the virtual clock on by `ms` first (0: it does not), so
+// that a test sees how many readings went into one result.
+void headless_set_clock_step_per_read(std::uint64_t ms);
 
 // What went to the real standard output (outside video mode), the bells rung, frames presented.
 const std::string& headless_stdout();

@@ -11,6 +11,7 @@
 #include "modem/call_clock.h"
 #include "platform/pc/clock.h"
 #include "dialer/time_log_box.h"
+#include "modem/call_log.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/mouse_driver.h"
 #include "tests/support/scratch_folder.h"
@@ -103,6 +104,29 @@ TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
                            "Time call started: 10:05:30 AM", "The time is now 11:00:10 AM", "Time elapsed: 00:54:40"})
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
   EXPECT_EQ(headless_dump().find("Time Log"), std::string::npos) << "the box is closed";
+}
+
+// A record begun in the last moment of a day takes its date and its time from one reading of
+// the clock: each reading here moves the clock on by 1 ms, so a record that read the date and
+// then the time would hold 7/4/2026 with 12:00:00 AM.
+TEST_F(CallLogTest, ARecordAtMidnightTakesItsDateAndTimeFromOneReading) {
+  const auto just_before_midnight = [] {
+    headless_set_local_time(2026, 7, 4, 23, 59, 59);
+    headless_advance_ms(998 - headless_now_ms() % 1000);
+  };
+  headless_set_clock_step_per_read(1);
+  just_before_midnight();
+  ASSERT_EQ(log_incoming_call("Doe, Jane", "5550104477"), 0);
+  just_before_midnight();
+  headless_type("x");
+  headless_type("y");
+  ASSERT_EQ(call_log("Roe, Rich", "5550199"), 0);
+  const std::string log = read_file("telvanto.log");
+  for (const std::string kind : {"Incoming:Doe, Jane", "Called:Roe, Rich"}) {
+    const bool before = log.find("Today's Date:7/4/2026\n" + kind + " Time Start: 11:59:59 PM\n") != std::string::npos;
+    const bool after = log.find("Today's Date:7/5/2026\n" + kind + " Time Start: 12:00:00 AM\n") != std::string::npos;
+    EXPECT_TRUE(before || after) << kind << "\n" << log;
+  }
 }
 
 TEST_F(CallLogTest, AppendsInTheLogsOwnLineEndsAndEncoding) {
