@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/link_rule.h"
+
 namespace {
 
 constexpr off_t kOpenByte = 0;
@@ -30,9 +32,11 @@ std::string real_path(const std::string& path) {
   return ::realpath(path.c_str(), resolved.data()) != nullptr ? std::string(resolved.data()) : std::string();
 }
 
-// Beside the file a link leads to; for a file not made yet, beside where it will be.
+// Beside the file a link leads to (one that a save would follow); for a file not made yet,
+// beside where it will be.
 std::string lock_file_for(const std::string& path) {
-  std::string file = real_path(path);
+  const ResolvedPath resolved = resolve_links_as_kernel_would(path);
+  std::string file = real_path(resolved.refusal.empty() ? resolved.path : path);
   if (file.empty()) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = real_path(slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
@@ -70,8 +74,16 @@ bool open_lock_file(const std::string& path, bool create) {
   if (lock_fd >= 0 && wanted == lock_path && same_file(lock_fd, lock_path)) return true;
   const bool was_joined = joined && wanted == lock_path;  // someone removed it by hand
   close_lock_file();
-  lock_fd = ::open(wanted.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (lock_fd < 0) lock_fd = ::open(wanted.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Links at the lock file's name are followed as a save follows them: never another user's
+  // in a shared sticky folder, never one to nothing (a planted link would have the file it
+  // leads to opened and locked, or made where it points). The chain is resolved, so the open
+  // follows none.
+  const ResolvedPath resolved = resolve_links_as_kernel_would(wanted);
+  if (!resolved.refusal.empty()) return false;
+  constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+  const char* file = resolved.path.c_str();
+  lock_fd = ::open(file, O_RDWR | kFlags | (create ? O_CREAT : 0), 0666);
+  if (lock_fd < 0) lock_fd = ::open(file, O_RDONLY | kFlags);
   if (lock_fd < 0) return false;
   struct stat info {};
   if (::fstat(lock_fd, &info) != 0 || !S_ISREG(info.st_mode)) {

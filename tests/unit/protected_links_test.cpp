@@ -1,6 +1,6 @@
 // Files written in folders that other users share: a link another user planted never
-// redirects a save, the emergency copy or the call log; a dangling link never becomes a
-// new file.
+// redirects a save, the emergency copy, the call log, the lock file or the printer file; a
+// dangling link never becomes a new file.
 // The shared-folder cases need root, to give a link to `nobody`.
 #include <gtest/gtest.h>
 
@@ -8,16 +8,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "dialer/directory_screen.h"
+#include "dialer/printing.h"
 #include "dialer/rescue.h"
 #include "directory/directory.h"
 #include "directory/directory_place.h"
 #include "modem/call_log.h"
 #include "platform/headless.h"
 #include "platform/file_replace.h"
+#include "platform/printer.h"
+#include "platform/shared_file.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -41,9 +45,10 @@ class SharedFolderTest : public ::testing::Test {
     ASSERT_TRUE(write_file(secret, "root's own\n"));
   }
 
-  // A link at `shared`/`name` to the secret file, owned by `owner`.
-  void plant_link(const std::string& name, uid_t owner) {
-    ASSERT_EQ(::symlink(secret.c_str(), (shared / name).c_str()), 0);
+  // A link at `shared`/`name` to the secret file (or to `target`), owned by `owner`.
+  void plant_link(const std::string& name, uid_t owner) { plant_link_to(secret, name, owner); }
+  void plant_link_to(const fs::path& target, const std::string& name, uid_t owner) {
+    ASSERT_EQ(::symlink(target.c_str(), (shared / name).c_str()), 0);
     ASSERT_EQ(::lchown((shared / name).c_str(), owner, owner == 0 ? 0 : nobody_group), 0);
   }
 
@@ -125,6 +130,81 @@ TEST_F(SharedFolderTest, TheCallLogIsNotAppendedThroughAPlantedLink) {
   fs::current_path(before);
   EXPECT_EQ(logged, -1);
   EXPECT_EQ(read_file(secret), "root's own\n");
+}
+
+// Whether a descriptor of this process leads to the file.
+bool held_open(const fs::path& file) {
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::equivalent(fs::read_symlink(fd.path(), error), file, error)) return true;
+  }
+  return false;
+}
+
+// Root has the directory open in the shared folder, where another user planted the lock
+// file: the link is not followed to open the file it leads to, nor to make the file a
+// dangling one names. A link root made there is followed.
+TEST_F(SharedFolderTest, TheLockFileIsNotOpenedThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path directory = shared / "telvanto.dir";
+  ASSERT_TRUE(write_file(directory, "Doe, Jane  555-0104\n"));
+  const fs::path nowhere = scratch / "made-by-the-lock";
+  const struct {
+    const char* what;
+    fs::path target;
+    bool nobody_owns_the_link;
+    bool used;
+  } cases[] = {
+      {"another user's link to a file", secret, true, false},
+      {"another user's link to nothing", nowhere, true, false},
+      {"root's own link to a file", secret, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant_link_to(c.target, ".telvanto.dir.lock", c.nobody_owns_the_link ? nobody : 0);
+    shared_file_join(directory.string());
+    EXPECT_EQ(held_open(secret), c.used) << "joining";
+    {
+      const SharedFileTurn turn(directory.string());  // a save's, or an import's
+      EXPECT_EQ(held_open(secret), c.used) << "taking the turn to write";
+    }
+    shared_file_leave();
+    EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(read_file(secret), "root's own\n");
+    if (!c.used) {
+      EXPECT_TRUE(fs::is_symlink(shared / ".telvanto.dir.lock")) << "the link itself stays";
+    }
+    fs::remove(shared / ".telvanto.dir.lock");
+  }
+}
+
+// TELVANTO_PRINTER names a file in the shared folder that another user linked elsewhere: F6
+// neither appends to the link's target nor makes the file a dangling link names.
+TEST_F(SharedFolderTest, ThePrinterFileIsNotWrittenThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path nowhere = scratch / "made-by-printing";
+  const struct {
+    const char* what;
+    fs::path target;
+    bool nobody_owns_the_link;
+    bool printed;
+  } cases[] = {
+      {"another user's link to a file", secret, true, false},
+      {"another user's link to nothing", nowhere, true, false},
+      {"root's own link to a file", secret, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant_link_to(c.target, "print.txt", c.nobody_owns_the_link ? nobody : 0);
+    ::setenv("TELVANTO_PRINTER", (shared / "print.txt").c_str(), 1);
+    EXPECT_EQ(printer_ready(printer_status()), c.printed);
+    EXPECT_EQ(printer_print("the directory\n"), c.printed);
+    ::unsetenv("TELVANTO_PRINTER");
+    EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(read_file(secret), c.printed ? "root's own\nthe directory\n" : "root's own\n");
+    fs::remove(shared / "print.txt");
+    ASSERT_TRUE(write_file(secret, "root's own\n"));
+  }
 }
 
 // A save never creates a file where a dangling link points.
