@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -351,6 +352,47 @@ TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+
+// A caller not in the directory sends a name that sets the window title, clears the screen
+// and turns the line around: the log holds it with each of those characters as a '?', in a
+// CP437 directory (whose log takes the name's bytes) and in a UTF-8 one (which writes CP437
+// glyphs) alike, sent as NAME or inside a message.
+TEST(CallsRemembered, ACallersNameReachesTheLogClean) {
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J \xE2\x80\xAE" "evil\x9B" "31m\x7F!";
+  const std::string cleaned = "?]0;PWNED??[2J ?evil?31m?!";
+  const std::string multiple = std::string("\x02\x0A", 2) + "2125559876" + "\x07" +
+                               static_cast<char>(hostile.size()) + hostile;
+  const struct {
+    const char* what;
+    std::string directory;
+    std::string report;
+  } cases[] = {
+      {"CP437 directory, NAME", "M\x81ller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
+      {"UTF-8 directory, NAME", "M\xC3\xBCller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
+      {"CP437 directory, message", "M\x81ller, Hans       555-0199\n", "MESG = " + message('\x80', multiple) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    FakeModem modem;
+    write_file(folder / "telvanto.dir", c.directory);
+    TestConfig config;
+    config.init_string = "ATE0V1";
+    write_config(folder / "tvconfig.dat", config);
+    PtyOptions options = telvanto_options(folder);
+    options.env.emplace_back("TELVANTO_COM1", modem.path());
+    TerminalSession s(options);
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for("ATE0V1"));
+    modem.answer("\r\nRING\r\n" + c.report + "\r\nRING\r\n");
+    ASSERT_TRUE(log_holds(s, folder, "2125559876 \n")) << log_of(folder);
+    const std::string log = log_of(folder);
+    EXPECT_NE(log.find("\nIncoming:" + cleaned + " Time Start: "), std::string::npos) << log;
+    const auto raw = std::find_if(log.begin(), log.end(), [](unsigned char b) { return b != '\n' && (b < 0x20 || b > 0x7E); });
+    EXPECT_EQ(raw, log.end()) << "a raw byte at " << raw - log.begin() << " of " << log;
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+}
 
 // The caller's entry is deleted while it still rings: the record keeps the name it had.
 TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
