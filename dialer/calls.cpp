@@ -10,6 +10,7 @@
 #include "modem/modem_problem.h"
 #include "modem/redial.h"
 #include "platform/cp437.h"
+#include "platform/user_places.h"
 #include "tui/screen.h"
 
 namespace {
@@ -141,5 +142,7 @@ void time_call_on(const DirectoryLine* entry) {
     digits = number->digits;
   }
   const std::string logged = entry == nullptr ? std::string{} : entry_name_in_log(*entry);
-  call_log_written(name.data(), logged, digits.c_str());
+  if (call_log_written(name.data(), logged, digits.c_str()) == 0 || call_record_problem().empty()) return;
+  show_notice("< Call Not Logged >", {"The record of this call did not fit in " + shown_path(call_log_path()) + ":",
+                                      call_record_problem() + ". Nothing of it was written."});
 }

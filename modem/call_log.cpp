@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "modem/call_clock.h"
 #include "platform/cp437.h"
@@ -38,7 +39,8 @@ const char* const time_log_box[] = {"<Time Log>", kBlankLine.c_str(), kShadeLine
 const char* const log_error_box[] = {"< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be written  ", " ",
                                      "<Press any key...>", nullptr};
 
-// The log file, closed on every way out.
+// The log file, closed on every way out. Records go in whole or not at all: a write that a
+// full disk cuts short is taken back, so the log never ends in part of a record.
 class LogFile {
  public:
   explicit LogFile(int fd) : fd_(fd) {}
@@ -46,10 +48,27 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
   bool is_open() const { return fd_ >= 0; }
-  // Write errors are ignored: the call goes on being timed.
-  void write(std::string_view text) {
-    if (fd_ >= 0) write_all(fd_, text);
+  // Appends the text; false, with the file as it was and the error kept, when it did not
+  // all go in.
+  bool append(std::string_view text) {
+    struct stat info {};
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return failed();
+    if (write_all(fd_, text)) return true;
+    failed();
+    take_back(info.st_size, text.size());
+    return false;
   }
+  // Takes back the `bytes` appended at `from`, unless another program appended after them.
+  void take_back(off_t from, std::size_t bytes) {
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && info.st_size > from && info.st_size <= from + static_cast<off_t>(bytes))
+      static_cast<void>(::ftruncate(fd_, from));
+  }
+  off_t size() const {
+    struct stat info {};
+    return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? info.st_size : 0;
+  }
+  int error() const { return error_; }
   int close() {
     if (fd_ < 0) return 0;
     const int result = ::close(fd_);
@@ -58,10 +77,16 @@ class LogFile {
   }
 
  private:
+  bool failed() {
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+  }
   int fd_;
+  int error_ = 0;
 };
 
 std::string log_path = kCallLogFile;
+std::string record_problem;
 
 // Opens a regular file only, never waiting: a FIFO or a device at the log's name must not
 // block the call timer in open. The links are already resolved, so none is followed here.
@@ -150,6 +175,8 @@ void set_call_log_folder(const std::string& folder) {
 
 const std::string& call_log_path() { return log_path; }
 
+const std::string& call_record_problem() { return record_problem; }
+
 std::string in_log_encoding(std::string_view cp437, LogEncoding encoding) {
   if (encoding == LogEncoding::cp437) return std::string(cp437);
   std::string utf8;
@@ -187,7 +214,7 @@ int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
   if (!log.is_open()) return -1;
   const std::string_view line_end = line_end_of_log(path);
   const std::string date_line = date_text(read_date());
-  log.write(incoming_call_record(date_line, name_in_log, clock_text(read_time()), digits, line_end));
+  if (!log.append(incoming_call_record(date_line, name_in_log, clock_text(read_time()), digits, line_end))) return -1;
   return log.close();
 }
 
@@ -209,13 +236,18 @@ int call_log_written(std::string_view name, std::string_view name_in_log, std::s
     report_unwritable_log();
     return -1;
   }
+  record_problem.clear();
   const std::string_view line_end = line_end_of_log(path);
   RegionHandle box = message_box(kBoxRow, kBoxColumn, time_log_box);
   const std::string date_line = date_text(read_date());
   write_at(6, kLeftColumn, date_line);
   const TimeOfDay start = read_time();
   const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date_line, name_in_log, start_clock, digits, line_end));
+  // The start goes in at once, so that a call cut short by a crash is still on record; a
+  // start that did not fit is tried again with the end, in case the disk has room by then.
+  const std::string start_record = call_record_start(date_line, name_in_log, start_clock, digits, line_end);
+  const off_t record_from = log.size();
+  const bool started = log.append(start_record);
 
   write_at(8, kLeftColumn, "Calling: " + std::string(name));
   write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));
@@ -224,8 +256,15 @@ int call_log_written(std::string_view name, std::string_view name_in_log, std::s
   run_clock(start);
 
   const TimeOfDay end = read_time();
-  log.write(call_record_end(clock_text(end), elapsed_text(start, end), line_end));
+  const std::string end_record = call_record_end(clock_text(end), elapsed_text(start, end), line_end);
+  const bool logged = started ? log.append(end_record) : log.append(start_record + end_record);
+  if (!logged && started) log.take_back(record_from, start_record.size());
   wait_input();
   close_box(std::move(box));
+  if (!logged) {
+    record_problem = std::strerror(log.error());
+    log.close();
+    return -1;
+  }
   return log.close();
 }

@@ -27,12 +27,17 @@ std::string call_record_end(std::string_view end_clock, std::string_view elapsed
 
 // Times the call and logs it; the name and digits as extract_name and extract_digits give
 // them. A log that can be neither opened nor created is reported in a message box and
-// nothing is timed. Returns the result of closing the log (0), or -1 when it was not written.
+// nothing is timed. The record goes in whole or not at all. Returns the result of closing
+// the log (0), or -1 when the record was not written.
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);
 // The same with the name's bytes as the log is to hold them, in the log's encoding (with
 // the characters that the box shows as placeholders); `name` is what the box shows.
 int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits);
 
+// Why the last timed call's record is not in the log ("No space left on device"); "" when it
+// is, or when the log could not be opened (which call_log reports itself).
+const std::string& call_record_problem();
+
 // Appends the record of an incoming call, dated now, with the name as the log is to hold it;
-// no box is shown. 0, or -1 when the log cannot be written.
+// no box is shown. Whole or not at all: 0, or -1 when the log cannot be written.
 int log_incoming_call(std::string_view name_in_log, std::string_view digits);
