@@ -55,14 +55,22 @@ void announce_new_directory(const LoadReport& report) {
 }
 
 // Another telvanto on the same file: its saves and this one's are merged, but the user
-// should know before editing.
+// should know before editing. Another program that holds the lock is named as what it is:
+// it neither saves nor merges, but a save here waits for it.
 void announce_other_user(pid_t other) {
   if (other == 0) return;
-  std::string name = process_name(other);
-  if (name.empty()) name = "Another program";
+  const std::string file = shown_path(directory_file_path());
+  if (process_name(other) != "telvanto") {
+    show_notice("< Directory Locked >",
+                {process_named(other, "Another program") + " holds " +
+                     file_name_of(shared_file_lock_path(directory_file_path())) + ",",
+                 "the lock that telvanto takes on " + file + " while it has it open.",
+                 "It is no telvanto, so it saves nothing here; while it holds the",
+                 "lock, each save here waits " + std::to_string(kTurnWaitSeconds) + " seconds for it, then goes ahead."});
+    return;
+  }
   show_notice("< Directory Open Twice >",
-              {name + " (process " + std::to_string(other) + ") has " + shown_path(directory_file_path()) +
-                   " open too.",
+              {process_named(other, "telvanto") + " has " + file + " open too.",
                "A save here first takes in what it saved; an entry changed in",
                "both is a question."});
 }

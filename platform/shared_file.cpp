@@ -1,6 +1,7 @@
 #include "platform/shared_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@ namespace {
 
 constexpr off_t kOpenByte = 0;
 constexpr off_t kTurnByte = 1;
-constexpr int kTurnTries = 500;  // 10 ms apart: five seconds
 constexpr auto kTurnPause = std::chrono::milliseconds(10);
+constexpr int kTurnTries = kTurnWaitSeconds * 1000 / 10;  // kTurnPause apart
 
 // One descriptor for the lock file: closing any descriptor of a file drops every record
 // lock the process holds on it, so the same one serves every lock and query.
@@ -57,6 +58,17 @@ bool same_file(int fd, const std::string& path) {
   struct stat open_one {}, named {};
   return ::fstat(fd, &open_one) == 0 && ::stat(path.c_str(), &named) == 0 && open_one.st_dev == named.st_dev &&
          open_one.st_ino == named.st_ino;
+}
+
+// The process whose lock on the byte keeps this one from locking it, or 0.
+pid_t lock_holder(off_t byte) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = byte;
+  probe.l_len = 1;
+  if (::fcntl(lock_fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+  return probe.l_pid;
 }
 
 bool set_lock(short type, off_t byte) {
@@ -125,14 +137,10 @@ void shared_file_leave() {
 
 pid_t shared_file_other_user(const std::string& path) {
   if (!open_lock_file(path, false)) return 0;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kOpenByte;
-  probe.l_len = 1;
-  if (::fcntl(lock_fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
-  return probe.l_pid;
+  return lock_holder(kOpenByte);
 }
+
+std::string shared_file_lock_path(const std::string& path) { return lock_file_for(path); }
 
 std::string process_name(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
@@ -141,7 +149,18 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-SharedFileTurn::SharedFileTurn(const std::string& path) {
+std::string process_named(pid_t pid, const std::string& unknown) {
+  std::string name = process_name(pid);
+  name = (name.empty() ? unknown : name) + " (process " + std::to_string(pid);
+  struct stat info {};
+  if (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid != ::geteuid()) {
+    const passwd* user = ::getpwuid(info.st_uid);
+    name += ", user " + (user != nullptr ? std::string(user->pw_name) : std::to_string(info.st_uid));
+  }
+  return name + ")";
+}
+
+SharedFileTurn::SharedFileTurn(const std::string& path, const std::function<void(pid_t holder)>& waiting) {
   if (!open_lock_file(path, true)) return;
   for (int attempt = 0; attempt < kTurnTries; ++attempt) {
     if (set_lock(F_WRLCK, kTurnByte)) {
@@ -149,6 +168,7 @@ SharedFileTurn::SharedFileTurn(const std::string& path) {
       return;
     }
     if (errno != EACCES && errno != EAGAIN) return;  // a read-only lock file: no turns
+    if (attempt == 0 && waiting) waiting(lock_holder(kTurnByte));
     std::this_thread::sleep_for(kTurnPause);
   }
 }
