@@ -9,8 +9,11 @@ inline constexpr const char* kConfigFileName = "tvconfig.dat";
 
 // Where both programs read and write the settings: tvconfig.dat in the current folder when
 // there is one (of any kind), else tvconfig.dat in the user's config folder
-// (~/.config/telvanto), else (no HOME) the current folder's.
+// (~/.config/telvanto), else (no HOME, or a config folder that is not the user's own) the
+// current folder's.
 std::string config_file_path();
+// Why the user's config folder was passed over for the current folder, or "" when it was not.
+std::string config_folder_refusal();
 
 // 3 colour, else 2 black and white; else the two-line message and the program ends (exit code 0).
 int choose_video_mode();

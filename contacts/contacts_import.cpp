@@ -111,6 +111,9 @@ int import_into_directory(const char* file) {
   }
   const std::string path = default_directory_file();
   const std::string shown = shown_path(path);
+  if (const std::string refusal = data_folder_refusal(); !refusal.empty())
+    say(shown_path(user_data_folder()) + " was not used, as " + refusal + "; the directory is " + shown +
+        " in the current folder");
   // A dialer's save and this one take turns; the dialer takes these entries in at its next.
   make_folders(folder_of(path));
   const struct LeaveLockFile {

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "dialer/directory_screen.h"
@@ -22,6 +23,7 @@
 #include "platform/file_replace.h"
 #include "platform/printer.h"
 #include "platform/shared_file.h"
+#include "platform/user_places.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -204,6 +206,61 @@ TEST_F(SharedFolderTest, ThePrinterFileIsNotWrittenThroughAPlantedLink) {
     EXPECT_EQ(read_file(secret), c.printed ? "root's own\nthe directory\n" : "root's own\n");
     fs::remove(shared / "print.txt");
     ASSERT_TRUE(write_file(secret, "root's own\n"));
+  }
+}
+
+// The data folder under a home: used only when each folder from it up to the home is root's
+// (the user's here) and no one else may write to it; else the current folder's file is.
+TEST_F(SharedFolderTest, TheUsersFoldersAreUsedOnlyWhenTheyAreTheirsFromTheHomeDown) {
+  const fs::path home = scratch / "home";
+  const fs::path data = home / ".local/share/telvanto";
+  const fs::path elsewhere = scratch / "elsewhere";
+  const fs::path outside = shared / "data";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;  // "" when the folder is used
+    fs::path data_folder;
+  };
+  const auto own = [&](const fs::path& folder, uid_t owner, mode_t mode) {
+    ASSERT_EQ(::chown(folder.c_str(), owner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+  };
+  const Case cases[] = {
+      {"every folder the user's", [] {}, "", data},
+      {"the program's folder another user's", [&] { own(data, nobody, 0700); }, "~/.local/share/telvanto belongs to nobody", data},
+      {"the program's folder writable by all", [&] { own(data, 0, 0777); }, "others may write to ~/.local/share/telvanto", data},
+      {"a folder between writable by its group", [&] { own(home / ".local", 0, 0775); }, "others may write to ~/.local", data},
+      {"the home a shared folder", [&] { own(home, 0, 01777); }, "others may write to " + home.string(), data},
+      {"a link in the home to another user's folder",
+       [&] {
+         fs::remove(data);
+         fs::create_directory(elsewhere);
+         own(elsewhere, nobody, 0755);
+         fs::create_directory_symlink(elsewhere, data);
+       },
+       elsewhere.string() + " belongs to nobody", data},
+      {"XDG_DATA_HOME in a shared folder, outside the home",
+       [&] {
+         own(shared, 0, 01777);
+         fs::create_directory(outside);
+         ::setenv("XDG_DATA_HOME", outside.c_str(), 1);
+       },
+       "others may write to " + shared.string(), outside / "telvanto"},
+  };
+  ScratchFolder current(ScratchFolder::Current::yes);  // holds no telvanto.dir
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove_all(elsewhere);
+    fs::create_directories(data);
+    for (const fs::path& folder : {home, home / ".local", home / ".local/share", data}) own(folder, 0, 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    c.make();
+    EXPECT_EQ(user_folder_refusal(user_data_folder()), c.refusal);
+    EXPECT_EQ(default_directory_file(), c.refusal.empty() ? (c.data_folder / "telvanto.dir").string() : "telvanto.dir");
+    EXPECT_EQ(data_folder_refusal(), c.refusal);
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) ::unsetenv(name);
   }
 }
 
