@@ -92,9 +92,13 @@ bool open_lock_file(const std::string& path, bool create) {
   // follows none.
   const ResolvedPath resolved = resolve_links_as_kernel_would(wanted);
   if (!resolved.refusal.empty()) return false;
+  // One that is there is opened without O_CREAT, which fs.protected_regular refuses for
+  // another user's file in a shared sticky folder.
   constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
   const char* file = resolved.path.c_str();
-  lock_fd = ::open(file, O_RDWR | kFlags | (create ? O_CREAT : 0), 0666);
+  lock_fd = ::open(file, O_RDWR | kFlags);
+  if (lock_fd < 0 && errno == ENOENT && create) lock_fd = ::open(file, O_RDWR | kFlags | O_CREAT | O_EXCL, 0666);
+  if (lock_fd < 0 && errno == EEXIST) lock_fd = ::open(file, O_RDWR | kFlags);  // made just now by another
   if (lock_fd < 0) lock_fd = ::open(file, O_RDONLY | kFlags);
   if (lock_fd < 0) return false;
   struct stat info {};
