@@ -94,9 +94,7 @@ std::string summary(const Tally& tally, const std::string& file) {
 void tell_open_dialer(const std::string& path, const Tally& tally) {
   const pid_t other = shared_file_other_user(path);
   if (other == 0 || tally.added == 0) return;
-  std::string name = process_name(other);
-  if (name.empty()) name = "another program";
-  say(name + " (process " + std::to_string(other) + ") has " + shown_path(path) +
+  say(process_named(other, "another program") + " has " + shown_path(path) +
       " open: it takes these entries in when it saves next");
 }
 
@@ -113,12 +111,18 @@ int import_into_directory(const char* file) {
   }
   const std::string path = default_directory_file();
   const std::string shown = shown_path(path);
+  if (const std::string refusal = data_folder_refusal(); !refusal.empty())
+    say(shown_path(user_data_folder()) + " was not used, as " + refusal + "; the directory is " + shown +
+        " in the current folder");
   // A dialer's save and this one take turns; the dialer takes these entries in at its next.
   make_folders(folder_of(path));
   const struct LeaveLockFile {
     ~LeaveLockFile() { shared_file_leave(); }
   } leave_lock_file;
-  SharedFileTurn turn(path);
+  SharedFileTurn turn(path, [&](pid_t holder) {
+    say(process_named(holder, "another program") + " holds the turn to write " + shown + "; waiting for it, " +
+        std::to_string(kTurnWaitSeconds) + " seconds at most");
+  });
   LoadReport report;
   const DirectoryOpen opened = open_directory_file(path.c_str(), report);
   if (opened == DirectoryOpen::unreadable) {

@@ -10,6 +10,8 @@
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
 #include "dialer/redialing_dial.h"
+#include "modem/redial.h"
+#include "platform/files/user_places.h"
 #include "platform/text/cp437.h"
 #include "tui/screen.h"
 
@@ -142,5 +144,7 @@ void time_call_on(const DirectoryLine* entry) {
     digits = number->digits;
   }
   const std::string logged = entry == nullptr ? std::string{} : entry_name_in_log(*entry);
-  call_log_written(name.data(), logged, digits.c_str());
+  if (call_log_written(name.data(), logged, digits.c_str()) == 0 || call_record_problem().empty()) return;
+  show_notice("< Call Not Logged >", {"The record of this call did not fit in " + shown_path(call_log_path()) + ":",
+                                      call_record_problem() + ". Nothing of it was written."});
 }

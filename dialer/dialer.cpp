@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/settings/config_file.h"
 #include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
@@ -54,15 +55,40 @@ void announce_new_directory(const LoadReport& report) {
                                     "F9 saves it to " + shown_path(report.path) + "."});
 }
 
+// The user's data or config folder is another user's (or others may write to it): the
+// current folder's files are used instead, and the user is told why.
+void announce_folder_not_used(const char* title, const std::string& folder, const std::string& refusal,
+                              const std::string& instead) {
+  if (refusal.empty()) return;
+  show_notice(title, {shown_path(folder) + " was not used, as", refusal + ":", "it could hold another user's files.",
+                      instead});
+}
+
+void announce_folders_not_used() {
+  if (directory_file_path() == kDirectoryFileName)
+    announce_folder_not_used("< Data Folder Not Used >", user_data_folder(), data_folder_refusal(),
+                             "The directory is telvanto.dir in the current folder.");
+  announce_folder_not_used("< Settings Folder Not Used >", user_config_folder(), config_folder_refusal(),
+                           "The settings are tvconfig.dat in the current folder, else the defaults.");
+}
+
 // Another telvanto on the same file: its saves and this one's are merged, but the user
-// should know before editing.
+// should know before editing. Another program that holds the lock is named as what it is:
+// it neither saves nor merges, but a save here waits for it.
 void announce_other_user(pid_t other) {
   if (other == 0) return;
-  std::string name = process_name(other);
-  if (name.empty()) name = "Another program";
+  const std::string file = shown_path(directory_file_path());
+  if (process_name(other) != "telvanto") {
+    show_notice("< Directory Locked >",
+                {process_named(other, "Another program") + " holds " +
+                     file_name_of(shared_file_lock_path(directory_file_path())) + ",",
+                 "the lock that telvanto takes on " + file + " while it has it open.",
+                 "It is no telvanto, so it saves nothing here; while it holds the",
+                 "lock, each save here waits " + std::to_string(kTurnWaitSeconds) + " seconds for it, then goes ahead."});
+    return;
+  }
   show_notice("< Directory Open Twice >",
-              {name + " (process " + std::to_string(other) + ") has " + shown_path(directory_file_path()) +
-                   " open too.",
+              {process_named(other, "telvanto") + " has " + file + " open too.",
                "A save here first takes in what it saved; an entry changed in",
                "both is a question."});
 }
@@ -93,6 +119,7 @@ int dialer_run(const CommandLine& command_line) {
   open_directory_screen();
   announce_cut_directory(report);
   announce_long_lines(report);
+  announce_folders_not_used();
   announce_new_directory(report);
   announce_other_user(other);
 

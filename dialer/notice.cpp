@@ -12,7 +12,7 @@ constexpr int kNoticeRow = 9;
 constexpr std::size_t kWidest = 72;  // keeps the box and its shadow on the screen
 }  // namespace
 
-void show_notice(const char* title, std::initializer_list<std::string> lines) {
+RegionHandle open_notice(const char* title, std::initializer_list<std::string> lines, const char* prompt) {
   std::vector<std::string> texts;
   texts.emplace_back(" ");
   for (const std::string& line : lines) {
@@ -24,12 +24,16 @@ void show_notice(const char* title, std::initializer_list<std::string> lines) {
   texts.emplace_back(" ");
   std::vector<const char*> list{title};
   for (const std::string& text : texts) list.push_back(text.c_str());
-  list.push_back("<Press any key...>");
+  list.push_back(prompt);
   list.push_back(nullptr);
   std::size_t widest = 0;
   for (std::size_t i = 0; i + 1 < list.size(); ++i) widest = std::max(widest, std::string_view(list[i]).size());
   const int column = std::max(1, static_cast<int>((80 - (widest + 6)) / 2) + 1);
-  RegionHandle box = message_box(kNoticeRow, column, list.data());
+  return message_box(kNoticeRow, column, list.data());
+}
+
+void show_notice(const char* title, std::initializer_list<std::string> lines) {
+  RegionHandle box = open_notice(title, lines, "<Press any key...>");
   wait_input();
   close_box(std::move(box));
 }

@@ -3,4 +3,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tui/box.h"
+
 void show_notice(const char* title, std::initializer_list<std::string> lines);
+// The same box left open, with `prompt` in its bottom edge; the caller closes it.
+RegionHandle open_notice(const char* title, std::initializer_list<std::string> lines, const char* prompt);

@@ -8,11 +8,13 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "platform/pc/clock.h"
-#include "platform/text/cp437.h"
+#include "modem/call_clock.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/pump.h"
+#include "platform/text/cp437.h"
 #include "tui/menus.h"
 
 namespace {
@@ -63,10 +65,24 @@ struct SaveAttempt {
 
 enum class Step { written, ask };
 
+// Another program holds the turn to write the file: the user sees who, and that the save
+// waits for it, rather than a screen that does not answer.
+RegionHandle open_turn_wait_box(pid_t holder, const std::string& path) {
+  RegionHandle box = open_notice(
+      "< Waiting For The File >",
+      {process_named(holder, "Another program"), "holds the turn to write " + shown_path(path) + ";",
+       "this save waits for it, " + std::to_string(kTurnWaitSeconds) + " seconds at most."},
+      "< Please wait... >");
+  pump_flush_frame();  // the wait reads no keys, so nothing else would show the box
+  return box;
+}
+
 // With the turn held: looks at the file, takes in another program's change unless it needs
 // a question (then nothing is written, and the turn is given up for the question), writes.
 Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
-  const SharedFileTurn turn(path);
+  RegionHandle waiting;
+  const SharedFileTurn turn(path, [&](pid_t holder) { waiting = open_turn_wait_box(holder, path); });
+  if (waiting) close_box(std::move(waiting));
   std::string disk;
   const bool changed = directory_disk_change(path, disk) == DiskChange::changed;
   if (changed && !(attempt.answer && disk == attempt.asked_about)) {

@@ -1,6 +1,7 @@
 #include "dialer/time_log_box.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "modem/call_clock.h"
@@ -76,13 +77,18 @@ int call_log_written(std::string_view name, std::string_view name_in_log, std::s
     report_unwritable_log();
     return -1;
   }
+  set_call_record_problem("");
   RegionHandle box = message_box(kBoxRow, kBoxColumn, time_log_box);
-  const DateAndTime started = read_date_and_time();
-  const std::string date = log_date_line(started.date);
+  const DateAndTime now = read_date_and_time();
+  const std::string date = log_date_line(now.date);
   write_at(6, kLeftColumn, date);
-  const TimeOfDay start = started.time;
+  const TimeOfDay start = now.time;
   const std::string start_clock = clock_text(start);
-  log.write(call_record_start(date, name_in_log, start_clock, digits, log.line_end()));
+  // The start goes in at once, so that a call cut short by a crash is still on record; a
+  // start that did not fit is tried again with the end, in case the disk has room by then.
+  const std::string start_record = call_record_start(date, name_in_log, start_clock, digits, log.line_end());
+  const off_t record_from = log.size();
+  const bool started = log.append(start_record);
 
   write_at(8, kLeftColumn, "Calling: " + std::string(name));
   write_at(9, kLeftColumn, digits.substr(0, kBoxTextWidth));
@@ -91,8 +97,15 @@ int call_log_written(std::string_view name, std::string_view name_in_log, std::s
   run_clock(start);
 
   const TimeOfDay end = read_time();
-  log.write(call_record_end(clock_text(end), elapsed_text(start, end), log.line_end()));
+  const std::string end_record = call_record_end(clock_text(end), elapsed_text(start, end), log.line_end());
+  const bool logged = started ? log.append(end_record) : log.append(start_record + end_record);
+  if (!logged && started) log.take_back(record_from, start_record.size());
   wait_input();
   close_box(std::move(box));
+  if (!logged) {
+    set_call_record_problem(std::strerror(log.error()));
+    log.close();
+    return -1;
+  }
   return log.close();
 }

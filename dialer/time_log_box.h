@@ -7,7 +7,8 @@
 
 // Times the call and logs it; the name and digits as extract_name and extract_digits give
 // them. A log that can be neither opened nor created is reported in a message box and
-// nothing is timed. Returns the result of closing the log (0), or -1 when it was not written.
+// nothing is timed. The record goes in whole or not at all (call_record_problem says why
+// not). Returns the result of closing the log (0), or -1 when the record was not written.
 int call_log(std::string_view name, std::string_view digits, LogEncoding encoding = LogEncoding::cp437);
 // The same with the name's bytes as the log is to hold them, in the log's encoding (with
 // the characters that the box shows as placeholders); `name` is what the box shows.

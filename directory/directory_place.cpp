@@ -9,7 +9,14 @@ std::string loaded_path = kDirectoryFileName;
 std::string default_directory_file() {
   if (path_exists(kDirectoryFileName)) return kDirectoryFileName;
   const std::string folder = user_data_folder();
-  return folder.empty() ? kDirectoryFileName : folder + "/" + kDirectoryFileName;
+  return folder.empty() || !user_folder_refusal(folder).empty() ? kDirectoryFileName
+                                                                 : folder + "/" + kDirectoryFileName;
+}
+
+std::string data_folder_refusal() {
+  if (path_exists(kDirectoryFileName)) return {};
+  const std::string folder = user_data_folder();
+  return folder.empty() ? std::string() : user_folder_refusal(folder);
 }
 
 const std::string& directory_file_path() { return loaded_path; }

@@ -6,9 +6,11 @@
 inline constexpr const char* kDirectoryFileName = "telvanto.dir";
 
 // telvanto.dir in the current folder when there is one (of any kind), else telvanto.dir in
-// the user's data folder (~/.local/share/telvanto), else (no HOME) the current folder's.
-// It need not exist yet.
+// the user's data folder (~/.local/share/telvanto), else (no HOME, or a data folder that is
+// not the user's own) the current folder's. It need not exist yet.
 std::string default_directory_file();
+// Why the user's data folder was passed over for the current folder, or "" when it was not.
+std::string data_folder_refusal();
 
 // The file the directory was loaded from, or is to be made at when it was new; saves go
 // there. Set by load_directory.

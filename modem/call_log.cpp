@@ -17,6 +17,7 @@ namespace {
 constexpr const char* kRule = "-----------------------------------------------------------------------------";
 
 std::string log_path = kCallLogFile;
+std::string record_problem;
 
 // Opens a regular file only, never waiting: a FIFO or a device at the log's name must not
 // block the call timer in open. The links are already resolved, so none is followed here.
@@ -63,8 +64,29 @@ CallLogFile::CallLogFile() : fd_(open_log(path_)), line_end_(fd_ >= 0 ? line_end
 
 CallLogFile::~CallLogFile() { close(); }
 
-void CallLogFile::write(std::string_view text) {
-  if (fd_ >= 0) write_all(fd_, text);
+bool CallLogFile::append(std::string_view text) {
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) return failed();
+  if (write_all(fd_, text)) return true;
+  failed();
+  take_back(info.st_size, text.size());
+  return false;
+}
+
+void CallLogFile::take_back(off_t from, std::size_t bytes) {
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && info.st_size > from && info.st_size <= from + static_cast<off_t>(bytes))
+    static_cast<void>(::ftruncate(fd_, from));
+}
+
+off_t CallLogFile::size() const {
+  struct stat info {};
+  return fd_ >= 0 && ::fstat(fd_, &info) == 0 ? info.st_size : 0;
+}
+
+bool CallLogFile::failed() {
+  error_ = errno != 0 ? errno : EIO;
+  return false;
 }
 
 int CallLogFile::close() {
@@ -85,6 +107,10 @@ void set_call_log_folder(const std::string& folder) {
 }
 
 const std::string& call_log_path() { return log_path; }
+
+const std::string& call_record_problem() { return record_problem; }
+
+void set_call_record_problem(std::string problem) { record_problem = std::move(problem); }
 
 std::string in_log_encoding(std::string_view cp437, LogEncoding encoding) {
   if (encoding == LogEncoding::cp437) return std::string(cp437);
@@ -121,7 +147,9 @@ int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
   CallLogFile log;
   if (!log.is_open()) return -1;
   const DateAndTime now = read_date_and_time();
-  log.write(incoming_call_record(log_date_line(now.date), name_in_log, clock_text(now.time), digits, log.line_end()));
+  if (!log.append(incoming_call_record(log_date_line(now.date), name_in_log, clock_text(now.time), digits,
+                                       log.line_end())))
+    return -1;
   return log.close();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "modem/line_text.h"
 #include "modem/modem_answer.h"
 
 namespace {
@@ -80,8 +81,8 @@ std::string_view as_text(const std::vector<std::uint8_t>& bytes, std::size_t fro
 }
 
 void take_date_time(std::string_view text, CallerReport& report) {
-  report.date = text.substr(0, 4);
-  report.time = text.substr(4, 4);
+  report.date = text_from_line(text.substr(0, 4));
+  report.time = text_from_line(text.substr(4, 4));
 }
 
 // The message's body (after type and length); the checksum is checked where it was sent.
@@ -117,7 +118,7 @@ bool decode_multiple(std::string_view body, CallerReport& report) {
     if (type == parameter::date_time && value.size() == kDateTimeBytes) take_date_time(value, decoded);
     else if (type == parameter::number || type == parameter::dialable_number) take_number(value, decoded);
     else if (type == parameter::number_absent) take_number(value.empty() ? "O" : value.substr(0, 1), decoded);
-    else if (type == parameter::name) decoded.name = trimmed(value);
+    else if (type == parameter::name) decoded.name = text_from_line(trimmed(value));
     else if (type == parameter::name_absent) decoded.name.clear();
   }
   report = std::move(decoded);
@@ -146,10 +147,10 @@ CallerLine read_caller_line(std::string_view line, CallerReport& report) {
   if (equals == std::string_view::npos) return CallerLine::other;
   const std::string_view key = trimmed(line.substr(0, equals));
   const std::string_view value = trimmed(line.substr(equals + 1));
-  if (same_letters(key, "DATE")) report.date = value;
-  else if (same_letters(key, "TIME")) report.time = value;
+  if (same_letters(key, "DATE")) report.date = text_from_line(value);
+  else if (same_letters(key, "TIME")) report.time = text_from_line(value);
   else if (same_letters(key, "NMBR") || same_letters(key, "DDN_NMBR")) take_number(value, report);
-  else if (same_letters(key, "NAME")) report.name = value;
+  else if (same_letters(key, "NAME")) report.name = text_from_line(value);
   else if (same_letters(key, "MESG")) return decode_caller_message(value, report) ? CallerLine::field : CallerLine::other;
   else return CallerLine::other;
   return CallerLine::field;

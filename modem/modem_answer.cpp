@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modem/com_port.h"
+#include "modem/line_text.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ std::string modem_answer_words(std::string_view line) {
     if (upper == numeric.code) return std::string(numeric.words);
   for (const std::string_view answer : kModemAnswers) {
     if (upper == answer) return upper;
-    if (upper.starts_with(answer) && upper.size() > answer.size() && upper[answer.size()] == ' ') return upper;
+    if (upper.starts_with(answer) && upper.size() > answer.size() && upper[answer.size()] == ' ')
+      return text_from_line(upper);
   }
   return {};
 }

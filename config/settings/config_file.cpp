@@ -15,7 +15,13 @@
 std::string config_file_path() {
   if (path_exists(kConfigFileName)) return kConfigFileName;
   const std::string folder = user_config_folder();
-  return folder.empty() ? kConfigFileName : folder + "/" + kConfigFileName;
+  return folder.empty() || !user_folder_refusal(folder).empty() ? kConfigFileName : folder + "/" + kConfigFileName;
+}
+
+std::string config_folder_refusal() {
+  if (path_exists(kConfigFileName)) return {};
+  const std::string folder = user_config_folder();
+  return folder.empty() ? std::string() : user_folder_refusal(folder);
 }
 
 // Only a regular file of exactly one record is read, and the open never blocks: a FIFO or a

@@ -8,8 +8,11 @@ inline constexpr const char* kConfigFileName = "tvconfig.dat";
 
 // Where both programs read and write the settings: tvconfig.dat in the current folder when
 // there is one (of any kind), else tvconfig.dat in the user's config folder
-// (~/.config/telvanto), else (no HOME) the current folder's.
+// (~/.config/telvanto), else (no HOME, or a config folder that is not the user's own) the
+// current folder's.
 std::string config_file_path();
+// Why the user's config folder was passed over for the current folder, or "" when it was not.
+std::string config_folder_refusal();
 
 // Reads config_file_path() into the record; false, leaving the record as it was, when the
 // file cannot be opened or is not exactly one record long.

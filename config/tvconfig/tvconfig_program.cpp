@@ -1,14 +1,17 @@
 #include "config/tvconfig/tvconfig_program.h"
 
 #include <algorithm>
+#include <string>
 
-#include "config/look/video_and_theme.h"
+#include "config/settings/config_file.h"
 #include "config/look/video_and_theme.h"
 #include "config/settings/config_file.h"
 #include "config/tvconfig/tvconfig_lists.h"
+#include "platform/files/user_places.h"
 #include "platform/pc/console.h"
 #include "platform/pc/exit.h"
 #include "tui/box.h"
+#include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
@@ -67,6 +70,29 @@ void config_program_apply(ConfigProgram& program) {
   copy_field(r.init_string, program.init_buffer);
 }
 
+// The user's config folder is another user's, or others may write to it: its tvconfig.dat
+// is neither read nor written, and the user is told why.
+void tell_config_folder_not_used() {
+  const std::string refusal = config_folder_refusal();
+  if (refusal.empty()) return;
+  constexpr std::size_t kWidest = 72;  // keeps the box and its shadow on the screen
+  const std::string folder = " " + (shown_path(user_config_folder()) + " was not used, as").substr(0, kWidest) + " ";
+  const std::string reason = " " + (refusal + ":").substr(0, kWidest) + " ";
+  const char* const lines[] = {"< Settings Folder Not Used >",
+                               " ",
+                               folder.c_str(),
+                               reason.c_str(),
+                               " it could hold another user's files. ",
+                               " The settings are tvconfig.dat in the current folder. ",
+                               " ",
+                               "<Press any key...>",
+                               nullptr};
+  const std::size_t widest = std::max({folder.size(), reason.size(), std::string_view(lines[5]).size()});
+  RegionHandle box = message_box(9, static_cast<int>((80 - (widest + 6)) / 2) + 1, lines);
+  wait_input();
+  close_box(std::move(box));
+}
+
 // Without tvconfig.dat the record holds what the dialer uses when it finds no file, and
 // the screen shows it: saved untouched, it keeps the dialer's look (a highlight bar that
 // stands out from the list) and a working init string.
@@ -77,6 +103,7 @@ void config_program_start(ConfigProgram& program) {
   if (!read_config_file(program.record)) console_write("can't find configuration file");
   config_program_apply(program);
   draw_background_screen();
+  tell_config_folder_not_used();
 }
 
 void config_program_pass(ConfigProgram& program) {

@@ -1,6 +1,7 @@
 #include "platform/files/shared_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,14 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/files/link_rule.h"
+
 namespace {
 
 constexpr off_t kOpenByte = 0;
 constexpr off_t kTurnByte = 1;
-constexpr int kTurnTries = 500;  // 10 ms apart: five seconds
 constexpr auto kTurnPause = std::chrono::milliseconds(10);
+constexpr int kTurnTries = kTurnWaitSeconds * 1000 / 10;  // kTurnPause apart
 
 // One descriptor for the lock file: closing any descriptor of a file drops every record
 // lock the process holds on it, so the same one serves every lock and query.
@@ -30,9 +33,11 @@ std::string real_path(const std::string& path) {
   return ::realpath(path.c_str(), resolved.data()) != nullptr ? std::string(resolved.data()) : std::string();
 }
 
-// Beside the file a link leads to; for a file not made yet, beside where it will be.
+// Beside the file a link leads to (one that a save would follow); for a file not made yet,
+// beside where it will be.
 std::string lock_file_for(const std::string& path) {
-  std::string file = real_path(path);
+  const ResolvedPath resolved = resolve_links_as_kernel_would(path);
+  std::string file = real_path(resolved.refusal.empty() ? resolved.path : path);
   if (file.empty()) {
     const std::size_t slash = path.rfind('/');
     const std::string folder = real_path(slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash));
@@ -55,6 +60,17 @@ bool same_file(int fd, const std::string& path) {
          open_one.st_ino == named.st_ino;
 }
 
+// The process whose lock on the byte keeps this one from locking it, or 0.
+pid_t lock_holder(off_t byte) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = byte;
+  probe.l_len = 1;
+  if (::fcntl(lock_fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
+  return probe.l_pid;
+}
+
 bool set_lock(short type, off_t byte) {
   struct flock lock {};
   lock.l_type = type;
@@ -70,8 +86,20 @@ bool open_lock_file(const std::string& path, bool create) {
   if (lock_fd >= 0 && wanted == lock_path && same_file(lock_fd, lock_path)) return true;
   const bool was_joined = joined && wanted == lock_path;  // someone removed it by hand
   close_lock_file();
-  lock_fd = ::open(wanted.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-  if (lock_fd < 0) lock_fd = ::open(wanted.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Links at the lock file's name are followed as a save follows them: never another user's
+  // in a shared sticky folder, never one to nothing (a planted link would have the file it
+  // leads to opened and locked, or made where it points). The chain is resolved, so the open
+  // follows none.
+  const ResolvedPath resolved = resolve_links_as_kernel_would(wanted);
+  if (!resolved.refusal.empty()) return false;
+  // One that is there is opened without O_CREAT, which fs.protected_regular refuses for
+  // another user's file in a shared sticky folder.
+  constexpr int kFlags = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+  const char* file = resolved.path.c_str();
+  lock_fd = ::open(file, O_RDWR | kFlags);
+  if (lock_fd < 0 && errno == ENOENT && create) lock_fd = ::open(file, O_RDWR | kFlags | O_CREAT | O_EXCL, 0666);
+  if (lock_fd < 0 && errno == EEXIST) lock_fd = ::open(file, O_RDWR | kFlags);  // made just now by another
+  if (lock_fd < 0) lock_fd = ::open(file, O_RDONLY | kFlags);
   if (lock_fd < 0) return false;
   struct stat info {};
   if (::fstat(lock_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -113,14 +141,10 @@ void shared_file_leave() {
 
 pid_t shared_file_other_user(const std::string& path) {
   if (!open_lock_file(path, false)) return 0;
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  probe.l_start = kOpenByte;
-  probe.l_len = 1;
-  if (::fcntl(lock_fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK) return 0;
-  return probe.l_pid;
+  return lock_holder(kOpenByte);
 }
+
+std::string shared_file_lock_path(const std::string& path) { return lock_file_for(path); }
 
 std::string process_name(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
@@ -129,7 +153,18 @@ std::string process_name(pid_t pid) {
   return name;
 }
 
-SharedFileTurn::SharedFileTurn(const std::string& path) {
+std::string process_named(pid_t pid, const std::string& unknown) {
+  std::string name = process_name(pid);
+  name = (name.empty() ? unknown : name) + " (process " + std::to_string(pid);
+  struct stat info {};
+  if (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0 && info.st_uid != ::geteuid()) {
+    const passwd* user = ::getpwuid(info.st_uid);
+    name += ", user " + (user != nullptr ? std::string(user->pw_name) : std::to_string(info.st_uid));
+  }
+  return name + ")";
+}
+
+SharedFileTurn::SharedFileTurn(const std::string& path, const std::function<void(pid_t holder)>& waiting) {
   if (!open_lock_file(path, true)) return;
   for (int attempt = 0; attempt < kTurnTries; ++attempt) {
     if (set_lock(F_WRLCK, kTurnByte)) {
@@ -137,6 +172,7 @@ SharedFileTurn::SharedFileTurn(const std::string& path) {
       return;
     }
     if (errno != EACCES && errno != EAGAIN) return;  // a read-only lock file: no turns
+    if (attempt == 0 && waiting) waiting(lock_holder(kTurnByte));
     std::this_thread::sleep_for(kTurnPause);
   }
 }

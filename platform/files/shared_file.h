@@ -4,6 +4,7 @@
 // record locks: a shared one on its first byte by every program that has the file open,
 // and an exclusive one on its second byte while one of them checks and writes the file.
 // The locks go with the process, so a program that was killed holds none.
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -17,12 +18,22 @@ void shared_file_leave();
 pid_t shared_file_other_user(const std::string& path);
 // The name of the program running as that process ("telvanto"), or "" when unknown.
 std::string process_name(pid_t pid);
+// The process as the user is to know it: its program's name (`unknown` when none is known),
+// its id, and the user it runs as when that is not this program's user:
+// "python3 (process 4242, user nobody)".
+std::string process_named(pid_t pid, const std::string& unknown);
+// The lock file that stands for the file (".telvanto.dir.lock" beside it).
+std::string shared_file_lock_path(const std::string& path);
+
+// How long a turn is waited for at most, in seconds.
+inline constexpr int kTurnWaitSeconds = 5;
 
 // Holds the turn to check and write the file for as long as it lives; waits a few seconds
-// at most for another program's turn to end, then goes ahead without it.
+// at most for another program's turn to end, then goes ahead without it. `waiting` is told
+// which process holds the turn (0 when not known) once, before the wait begins.
 class SharedFileTurn {
  public:
-  explicit SharedFileTurn(const std::string& path);
+  explicit SharedFileTurn(const std::string& path, const std::function<void(pid_t holder)>& waiting = {});
   ~SharedFileTurn();
   SharedFileTurn(const SharedFileTurn&) = delete;
   SharedFileTurn& operator=(const SharedFileTurn&) = delete;

@@ -8,6 +8,12 @@
 std::string user_data_folder();
 std::string user_config_folder();
 
+// Why the folder is not the user's own to use, or "" when it is: each folder from it up to
+// the home folder (up to the root for one outside the home), as far as they exist, must
+// belong to the user or to root and be writable by nobody else, as ssh asks of ~/.ssh and
+// gpg of its home. Another user's folder there could hold links or settings of theirs.
+std::string user_folder_refusal(const std::string& folder);
+
 // Makes the folder and the folders above it that are missing (new ones private to the
 // user, 0700); true when it exists afterwards.
 bool make_folders(const std::string& folder);

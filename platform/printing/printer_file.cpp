@@ -12,6 +12,7 @@
 
 #include "platform/files/file_descriptor.h"
 #include "platform/files/file_paths.h"
+#include "platform/files/link_rule.h"
 #include "platform/printing/printer_child.h"
 #include "platform/printing/printer_status.h"
 
@@ -30,17 +31,32 @@ std::uint8_t bios_status_of(int lp_status) {
 // Opening without waiting tells a writable path from one that is not; the lp driver
 // answers its status on the open descriptor.
 std::uint8_t status_of_existing(const std::string& path) {
-  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) return kCannotWrite;
   int lp_status = 0;
   if (::ioctl(fd.get(), LPGETSTATUS, &lp_status) == 0) return bios_status_of(lp_status);
   return kReady;
 }
 
+// Links are followed as the call log's are: never another user's link in a shared sticky
+// folder (a planted print.txt in /tmp would get the directory appended to its target),
+// never a link to nothing; the chain is resolved, so the open follows none. A file that is
+// not there is made only where nothing has the name. Opened without waiting: a FIFO whose
+// reader went away since the status check would block the open for ever. The writes then
+// wait for a slow reader or device, as long as each step makes progress.
+int open_printer_file(const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+  const int fd = ::open(path.c_str(), kFlags);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  return ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+}
+
 }  // namespace
 
 std::uint8_t printer_file_status(std::string_view path_text) {
-  const std::string path(path_text);
+  const ResolvedPath resolved = resolve_links_as_kernel_would(std::string(path_text));
+  if (!resolved.refusal.empty()) return kCannotWrite;
+  const std::string& path = resolved.path;
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode) ? kCannotWrite : status_of_existing(path);
   if (errno != ENOENT) return kCannotWrite;
@@ -53,11 +69,9 @@ std::uint8_t printer_file_status(std::string_view path_text) {
 }
 
 bool printer_file_print(std::string_view path_text, std::string_view job) {
-  const std::string path(path_text);
-  // Opened without waiting: a FIFO whose reader went away since the status check would
-  // block the open for ever. The writes then wait for a slow reader or device, as long as
-  // each step makes progress.
-  const FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  const ResolvedPath resolved = resolve_links_as_kernel_would(std::string(path_text));
+  if (!resolved.refusal.empty()) return false;
+  const FileDescriptor fd(open_printer_file(resolved.path));
   if (!fd.valid()) return false;
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;

@@ -2,8 +2,14 @@
 // incoming call on the title bar with the bar on their entry and the call in the log; an
 // entry's calls with Ctrl-R; a busy number dialed again until a key stops it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -351,6 +357,107 @@ TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+
+// A caller not in the directory sends a name that sets the window title, clears the screen
+// and turns the line around: the log holds it with each of those characters as a '?', in a
+// CP437 directory (whose log takes the name's bytes) and in a UTF-8 one (which writes CP437
+// glyphs) alike, sent as NAME or inside a message.
+TEST(CallsRemembered, ACallersNameReachesTheLogClean) {
+  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J \xE2\x80\xAE" "evil\x9B" "31m\x7F!";
+  const std::string cleaned = "?]0;PWNED??[2J ?evil?31m?!";
+  const std::string multiple = std::string("\x02\x0A", 2) + "2125559876" + "\x07" +
+                               static_cast<char>(hostile.size()) + hostile;
+  const struct {
+    const char* what;
+    std::string directory;
+    std::string report;
+  } cases[] = {
+      {"CP437 directory, NAME", "M\x81ller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
+      {"UTF-8 directory, NAME", "M\xC3\xBCller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
+      {"CP437 directory, message", "M\x81ller, Hans       555-0199\n", "MESG = " + message('\x80', multiple) + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    FakeModem modem;
+    write_file(folder / "telvanto.dir", c.directory);
+    TestConfig config;
+    config.init_string = "ATE0V1";
+    write_config(folder / "tvconfig.dat", config);
+    PtyOptions options = telvanto_options(folder);
+    options.env.emplace_back("TELVANTO_COM1", modem.path());
+    TerminalSession s(options);
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for("ATE0V1"));
+    modem.answer("\r\nRING\r\n" + c.report + "\r\nRING\r\n");
+    ASSERT_TRUE(log_holds(s, folder, "2125559876 \n")) << log_of(folder);
+    const std::string log = log_of(folder);
+    EXPECT_NE(log.find("\nIncoming:" + cleaned + " Time Start: "), std::string::npos) << log;
+    const auto raw = std::find_if(log.begin(), log.end(), [](unsigned char b) { return b != '\n' && (b < 0x20 || b > 0x7E); });
+    EXPECT_EQ(raw, log.end()) << "a raw byte at " << raw - log.begin() << " of " << log;
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+}
+
+// A disk that fills up: a tmpfs of a few pages mounted on the folder, in a mount namespace
+// of this test's own, filled to the last byte but the log's own page.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::filesystem::path& folder) : folder_(folder) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
+    mounted_ = ::mount("tvfull", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  // Takes every byte left.
+  bool fill() const {
+    const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string block(512, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return fd >= 0 && full;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+};
+
+// F5 on a full disk: the record goes in whole or not at all, and a box says that it did not.
+TEST(CallsRemembered, ACallRecordThatDoesNotFitIsNotWrittenAndTheBoxSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+  for (const std::size_t log_size : {std::size_t{4096}, std::size_t{4040}}) {
+    SCOPED_TRACE(log_size);
+    ScratchFolder folder;
+    const FullDisk disk(folder.path());
+    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
+    FakeModem modem;
+    const std::string old_log = std::string(log_size - 1, '-') + "\n";
+    write_file(folder / "telvanto.log", old_log);
+    PtyOptions options = dialer_on(folder, modem, TestConfig{});
+    ASSERT_TRUE(disk.fill());
+    TerminalSession s(options);
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for("ATE0V1"));
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+    s.send("x");
+    s.send("y");
+    ASSERT_TRUE(s.wait_for_text("< Call Not Logged >")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("The record of this call did not fit in telvanto.log:")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("No space left on device. Nothing of it was written.")) << s.screen_dump();
+    EXPECT_EQ(log_of(folder), old_log);
+    s.send(key::kEnter);
+    ASSERT_TRUE(s.wait_for_text_gone("< Call Not Logged >"));
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+}
 
 // The caller's entry is deleted while it still rings: the record keeps the name it had.
 TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {

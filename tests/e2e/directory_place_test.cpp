@@ -1,7 +1,11 @@
 // Where the directory lives: a first run with nothing anywhere (the user's own folders under
-// HOME), and a directory loaded from another file, which its saves go back to.
+// HOME), a directory loaded from another file, which its saves go back to, and folders
+// under HOME that another user made.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +14,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
 
 namespace {
 
@@ -151,6 +156,66 @@ TEST(DirectoryPlace, AnotherFilesEmergencyCopyIsBesideIt) {
   EXPECT_EQ(read_file(folder / "other.dir.save"), directory_text({person(0), person(1)}));
   EXPECT_FALSE(fs::exists(folder / "telvanto.dir.save"));
   EXPECT_TRUE(s.contains("The unsaved directory was written to other.dir.save.")) << s.screen_dump();
+}
+
+// HOME is a shared folder, where `nobody` made the data folder (writable by all) with a
+// link at telvanto.dir to root's file, and the config folder with settings of theirs:
+// root's dialer uses neither, says why in a box each, and saves in the current folder.
+TEST(DirectoryPlace, FoldersUnderHomeThatAnotherUserMadeAreNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the folders to nobody";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  ScratchFolder home;
+  ScratchFolder here;
+  ScratchFolder private_folder;
+  const fs::path secret = private_folder / "secret";
+  write_file(secret, "root's own\n");
+  ASSERT_EQ(::chmod(home.path().c_str(), 01777), 0);
+  const fs::path data = home / ".local/share/telvanto";
+  const fs::path config = home / ".config/telvanto";
+  fs::create_directories(data);
+  fs::create_directories(config);
+  fs::create_symlink(secret, data / "telvanto.dir");
+  TestConfig theirs;
+  theirs.init_string = "ATPWNED";
+  write_config(config / "tvconfig.dat", theirs);
+  for (const fs::path& made : {home / ".local", home / ".local/share", data, data / "telvanto.dir", home / ".config",
+                               config, config / "tvconfig.dat"})
+    ASSERT_EQ(::lchown(made.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(::chmod(data.c_str(), 0777), 0);
+
+  FakeModem modem;
+  PtyOptions options = at_home(telvanto_options(here), home);
+  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  TerminalSession s(options);
+  ASSERT_TRUE(s.wait_for_text("< Data Folder Not Used >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("~/.local/share/telvanto was not used, as")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("~/.local/share/telvanto belongs to nobody:")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("The directory is telvanto.dir in the current folder.")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("< Settings Folder Not Used >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("~/.config/telvanto belongs to nobody:")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("< Settings Folder Not Used >")) << s.screen_dump();
+  EXPECT_TRUE(modem.wait_for("ATE0Q0M1X4V1L1")) << "the default init string: " << modem.received();
+  EXPECT_EQ(modem.received().find("ATPWNED"), std::string::npos) << modem.received();
+  const std::string ann = "Abernook, Ann               555-0101";
+  ASSERT_TRUE(s.wait_for_text("< New Directory >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("F9 saves it to telvanto.dir.")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text_gone("< New Directory >")) << s.screen_dump();
+  add_entry(s, ann);
+  ASSERT_TRUE(save_with_f9(s));
+  EXPECT_EQ(read_file(secret), "root's own\n");
+  EXPECT_EQ(read_file(here / "telvanto.dir"), ann + "\n");
+
+  // tvconfig says so too, and shows the defaults, not their init string.
+  TerminalSession t(at_home(tvconfig_options(here), home));
+  ASSERT_TRUE(t.wait_for_text("< Settings Folder Not Used >")) << t.screen_dump();
+  EXPECT_TRUE(t.contains("~/.config/telvanto belongs to nobody:")) << t.screen_dump();
+  EXPECT_TRUE(t.contains("The settings are tvconfig.dat in the current folder.")) << t.screen_dump();
+  t.send(key::kEnter);
+  ASSERT_TRUE(t.wait_for_text_gone("< Settings Folder Not Used >")) << t.screen_dump();
 }
 
 }  // namespace

@@ -356,7 +356,8 @@ TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
 // The call log where it cannot be written: a folder the user may not write (no log yet), a
 // log the user may not append to, a disk that fills up in the middle of the record (the
 // file size limit: SIGXFSZ must not end the program outside a save either). The timer or
-// its error box, then the program goes on with its unsaved change.
+// its error box (and the box saying that the cut record was not written), then the program
+// goes on with its unsaved change.
 TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
   if (!std::filesystem::exists(kSetpriv)) GTEST_SKIP() << "setpriv (util-linux) is missing";
   const std::string old_log = "an earlier record\n";
@@ -396,7 +397,10 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
       s.send("x");  // stops the clock; the rest of the record does not fit
       ASSERT_TRUE(s.wait_for_text("Time elapsed")) << s.screen_dump();
       s.send("y");
-      ASSERT_TRUE(s.wait_for_text_gone("The time is now")) << s.screen_dump();
+      ASSERT_TRUE(s.wait_for_text("< Call Not Logged >")) << s.screen_dump();
+      EXPECT_TRUE(s.contains("File too large. Nothing of it was written.")) << s.screen_dump();
+      s.send("z");
+      ASSERT_TRUE(s.wait_for_text_gone("< Call Not Logged >")) << s.screen_dump();
     }
     ASSERT_TRUE(forget_the_change_on_exit(s)) << "the program does not answer any more";
     EXPECT_TRUE(exited_with(s, 0));
@@ -406,9 +410,7 @@ TEST(Faults, ACallLogThatCannotBeWrittenLeavesTheProgramWorking) {
       EXPECT_EQ(std::filesystem::exists(folder / "telvanto.log"), fault.log_exists);
       EXPECT_TRUE(!fault.log_exists || read_file(folder / "telvanto.log") == old_log) << "the log was changed";
     } else {
-      const std::string log = read_file(folder / "telvanto.log");
-      EXPECT_TRUE(log.starts_with(old_log)) << log;
-      EXPECT_EQ(log.size(), old_log.size() + 90) << "the record is cut where the disk was full";
+      EXPECT_EQ(read_file(folder / "telvanto.log"), old_log) << "a record goes in whole or not at all";
     }
   }
 }

@@ -1,7 +1,17 @@
 // Two programs on one directory: two dialers in one folder, and an import while a dialer
 // has the directory open. A save takes in what the other saved and keeps its own changes.
+// A program that is no telvanto holding the lock is named as what it is, and a save that
+// waits for it says so.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -187,6 +197,74 @@ TEST(TwoWriters, ASortHereSurvivesTheMerge) {
   ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
   EXPECT_TRUE(quit_through_exit_menu(b));
   EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
+// Another user's program, "lockholder", that made the lock file in a shared folder and
+// holds a lock on all of it until it is killed.
+class LockHolder {
+ public:
+  LockHolder(const std::filesystem::path& lock_file, uid_t user, gid_t group) {
+    std::array<int, 2> ready{};
+    if (::pipe(ready.data()) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::prctl(PR_SET_NAME, "lockholder");
+      if (::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0) ::_exit(1);
+      const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
+      struct flock all {};
+      all.l_type = F_WRLCK;
+      all.l_whence = SEEK_SET;
+      if (fd < 0 || ::fcntl(fd, F_SETLK, &all) != 0) ::_exit(1);
+      if (::write(ready[1], "L", 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    locked_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool locked() const { return locked_; }
+  std::string named() const { return "lockholder (process " + std::to_string(pid_) + ", user nobody)"; }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST(TwoWriters, AnotherUsersLockHolderIsNamedAsItIsAndASaveWaitingForItSaysSo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the lock holder as nobody";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  Folder f;
+  ASSERT_EQ(::chmod(f.folder.path().c_str(), 01777), 0);
+  const LockHolder holder(f.folder / ".telvanto.dir.lock", nobody->pw_uid, nobody->pw_gid);
+  ASSERT_TRUE(holder.locked());
+  TerminalSession s(telvanto_options(f.folder));
+  ASSERT_TRUE(s.wait_for_text("< Directory Locked >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains(holder.named() + " holds .telvanto.dir.lock,")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("It is no telvanto, so it saves nothing here;")) << s.screen_dump();
+  EXPECT_FALSE(s.contains("open too")) << s.screen_dump();
+  ASSERT_TRUE(notice_closed(s, "< Directory Locked >"));
+  ASSERT_TRUE(edit_and_keep(s, key::kF3, "Added, Here  555-0199"));
+  s.send(key::kF9);
+  ASSERT_TRUE(s.wait_for_text("< Waiting For The File >", std::chrono::milliseconds(2000))) << s.screen_dump();
+  EXPECT_TRUE(s.contains(holder.named())) << s.screen_dump();
+  EXPECT_TRUE(s.contains("holds the turn to write telvanto.dir;")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("this save waits for it, 5 seconds at most.")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text("Saving Changes To File")) << s.screen_dump();
+  EXPECT_FALSE(s.contains("< Waiting For The File >")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text_gone("Saving Changes To File")) << s.screen_dump();
+  EXPECT_NE(f.file().find("Added, Here  555-0199"), std::string::npos) << f.file();
+  s.send(key::kF10);
+  ASSERT_TRUE(s.wait_for_text("Exit")) << s.screen_dump();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The call timer's time texts, the log record byte for byte, how the timing loop ends,
-// and a log that cannot be written; pause_seconds on the virtual clock.
+// a log that cannot be written and one on a full disk; pause_seconds on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/mouse_driver.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/unit/fixtures/file_size_limit.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 
@@ -195,6 +198,55 @@ TEST_F(CallLogTest, LogThatCannotBeWrittenIsReportedAndNothingIsTimed) {
     EXPECT_FALSE(std::filesystem::exists("planted.log"));
     std::filesystem::remove("telvanto.log");
   }
+}
+
+// A full disk (a file-size limit here) with room for none, part, or all of a record: the
+// record goes in whole or not at all, and the caller learns why it did not.
+TEST_F(CallLogTest, ARecordThatDoesNotFitIsNotWrittenAtAll) {
+  const std::size_t start = call_record_start("Today's Date:7/4/2026", "Doe", "10:05:30 AM", "1", "\n").size();
+  const std::size_t end = call_record_end("10:05:31 AM", "00:00:01 ", "\n").size();
+  const struct {
+    const char* what;
+    std::size_t log_size;
+    std::size_t limit;
+    bool logged;
+  } cases[] = {
+      {"no room", 4096, 4096, false},
+      {"room for part of the start", 4040, 4096, false},
+      {"room for the start and part of the end", 4040, 4040 + start + end / 2, false},
+      {"room for the record", 4040, 4040 + start + end, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string old_log = std::string(c.log_size - 1, 'x') + "\n";
+    ASSERT_TRUE(write_file("telvanto.log", old_log));
+    headless_set_local_time(2026, 7, 4, 10, 5, 30);
+    headless_type("x");
+    headless_type("y");
+    int result = 0;
+    {
+      const FileSizeLimit full_disk(c.limit);
+      ASSERT_TRUE(full_disk.ok());
+      result = call_log("Doe", "1");
+    }
+    const std::string log = read_file("telvanto.log");
+    EXPECT_EQ(result, c.logged ? 0 : -1);
+    EXPECT_EQ(call_record_problem(), c.logged ? "" : std::strerror(EFBIG));
+    if (c.logged) {
+      EXPECT_EQ(log.size(), old_log.size() + start + end);
+      EXPECT_TRUE(log.ends_with("Time elapsed: 00:00:01 \n")) << log.substr(old_log.size());
+    } else {
+      EXPECT_EQ(log, old_log) << "the log ends in " << log.substr(old_log.size());
+    }
+  }
+  // An incoming call's record likewise.
+  const std::string old_log = std::string(4039, 'x') + "\n";
+  ASSERT_TRUE(write_file("telvanto.log", old_log));
+  {
+    const FileSizeLimit full_disk(4096);
+    EXPECT_EQ(log_incoming_call("DOE JANE", "6175550102"), -1);
+  }
+  EXPECT_EQ(read_file("telvanto.log"), old_log);
 }
 
 }  // namespace

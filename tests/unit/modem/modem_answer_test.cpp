@@ -29,6 +29,7 @@ TEST(ModemAnswer, WhichLinesAreAnswersAndTheirWords) {
       {"1", "CONNECT"},       {"2", "RING"},                            {"3", "NO CARRIER"},
       {"4", "ERROR"},         {"6", "NO DIALTONE"},                     {"7", "BUSY"},
       {"8", "NO ANSWER"},
+      {"CONNECT 2400/\x1b]0;X\x07\xE2\x80\xAE\x9B", "CONNECT 2400/?]0;X???"},  // the line's rest, cleaned
   };
   for (const auto& [line, words] : answers) EXPECT_EQ(modem_answer_words(line), words) << line;
   for (const char* line : {"", "ATDT5550104477", "OKAY", "BUSYBOX", "NO", "9", "07", "CARRIER"})

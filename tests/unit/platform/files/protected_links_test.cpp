@@ -1,6 +1,6 @@
 // Files written in folders that other users share: a link another user planted never
-// redirects a save, the emergency copy or the call log; a dangling link never becomes a
-// new file.
+// redirects a save, the emergency copy, the call log, the lock file or the printer file; a
+// dangling link never becomes a new file.
 // The shared-folder cases need root, to give a link to `nobody`.
 #include <gtest/gtest.h>
 
@@ -8,16 +8,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "dialer/directory_screen.h"
+#include "dialer/printing.h"
 #include "dialer/rescue.h"
 #include "directory/directory.h"
 #include "directory/directory_place.h"
 #include "dialer/time_log_box.h"
-#include "platform/headless/headless.h"
+#include "modem/call_log.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/shared_file.h"
+#include "platform/files/user_places.h"
+#include "platform/headless/headless.h"
+#include "platform/printing/printer.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -41,9 +48,10 @@ class SharedFolderTest : public ::testing::Test {
     ASSERT_TRUE(write_file(secret, "root's own\n"));
   }
 
-  // A link at `shared`/`name` to the secret file, owned by `owner`.
-  void plant_link(const std::string& name, uid_t owner) {
-    ASSERT_EQ(::symlink(secret.c_str(), (shared / name).c_str()), 0);
+  // A link at `shared`/`name` to the secret file (or to `target`), owned by `owner`.
+  void plant_link(const std::string& name, uid_t owner) { plant_link_to(secret, name, owner); }
+  void plant_link_to(const fs::path& target, const std::string& name, uid_t owner) {
+    ASSERT_EQ(::symlink(target.c_str(), (shared / name).c_str()), 0);
     ASSERT_EQ(::lchown((shared / name).c_str(), owner, owner == 0 ? 0 : nobody_group), 0);
   }
 
@@ -125,6 +133,136 @@ TEST_F(SharedFolderTest, TheCallLogIsNotAppendedThroughAPlantedLink) {
   fs::current_path(before);
   EXPECT_EQ(logged, -1);
   EXPECT_EQ(read_file(secret), "root's own\n");
+}
+
+// Whether a descriptor of this process leads to the file.
+bool held_open(const fs::path& file) {
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::equivalent(fs::read_symlink(fd.path(), error), file, error)) return true;
+  }
+  return false;
+}
+
+// Root has the directory open in the shared folder, where another user planted the lock
+// file: the link is not followed to open the file it leads to, nor to make the file a
+// dangling one names. A link root made there is followed.
+TEST_F(SharedFolderTest, TheLockFileIsNotOpenedThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path directory = shared / "telvanto.dir";
+  ASSERT_TRUE(write_file(directory, "Doe, Jane  555-0104\n"));
+  const fs::path nowhere = scratch / "made-by-the-lock";
+  const struct {
+    const char* what;
+    fs::path target;
+    bool nobody_owns_the_link;
+    bool used;
+  } cases[] = {
+      {"another user's link to a file", secret, true, false},
+      {"another user's link to nothing", nowhere, true, false},
+      {"root's own link to a file", secret, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant_link_to(c.target, ".telvanto.dir.lock", c.nobody_owns_the_link ? nobody : 0);
+    shared_file_join(directory.string());
+    EXPECT_EQ(held_open(secret), c.used) << "joining";
+    {
+      const SharedFileTurn turn(directory.string());  // a save's, or an import's
+      EXPECT_EQ(held_open(secret), c.used) << "taking the turn to write";
+    }
+    shared_file_leave();
+    EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(read_file(secret), "root's own\n");
+    if (!c.used) {
+      EXPECT_TRUE(fs::is_symlink(shared / ".telvanto.dir.lock")) << "the link itself stays";
+    }
+    fs::remove(shared / ".telvanto.dir.lock");
+  }
+}
+
+// TELVANTO_PRINTER names a file in the shared folder that another user linked elsewhere: F6
+// neither appends to the link's target nor makes the file a dangling link names.
+TEST_F(SharedFolderTest, ThePrinterFileIsNotWrittenThroughAPlantedLink) {
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path nowhere = scratch / "made-by-printing";
+  const struct {
+    const char* what;
+    fs::path target;
+    bool nobody_owns_the_link;
+    bool printed;
+  } cases[] = {
+      {"another user's link to a file", secret, true, false},
+      {"another user's link to nothing", nowhere, true, false},
+      {"root's own link to a file", secret, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant_link_to(c.target, "print.txt", c.nobody_owns_the_link ? nobody : 0);
+    ::setenv("TELVANTO_PRINTER", (shared / "print.txt").c_str(), 1);
+    EXPECT_EQ(printer_ready(printer_status()), c.printed);
+    EXPECT_EQ(printer_print("the directory\n"), c.printed);
+    ::unsetenv("TELVANTO_PRINTER");
+    EXPECT_FALSE(fs::exists(nowhere));
+    EXPECT_EQ(read_file(secret), c.printed ? "root's own\nthe directory\n" : "root's own\n");
+    fs::remove(shared / "print.txt");
+    ASSERT_TRUE(write_file(secret, "root's own\n"));
+  }
+}
+
+// The data folder under a home: used only when each folder from it up to the home is root's
+// (the user's here) and no one else may write to it; else the current folder's file is.
+TEST_F(SharedFolderTest, TheUsersFoldersAreUsedOnlyWhenTheyAreTheirsFromTheHomeDown) {
+  const fs::path home = scratch / "home";
+  const fs::path data = home / ".local/share/telvanto";
+  const fs::path elsewhere = scratch / "elsewhere";
+  const fs::path outside = shared / "data";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string refusal;  // "" when the folder is used
+    fs::path data_folder;
+  };
+  const auto own = [&](const fs::path& folder, uid_t owner, mode_t mode) {
+    ASSERT_EQ(::chown(folder.c_str(), owner, 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+  };
+  const Case cases[] = {
+      {"every folder the user's", [] {}, "", data},
+      {"the program's folder another user's", [&] { own(data, nobody, 0700); }, "~/.local/share/telvanto belongs to nobody", data},
+      {"the program's folder writable by all", [&] { own(data, 0, 0777); }, "others may write to ~/.local/share/telvanto", data},
+      {"a folder between writable by its group", [&] { own(home / ".local", 0, 0775); }, "others may write to ~/.local", data},
+      {"the home a shared folder", [&] { own(home, 0, 01777); }, "others may write to " + home.string(), data},
+      {"a link in the home to another user's folder",
+       [&] {
+         fs::remove(data);
+         fs::create_directory(elsewhere);
+         own(elsewhere, nobody, 0755);
+         fs::create_directory_symlink(elsewhere, data);
+       },
+       elsewhere.string() + " belongs to nobody", data},
+      {"XDG_DATA_HOME in a shared folder, outside the home",
+       [&] {
+         own(shared, 0, 01777);
+         fs::create_directory(outside);
+         ::setenv("XDG_DATA_HOME", outside.c_str(), 1);
+       },
+       "others may write to " + shared.string(), outside / "telvanto"},
+  };
+  ScratchFolder current(ScratchFolder::Current::yes);  // holds no telvanto.dir
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove_all(elsewhere);
+    fs::create_directories(data);
+    for (const fs::path& folder : {home, home / ".local", home / ".local/share", data}) own(folder, 0, 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    c.make();
+    EXPECT_EQ(user_folder_refusal(user_data_folder()), c.refusal);
+    EXPECT_EQ(default_directory_file(), c.refusal.empty() ? (c.data_folder / "telvanto.dir").string() : "telvanto.dir");
+    EXPECT_EQ(data_folder_refusal(), c.refusal);
+    for (const char* name : {"HOME", "XDG_DATA_HOME"}) ::unsetenv(name);
+  }
 }
 
 // A save never creates a file where a dangling link points.
