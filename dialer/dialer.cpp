@@ -85,6 +85,7 @@ int dialer_run(const CommandLine& command_line) {
   const std::string& file = command_line.directory_file;
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   set_call_log_folder(folder_of(directory_file_path()));
+  remove_rescue_leftovers();
   const pid_t other = shared_file_other_user(directory_file_path());
   if (!report.new_file) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);

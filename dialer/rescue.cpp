@@ -1,9 +1,12 @@
 #include "dialer/rescue.h"
 
+#include <sys/stat.h>
+
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
 #include "platform/file_paths.h"
+#include "platform/temp_file.h"
 #include "platform/user_places.h"
 
 namespace {
@@ -16,17 +19,34 @@ std::string rescue_name(int number) {
   return number == 1 ? first : first + "." + std::to_string(number);
 }
 
+// The directory file's permission bits, within what the umask allows: a 0600 directory's
+// copy is 0600 too. A directory not saved yet has only the umask to go by.
+mode_t copy_mode() {
+  const mode_t usual = new_file_mode();
+  struct stat info {};
+  if (::stat(directory_file_path().c_str(), &info) != 0) return usual;
+  return info.st_mode & usual;
+}
+
 }  // namespace
+
+void remove_rescue_leftovers() {
+  const std::string& path = directory_file_path();
+  const std::string folder = folder_of(path);
+  temp_file_remove_stale(folder, file_name_of(path));
+  temp_file_remove_stale_numbered(folder, file_name_of(path) + kRescueSuffix);
+}
 
 std::string rescue_unsaved_directory() {
   if (!directory_screen().directory_changed) return {};
   // Beside the directory file; a new directory's folder may not be made yet.
   make_folders(folder_of(directory_file_path()));
   SaveReport report{.ok = false, .reason = {}};
+  const mode_t mode = copy_mode();
   for (int number = 1; number <= kMostCopies; ++number) {
     const std::string name = rescue_name(number);
     bool taken = false;
-    report = write_directory_copy(name, taken);
+    report = write_directory_copy(name, mode, taken);
     if (report.ok) return "The unsaved directory was written to " + name + ".\n";
     if (!taken) return "The unsaved directory could not be written to " + name + ": " + report.reason + "\n";
   }

@@ -2,7 +2,7 @@
 // When the program is made to end with unsaved changes (the terminal hung up, SIGTERM, a
 // fatal error), the directory goes to telvanto.dir.save beside telvanto.dir (other.dir.save
 // beside other.dir), never over it. A copy already there is never replaced either: the next
-// takes telvanto.dir.save.2, .3...
+// takes telvanto.dir.save.2, .3... A copy is never more readable than the directory file.
 #include <string>
 
 inline constexpr const char* kRescueSuffix = ".save";
@@ -10,3 +10,7 @@ inline constexpr const char* kRescueSuffix = ".save";
 // The platform's rescue hook: writes the copy when the directory has unsaved changes and
 // returns what to tell the user, naming the file; with nothing unsaved it writes nothing.
 std::string rescue_unsaved_directory();
+
+// Removes the temporary files that saves and rescues of the directory file left when they
+// were killed in mid-write (start-up and F9 do, not only the next rescue).
+void remove_rescue_leftovers();

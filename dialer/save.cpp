@@ -2,8 +2,10 @@
 
 #include <optional>
 
+#include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/rescue.h"
 #include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
@@ -85,7 +87,11 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
   }
   attempt.box = message_box(10, 27, saving_box);
   attempt.report = write_directory_file(path.c_str());
-  if (attempt.report.ok) disk_state_written(path);
+  if (attempt.report.ok) {
+    disk_state_written(path);
+    // On disk now: an ending while the saving box is still up has nothing to rescue.
+    directory_screen().directory_changed = false;
+  }
   return Step::written;
 }
 
@@ -94,6 +100,7 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
 bool save_directory() {
   const std::string& path = directory_file_path();
   make_folders(folder_of(path));  // the user's data folder, on the first save
+  remove_rescue_leftovers();
   SaveAttempt attempt;
   // The file may change again while the user answers: it is looked at once more after.
   while (write_with_turn(path, attempt) == Step::ask) {

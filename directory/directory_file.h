@@ -47,9 +47,9 @@ struct SaveReport {
 // file_replace (the old file stays whole until the new one is complete, a link stays a link).
 SaveReport write_directory_file(const char* path);
 
-// Writes the same bytes to a new file at `path`, never over anything that has the name:
-// then it fails with `name_taken` set.
-SaveReport write_directory_copy(const std::string& path, bool& name_taken);
+// Writes the same bytes to a new file at `path` with the permission bits `mode`, never over
+// anything that has the name: then it fails with `name_taken` set.
+SaveReport write_directory_copy(const std::string& path, unsigned mode, bool& name_taken);
 
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.
