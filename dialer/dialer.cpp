@@ -22,6 +22,14 @@
 
 namespace {
 
+// "20005 lines"; a file of fewer lines than the list holds was cut by its long lines, which
+// each continue as several entries.
+std::string lines_text(long lines) {
+  std::string text = std::to_string(lines) + (lines == 1 ? " line" : " lines");
+  if (lines <= kMaxEntries) text += lines == 1 ? ", which makes more entries" : ", which make more entries";
+  return text;
+}
+
 void announce_cut_directory(const LoadReport& report) {
   if (!report.cut) return;
   if (report.memory_ran_out) {
@@ -34,7 +42,7 @@ void announce_cut_directory(const LoadReport& report) {
   show_notice("< Directory Too Long >",
               {"Only the first " + std::to_string(report.entries_loaded) + " entries of " + report.path +
                    " were loaded",
-               "(the file has " + std::to_string(report.lines_in_file) + " lines).",
+               "(the file has " + lines_text(report.lines_in_file) + ").",
                "Saving writes only these entries: the rest would be lost."});
 }
 

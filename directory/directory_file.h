@@ -14,6 +14,9 @@ struct LoadReport {
   long long_lines;      // lines longer than an entry, each continued in the next entries
   bool memory_ran_out = false;  // the file was cut because memory ran out while loading it
   bool new_file = false;        // there was no directory file: the directory starts empty
+  // Why the file was not opened at all, for the user: a link that a save would not follow
+  // either, a file far larger than any directory can be. Empty when it was opened.
+  std::string refusal = {};
 };
 
 // Opens the argument's file, or default_directory_file() when there is none or it cannot be
@@ -25,7 +28,8 @@ struct LoadReport {
 // nothing is there, else at default_directory_file(). A default file that is there but
 // cannot be read writes "Can't open file\n" and "Check to make sure telvanto.dir is
 // present.\n" through console_write and returns false (the caller ends the program with
-// exit code 1).
+// exit code 1). A file refused (report.refusal), named or default, writes "Can't open file\n"
+// and the reason the same way and returns false: no other file is taken instead.
 bool load_directory(const char* argument, LoadReport& report);
 
 enum class DirectoryOpen { loaded, missing, unreadable };
