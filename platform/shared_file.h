@@ -6,6 +6,7 @@
 // The locks go with the process, so a program that was killed holds none.
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Says that this process has the file open, until shared_file_leave(). Quietly does
 // nothing where no lock file can be made (a folder the user cannot write).
@@ -15,6 +16,8 @@ void shared_file_leave();
 
 // Another process that has the file open (its id), or 0 when none is known.
 pid_t shared_file_other_user(const std::string& path);
+// Every other process that has the file open, lowest id first (those the kernel lists).
+std::vector<pid_t> shared_file_other_users(const std::string& path);
 // The name of the program running as that process ("telvanto"), or "" when unknown.
 std::string process_name(pid_t pid);
 
