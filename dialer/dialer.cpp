@@ -1,6 +1,7 @@
 #include "dialer/dialer.h"
 
 #include <string>
+#include <vector>
 
 #include "config/config_file.h"
 #include "dialer/calls.h"
@@ -62,15 +63,20 @@ void announce_new_directory(const LoadReport& report) {
                                     "F9 saves it to " + shown_path(report.path) + "."});
 }
 
-// Another telvanto on the same file: its saves and this one's are merged, but the user
+// Other telvantos on the same file: their saves and this one's are merged, but the user
 // should know before editing.
-void announce_other_user(pid_t other) {
-  if (other == 0) return;
-  std::string name = process_name(other);
-  if (name.empty()) name = "Another program";
+void announce_other_users(const std::vector<pid_t>& others) {
+  if (others.empty()) return;
+  constexpr std::size_t kMostNamed = 3;
+  std::string names;
+  for (std::size_t i = 0; i < others.size() && i < kMostNamed; ++i) {
+    std::string name = process_name(others[i]);
+    if (name.empty()) name = i == 0 ? "Another program" : "another program";
+    names += (i == 0 ? "" : ", ") + name + " (process " + std::to_string(others[i]) + ")";
+  }
+  if (others.size() > kMostNamed) names += " and " + std::to_string(others.size() - kMostNamed) + " more";
   show_notice("< Directory Open Twice >",
-              {name + " (process " + std::to_string(other) + ") has " + shown_path(directory_file_path()) +
-                   " open too.",
+              {names + (others.size() == 1 ? " has " : " have ") + shown_path(directory_file_path()) + " open too.",
                "A save here first takes in what it saved; an entry changed in",
                "both is a question."});
 }
@@ -94,7 +100,7 @@ int dialer_run(const CommandLine& command_line) {
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   set_call_log_folder(folder_of(directory_file_path()));
   remove_rescue_leftovers();
-  const pid_t other = shared_file_other_user(directory_file_path());
+  const std::vector<pid_t> others = shared_file_other_users(directory_file_path());
   if (!report.new_file) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
@@ -103,7 +109,7 @@ int dialer_run(const CommandLine& command_line) {
   announce_cut_directory(report);
   announce_long_lines(report);
   announce_new_directory(report);
-  announce_other_user(other);
+  announce_other_users(others);
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {
