@@ -12,6 +12,7 @@
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "dialer/rescue.h"
+#include "dialer/rescue_found.h"
 #include "dialer/save.h"
 #include "modem/call_log.h"
 #include "platform/exit.h"
@@ -110,6 +111,7 @@ int dialer_run(const CommandLine& command_line) {
   announce_long_lines(report);
   announce_new_directory(report);
   announce_other_users(others);
+  offer_rescue_copies();
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {

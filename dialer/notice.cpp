@@ -13,6 +13,10 @@ constexpr std::size_t kWidest = 72;  // keeps the box and its shadow on the scre
 }  // namespace
 
 void show_notice(const char* title, std::initializer_list<std::string> lines) {
+  show_notice(title, std::vector<std::string>(lines));
+}
+
+void show_notice(const char* title, const std::vector<std::string>& lines) {
   std::vector<std::string> texts;
   texts.emplace_back(" ");
   for (const std::string& line : lines) {

@@ -2,5 +2,8 @@
 // A message box with a few lines made at run time, shown until a key or button.
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 void show_notice(const char* title, std::initializer_list<std::string> lines);
+// The same for lines counted at run time.
+void show_notice(const char* title, const std::vector<std::string>& lines);

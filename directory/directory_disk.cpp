@@ -195,6 +195,10 @@ void disk_state_forget() {
   state = DiskState{};
 }
 
+void disk_state_keep_bytes() {
+  if (state.entries_as_read > 0) make_bytes_of_entries_as_read();
+}
+
 void disk_state_sorted() { state.sorted_here = true; }
 
 DiskChange directory_disk_change(const std::string& path, std::string& now) {

@@ -31,6 +31,10 @@ DiskChange directory_disk_change(const std::string& path, std::string& now);
 // Reads the file back after this program wrote it, as the new state.
 void disk_state_written(const std::string& path);
 
+// The entries in memory are about to be replaced wholesale (a rescue copy taken in): what
+// the file held is kept as bytes from now on, not as the entries as read.
+void disk_state_keep_bytes();
+
 // The user sorted the directory since it was last read or written: a merge keeps it sorted.
 void disk_state_sorted();
 

@@ -39,6 +39,11 @@ enum class DirectoryOpen { loaded, missing, unreadable };
 // save writes a new file with LF line ends in UTF-8.
 DirectoryOpen open_directory_file(const char* path, LoadReport& report);
 
+// The bytes of a copy of the directory file (a rescue copy) at `path`: a regular file, not
+// a link, of no more bytes than a directory file is ever read of. Nothing else changes: the
+// directory file as read stays what a save compares with. False when it cannot be read.
+bool read_directory_copy(const std::string& path, std::string& bytes);
+
 // The same for bytes already read (standard input); `name` is what the report calls them.
 DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report);
 

@@ -344,6 +344,27 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
   return load_file(path, report) && !report.memory_ran_out ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
 }
 
+bool read_directory_copy(const std::string& path, std::string& bytes) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  try {
+    bytes.assign(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMostBytesKept), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
+}
+
 DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report) {
   // Only as much as a file would be read of; the rest is counted, as for a file.
   const std::string_view kept = bytes.substr(0, std::min(bytes.size(), kMostBytesKept));
