@@ -6,6 +6,7 @@
 #include "config/config_file.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
+#include "directory/directory_copies.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
@@ -90,7 +91,7 @@ bool save_before_exit() {
   if (!screen.directory_changed) return true;
   close_box(popup_menu(10, 28, changed_menu, &screen.menu_choice));
   if (screen.menu_choice == 2) return true;
-  return screen.menu_choice == 1 && save_directory();
+  return screen.menu_choice == 1 && save_directory(screen.directory_changed);
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ int dialer_run(const CommandLine& command_line) {
   const std::string& file = command_line.directory_file;
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   set_call_log_folder(folder_of(directory_file_path()));
-  remove_rescue_leftovers();
+  remove_copy_leftovers();
   const std::vector<pid_t> others = shared_file_other_users(directory_file_path());
   if (!report.new_file) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);

@@ -14,8 +14,8 @@
 
 #include "dialer/directory_screen.h"
 #include "dialer/notice.h"
-#include "dialer/rescue.h"
 #include "directory/directory.h"
+#include "directory/directory_copies.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"

@@ -2,11 +2,10 @@
 
 #include <optional>
 
-#include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
-#include "dialer/rescue.h"
 #include "directory/directory.h"
+#include "directory/directory_copies.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
@@ -23,7 +22,6 @@ constexpr const char* kClashMenu[] = {"< Changed Here And There >", "Keep both v
                                       "Do not save now", "< Choose One >", nullptr};
 constexpr const char* kTooManyMenu[] = {"< Too Many Entries >", "Save, the rest to a file", "Do not save now",
                                         "< Choose One >", nullptr};
-constexpr const char* kRestSuffix = ".rest";
 
 std::string entries_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " entry" : " entries");
@@ -72,7 +70,7 @@ bool ask_about_too_many(std::size_t merged) {
               {"With what another program saved in " + shown_file() + ", the directory",
                "would have " + std::to_string(merged) + " entries; it holds " + std::to_string(kMaxEntries) + ".",
                "The last " + entries_text(merged - kMaxEntries) + " can go to " +
-                   shown_path(free_name_beside_directory(kRestSuffix)) + ",",
+                   shown_path(free_copy_name(kRestSuffix)) + ",",
                "or nothing is saved now."});
   std::int16_t choice = 0;
   close_box(popup_menu(10, 28, kTooManyMenu, &choice));
@@ -81,6 +79,7 @@ bool ask_about_too_many(std::size_t merged) {
 
 // One save in the making: what was asked about a change on disk, and what was merged.
 struct SaveAttempt {
+  bool* unsaved = nullptr;  // the caller's flag of unsaved changes
   std::optional<ClashAnswer> answer;
   std::optional<bool> save_what_fits;
   std::string asked_about;  // the file's bytes the merge and the answers were for
@@ -107,7 +106,7 @@ bool take_in_merge(const std::string& path, SaveAttempt& attempt) {
   const std::size_t total = merged_count(attempt);
   if (total > static_cast<std::size_t>(kMaxEntries)) {
     std::string reason;
-    attempt.rest_file = write_beside_directory(kRestSuffix, merged_bytes(merge, mine_only, kMaxEntries, total), reason);
+    attempt.rest_file = write_copy(kRestSuffix, merged_bytes(merge, mine_only, kMaxEntries, total), reason);
     if (attempt.rest_file.empty()) {
       attempt.report = {.ok = false, .reason = "the entries that do not fit could not be kept: " + reason};
       return false;
@@ -144,7 +143,7 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
   if (attempt.report.ok) {
     disk_state_written(path);
     // On disk now: an ending while the saving box is still up has nothing to rescue.
-    directory_screen().directory_changed = false;
+    *attempt.unsaved = false;
   }
   return Step::written;
 }
@@ -165,11 +164,12 @@ void tell_what_was_merged(const SaveAttempt& attempt) {
 
 }  // namespace
 
-bool save_directory() {
+bool save_directory(bool& unsaved) {
   const std::string& path = directory_file_path();
   make_folders(folder_of(path));  // the user's data folder, on the first save
-  remove_rescue_leftovers();
+  remove_copy_leftovers();
   SaveAttempt attempt;
+  attempt.unsaved = &unsaved;
   // The file may change again while the user answers: it is looked at once more after.
   for (Step step; (step = write_with_turn(path, attempt)) != Step::written;) {
     if (step == Step::ask_clash) {
