@@ -66,7 +66,8 @@ std::vector<Copy> rescue_copies() {
     if (!name.starts_with(prefix)) continue;
     const int number = copy_number(name.substr(prefix.size()));
     if (number == 0) continue;
-    const std::string path = folder == "." && !file.starts_with("./") ? std::string(name) : folder + "/" + std::string(name);
+    const std::string path =
+        folder == "." && !file.starts_with("./") ? std::string(name) : folder + "/" + std::string(name);
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
     copies.push_back({path, info.st_mtime, number});

@@ -151,7 +151,8 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
 void tell_what_was_merged(const SaveAttempt& attempt) {
   MergeCounts taken = attempt.merge.taken;
   // The other program's versions of the entries in question that were left out.
-  if (attempt.answer == ClashAnswer::mine_only) taken.changed -= std::min(taken.changed, attempt.merge.versions_left_out);
+  if (attempt.answer == ClashAnswer::mine_only)
+    taken.changed -= std::min(taken.changed, attempt.merge.versions_left_out);
   const std::string said = shown_file() + " had been saved by another program since it was read.";
   const std::string from_there = "Taken in from there: " + counts_text(taken) + ".";
   const std::string from_here = "Kept from here on top: " + counts_text(attempt.merge.kept) + ".";

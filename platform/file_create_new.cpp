@@ -66,7 +66,8 @@ FileCreateResult file_create_new(const std::string& path, std::string_view conte
   const int link_error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
   ::unlink(temp.c_str());
   if (link_error == EEXIST) return taken(path);
-  if (link_error != 0) return create_in_place(path, content, mode);  // a file system without hard links (FAT, some shares)
+  // A file system without hard links (FAT, some shares).
+  if (link_error != 0) return create_in_place(path, content, mode);
   sync_folder(folder);
   return created();
 }

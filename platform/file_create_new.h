@@ -14,7 +14,7 @@ struct FileCreateResult {
 
 // Makes a new file at `path` with the permission bits `mode` holding `content`. The content is
 // written and flushed in a temporary file beside it (mode 0600 until it is complete), which
-// then gets the name only if the name is still free, so the file never shows a part of it. Where the file system links no files,
-// the file is created exclusively under its name and written there; removed again if that
-// write fails. A symbolic link at `path`, even one to nowhere, counts as taken.
+// then gets the name only if the name is still free, so the file never shows a part of it.
+// Where the file system links no files, the file is created exclusively under its name and
+// written there; removed again if that write fails. A symbolic link at `path`, even one to nowhere, counts as taken.
 FileCreateResult file_create_new(const std::string& path, std::string_view content, mode_t mode);

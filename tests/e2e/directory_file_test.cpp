@@ -163,7 +163,8 @@ TEST(DirectoryFile, AFileFarLargerThanAnyDirectoryIsRefusedUnread) {
   TerminalSession s(telvanto_options(d.folder, {"big.txt"}));
   ASSERT_TRUE(exited_with(s, 1)) << s.screen_dump();
   EXPECT_TRUE(s.contains("Can't open file")) << s.screen_dump();
-  EXPECT_TRUE(s.contains("big.txt is 2048 MB, far more than 19999 entries can be: it was not read.")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("big.txt is 2048 MB, far more than 19999 entries can be: it was not read."))
+      << s.screen_dump();
   EXPECT_FALSE(s.contains(person(0))) << "telvanto.dir was not shown instead";
 }
 
@@ -191,7 +192,8 @@ TEST(DirectoryFile, ALinkThatASaveWouldRefuseIsNotOpenedEither) {
     TerminalSession s(std::move(options));
     ASSERT_TRUE(exited_with(s, 1)) << s.screen_dump();
     EXPECT_TRUE(s.contains("Can't open file")) << s.screen_dump();
-    EXPECT_TRUE(s.contains("telvanto.dir is a link that another user made in a shared folder: it is not")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("telvanto.dir is a link that another user made in a shared folder: it is not"))
+        << s.screen_dump();
     EXPECT_FALSE(s.contains("Secret, Sam")) << s.screen_dump();
     EXPECT_FALSE(fs::exists(shared / "telvanto.dir.save"));
     EXPECT_EQ(read_file(scratch / "victim"), "Secret, Sam   555-0666\n");

@@ -246,9 +246,9 @@ TEST(WindowClose, LeftoversOfKilledRescuesGoAtStartAndAtF9) {
   const TestConfig theme = distinct_theme();
   write_config(folder / "tvconfig.dat", theme);
   const std::string dead = std::to_string(a_gone_process());
-  const std::vector<std::string> leftovers = {".telvanto.dir." + dead + ".a1b2c3", ".telvanto.dir.save." + dead + ".d4e5f6",
-                                              ".telvanto.dir.save.2." + dead + ".g7h8i9",
-                                              ".telvanto.dir.save.17." + dead + ".j0k1l2"};
+  const std::vector<std::string> leftovers = {
+      ".telvanto.dir." + dead + ".a1b2c3", ".telvanto.dir.save." + dead + ".d4e5f6",
+      ".telvanto.dir.save.2." + dead + ".g7h8i9", ".telvanto.dir.save.17." + dead + ".j0k1l2"};
   const std::string live = ".telvanto.dir.save." + std::to_string(::getpid()) + ".m3n4o5";
   const auto plant = [&] {
     for (const std::string& name : leftovers) write_file(folder / name, "half a rescue");
