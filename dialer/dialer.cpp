@@ -1,17 +1,20 @@
 #include "dialer/dialer.h"
 
 #include <string>
+#include <vector>
 
 #include "config/settings/config_file.h"
 #include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
+#include "directory/directory_copies.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "dialer/rescue.h"
+#include "dialer/rescue_found.h"
 #include "dialer/save.h"
 #include "modem/call_log.h"
 #include "platform/pc/exit.h"
@@ -22,6 +25,14 @@
 #include "tui/screen.h"
 
 namespace {
+
+// "20005 lines"; a file of fewer lines than the list holds was cut by its long lines, which
+// each continue as several entries.
+std::string lines_text(long lines) {
+  std::string text = std::to_string(lines) + (lines == 1 ? " line" : " lines");
+  if (lines <= kMaxEntries) text += lines == 1 ? ", which makes more entries" : ", which make more entries";
+  return text;
+}
 
 void announce_cut_directory(const LoadReport& report) {
   if (!report.cut) return;
@@ -35,7 +46,7 @@ void announce_cut_directory(const LoadReport& report) {
   show_notice("< Directory Too Long >",
               {"Only the first " + std::to_string(report.entries_loaded) + " entries of " + report.path +
                    " were loaded",
-               "(the file has " + std::to_string(report.lines_in_file) + " lines).",
+               "(the file has " + lines_text(report.lines_in_file) + ").",
                "Saving writes only these entries: the rest would be lost."});
 }
 
@@ -72,23 +83,28 @@ void announce_folders_not_used() {
                            "The settings are tvconfig.dat in the current folder, else the defaults.");
 }
 
-// Another telvanto on the same file: its saves and this one's are merged, but the user
+// Other telvantos on the same file: their saves and this one's are merged, but the user
 // should know before editing. Another program that holds the lock is named as what it is:
 // it neither saves nor merges, but a save here waits for it.
-void announce_other_user(pid_t other) {
-  if (other == 0) return;
+void announce_other_users(const std::vector<pid_t>& others) {
+  if (others.empty()) return;
   const std::string file = shown_path(directory_file_path());
-  if (process_name(other) != "telvanto") {
+  if (others.size() == 1 && process_name(others.front()) != "telvanto") {
     show_notice("< Directory Locked >",
-                {process_named(other, "Another program") + " holds " +
+                {process_named(others.front(), "Another program") + " holds " +
                      file_name_of(shared_file_lock_path(directory_file_path())) + ",",
                  "the lock that telvanto takes on " + file + " while it has it open.",
                  "It is no telvanto, so it saves nothing here; while it holds the",
                  "lock, each save here waits " + std::to_string(kTurnWaitSeconds) + " seconds for it, then goes ahead."});
     return;
   }
+  constexpr std::size_t kMostNamed = 3;
+  std::string names;
+  for (std::size_t i = 0; i < others.size() && i < kMostNamed; ++i)
+    names += (i == 0 ? "" : ", ") + process_named(others[i], i == 0 ? "Another program" : "another program");
+  if (others.size() > kMostNamed) names += " and " + std::to_string(others.size() - kMostNamed) + " more";
   show_notice("< Directory Open Twice >",
-              {process_named(other, "telvanto") + " has " + file + " open too.",
+              {names + (others.size() == 1 ? " has " : " have ") + file + " open too.",
                "A save here first takes in what it saved; an entry changed in",
                "both is a question."});
 }
@@ -101,7 +117,7 @@ bool save_before_exit() {
   if (!screen.directory_changed) return true;
   close_box(popup_menu(10, 28, changed_menu, &screen.menu_choice));
   if (screen.menu_choice == 2) return true;
-  return screen.menu_choice == 1 && save_directory();
+  return screen.menu_choice == 1 && save_directory(screen.directory_changed);
 }
 
 }  // namespace
@@ -111,7 +127,8 @@ int dialer_run(const CommandLine& command_line) {
   const std::string& file = command_line.directory_file;
   if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
   set_call_log_folder(folder_of(directory_file_path()));
-  const pid_t other = shared_file_other_user(directory_file_path());
+  remove_copy_leftovers();
+  const std::vector<pid_t> others = shared_file_other_users(directory_file_path());
   if (!report.new_file) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
@@ -121,7 +138,8 @@ int dialer_run(const CommandLine& command_line) {
   announce_long_lines(report);
   announce_folders_not_used();
   announce_new_directory(report);
-  announce_other_user(other);
+  announce_other_users(others);
+  offer_rescue_copies();
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {

@@ -141,7 +141,7 @@ void print_directory() {
 
 void save_now() {
   // A failed save keeps the flag, so the exit still offers to save.
-  if (save_directory()) screen.directory_changed = false;
+  if (save_directory(screen.directory_changed)) screen.directory_changed = false;
 }
 
 // "/" and Ctrl-F: the next entry after the bar's that holds the text; the beep when none does.

@@ -12,7 +12,7 @@ constexpr int kNoticeRow = 9;
 constexpr std::size_t kWidest = 72;  // keeps the box and its shadow on the screen
 }  // namespace
 
-RegionHandle open_notice(const char* title, std::initializer_list<std::string> lines, const char* prompt) {
+RegionHandle open_notice(const char* title, const std::vector<std::string>& lines, const char* prompt) {
   std::vector<std::string> texts;
   texts.emplace_back(" ");
   for (const std::string& line : lines) {
@@ -32,8 +32,16 @@ RegionHandle open_notice(const char* title, std::initializer_list<std::string> l
   return message_box(kNoticeRow, column, list.data());
 }
 
-void show_notice(const char* title, std::initializer_list<std::string> lines) {
+RegionHandle open_notice(const char* title, std::initializer_list<std::string> lines, const char* prompt) {
+  return open_notice(title, std::vector<std::string>(lines), prompt);
+}
+
+void show_notice(const char* title, const std::vector<std::string>& lines) {
   RegionHandle box = open_notice(title, lines, "<Press any key...>");
   wait_input();
   close_box(std::move(box));
+}
+
+void show_notice(const char* title, std::initializer_list<std::string> lines) {
+  show_notice(title, std::vector<std::string>(lines));
 }

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
 #include <new>
+#include <unordered_map>
 
 #include "directory/directory.h"
 #include "directory/directory_file.h"
@@ -142,6 +144,27 @@ std::vector<std::string> lines_in_memory() {
   return lines;
 }
 
+// The lines of `mine` that `base` has, in base's order, then the others in mine's.
+std::vector<std::string> in_order_of(const std::vector<std::string>& base, const std::vector<std::string>& mine) {
+  std::unordered_map<std::string_view, int> left;
+  for (const std::string& line : mine) ++left[line];
+  std::vector<std::string> ordered;
+  ordered.reserve(mine.size());
+  std::unordered_map<std::string_view, int> in_base;
+  for (const std::string& line : base) {
+    if (int& n = left[line]; n > 0) {
+      --n;
+      ++in_base[line];
+      ordered.push_back(line);
+    }
+  }
+  for (const std::string& line : mine) {
+    if (int& n = in_base[line]; n > 0) --n;
+    else ordered.push_back(line);
+  }
+  return ordered;
+}
+
 void to_utf8(std::vector<std::string>& lines) {
   for (std::string& line : lines) {
     if (!is_ascii(line)) line = cp437_to_utf8(line);
@@ -170,6 +193,10 @@ void disk_state_read_entries(const struct stat& info, int count, const FileForma
 void disk_state_forget() {
   if (state.entries_as_read > 0) forget_entries_as_read();
   state = DiskState{};
+}
+
+void disk_state_keep_bytes() {
+  if (state.entries_as_read > 0) make_bytes_of_entries_as_read();
 }
 
 void disk_state_sorted() { state.sorted_here = true; }
@@ -205,14 +232,25 @@ DiskMerge merge_with_disk(std::string_view now) {
   if (utf8 && !mine_utf8) to_utf8(mine);
   if (utf8 && !base.format.utf8) to_utf8(base.lines);
   if (utf8 && !theirs.format.utf8) to_utf8(theirs.lines);
+  // A sort here moved entries that the other program did not change: compared in the
+  // file's order, they are no change, and the merged directory is sorted again.
+  if (state.sorted_here) mine = in_order_of(base.lines, mine);
   DiskMerge merge = merge_lines(base.lines, mine, theirs.lines);
   // Without the file as it was read, every entry here counts as added: nothing is lost, but
   // the user is asked first.
-  if (state.known && !state.bytes_kept && merge.clashes.empty() && merge.kept_added > 0)
+  if (state.known && !state.bytes_kept && merge.clashes.empty() && merge.kept.added + merge.kept.changed > 0)
     merge.clashes.push_back(mine.empty() ? std::string() : mine.front());
   merge.sort = state.sorted_here;
-  const bool bom = theirs.format.utf8 ? theirs.format.bom : utf8 && directory_format().bom;
-  if (bom) merge.bytes += kBom;
-  for (const std::string& line : merge.lines) (merge.bytes += line) += theirs.format.crlf ? "\r\n" : "\n";
+  merge.bom = theirs.format.utf8 ? theirs.format.bom : utf8 && directory_format().bom;
+  merge.crlf = theirs.format.crlf;
   return merge;
+}
+
+std::string merged_bytes(const DiskMerge& merge, bool mine_only, std::size_t first, std::size_t count) {
+  const std::vector<std::string>& lines = mine_only ? merge.lines_mine : merge.lines;
+  std::string bytes;
+  if (merge.bom) bytes += kBom;
+  const std::size_t end = std::min(lines.size(), first + count);
+  for (std::size_t i = std::min(first, end); i < end; ++i) (bytes += lines[i]) += merge.crlf ? "\r\n" : "\n";
+  return bytes;
 }

@@ -31,25 +31,41 @@ DiskChange directory_disk_change(const std::string& path, std::string& now);
 // Reads the file back after this program wrote it, as the new state.
 void disk_state_written(const std::string& path);
 
+// The entries in memory are about to be replaced wholesale (a rescue copy taken in): what
+// the file held is kept as bytes from now on, not as the entries as read.
+void disk_state_keep_bytes();
+
 // The user sorted the directory since it was last read or written: a merge keeps it sorted.
 void disk_state_sorted();
 
 // A merge of the directory in memory with the file's new bytes: the file's entries, with
 // the entries the user added or changed since the last read or write put in at their
-// places, and those the user deleted taken out.
+// places, and those the user deleted taken out. Entries neither side touched keep their order.
+struct MergeCounts {
+  int added = 0;
+  int changed = 0;  // an entry gone and another come in its place
+  int deleted = 0;
+};
 struct DiskMerge {
-  std::vector<std::string> lines;  // the merged entries, each as a save writes it
-  std::string bytes;               // the merged file, in the file's format (merge_with_disk)
-  int taken_added = 0;         // entries the other program added
-  int taken_removed = 0;       // entries the other program deleted (or changed)
-  int kept_added = 0;          // entries the user added (or changed) that went in
-  int kept_removed = 0;        // entries the user deleted (or changed) that came out
-  // Entries the user changed or deleted that the file no longer holds: the other program
-  // changed or deleted them too.
+  // The merged entries, each as a save writes it: where an entry was changed on both sides,
+  // both versions (the user's first) ...
+  std::vector<std::string> lines;
+  // ... or only the user's version, every other change of the other program kept all the same.
+  std::vector<std::string> lines_mine;
+  int versions_left_out = 0;  // the other program's versions that lines_mine leaves out
+  MergeCounts taken;          // what the other program did
+  MergeCounts kept;           // what the user did
+  // Entries the user changed that the other program changed or deleted too.
   std::vector<std::string> clashes;
   bool sort = false;  // the user had sorted: the merged directory is to be sorted again
+  bool crlf = false;  // the file's format, which the merged bytes keep
+  bool bom = false;
 };
 DiskMerge merge_with_disk(std::string_view now);
+
+// The bytes of the merged file: `count` of the merged entries from `first` (both versions
+// of a clash, or only the user's), in the file's format.
+std::string merged_bytes(const DiskMerge& merge, bool mine_only, std::size_t first, std::size_t count);
 
 // The three-way merge of entry lines (each as a save writes it, without the line end):
 // `base` as last read or written, `mine` now in memory, `theirs` now on disk.

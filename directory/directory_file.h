@@ -14,6 +14,9 @@ struct LoadReport {
   long long_lines;      // lines longer than an entry, each continued in the next entries
   bool memory_ran_out = false;  // the file was cut because memory ran out while loading it
   bool new_file = false;        // there was no directory file: the directory starts empty
+  // Why the file was not opened at all, for the user: a link that a save would not follow
+  // either, a file far larger than any directory can be. Empty when it was opened.
+  std::string refusal = {};
 };
 
 // Opens the argument's file, or default_directory_file() when there is none or it cannot be
@@ -25,7 +28,8 @@ struct LoadReport {
 // nothing is there, else at default_directory_file(). A default file that is there but
 // cannot be read writes "Can't open file\n" and "Check to make sure telvanto.dir is
 // present.\n" through console_write and returns false (the caller ends the program with
-// exit code 1).
+// exit code 1). A file refused (report.refusal), named or default, writes "Can't open file\n"
+// and the reason the same way and returns false: no other file is taken instead.
 bool load_directory(const char* argument, LoadReport& report);
 
 enum class DirectoryOpen { loaded, missing, unreadable };
@@ -34,6 +38,11 @@ enum class DirectoryOpen { loaded, missing, unreadable };
 // and its messages; a file that memory ran out on is `unreadable`. `missing` when there is no such file: directory() is then empty, and a
 // save writes a new file with LF line ends in UTF-8.
 DirectoryOpen open_directory_file(const char* path, LoadReport& report);
+
+// The bytes of a copy of the directory file (a rescue copy) at `path`: a regular file, not
+// a link, of no more bytes than a directory file is ever read of. Nothing else changes: the
+// directory file as read stays what a save compares with. False when it cannot be read.
+bool read_directory_copy(const std::string& path, std::string& bytes);
 
 // The same for bytes already read (standard input); `name` is what the report calls them.
 DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report);
@@ -47,9 +56,9 @@ struct SaveReport {
 // file_replace (the old file stays whole until the new one is complete, a link stays a link).
 SaveReport write_directory_file(const char* path);
 
-// Writes the same bytes to a new file at `path`, never over anything that has the name:
-// then it fails with `name_taken` set.
-SaveReport write_directory_copy(const std::string& path, bool& name_taken);
+// Writes the same bytes to a new file at `path` with the permission bits `mode`, never over
+// anything that has the name: then it fails with `name_taken` set.
+SaveReport write_directory_copy(const std::string& path, unsigned mode, bool& name_taken);
 
 // The encoding the directory file was read in (and is written in): true for UTF-8, false
 // for CP437 bytes. Other files written for the user, such as the call log, follow it.

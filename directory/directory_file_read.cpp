@@ -20,11 +20,12 @@
 #include "directory/directory_file_encoding.h"
 #include "directory/directory_place.h"
 #include "directory/file_pages.h"
+#include "platform/files/file_descriptor.h"
+#include "platform/files/link_rule.h"
+#include "platform/files/user_places.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
-#include "platform/files/file_descriptor.h"
 #include "platform/text/locale_charset.h"
-#include "platform/files/user_places.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ constexpr char kEndMark = 0x1A;  // DOS end of file
 // Every entry takes at most 80 characters of four UTF-8 bytes and a CR LF from the file,
 // so the list is full long before this much is read; of the rest only the lines are counted.
 constexpr std::size_t kMostBytesKept = static_cast<std::size_t>(kMaxEntries + 1) * (kLineWidth * 4 + 2) + 3;
+// A file this much larger than a full list of the widest entries is no directory (a
+// sparse file of gigabytes, a disk image): it is refused before a byte of it is read.
+constexpr off_t kMostBytesOpened = static_cast<off_t>(4 * kMostBytesKept);
 
 // The file's bytes, read once into pages of their own: a full directory is read on every
 // start. Only the size the file had when it was opened is looked at.
@@ -246,12 +250,36 @@ void load_content(std::string_view kept, bool whole, long lines_not_kept, bool m
   }
 }
 
+// A link that a save would refuse to follow (another user's, in a shared folder) is not
+// followed to read either: what it leads to would be shown, and copied when rescued.
+bool refused_link(const char* path, LoadReport& report) {
+  struct stat info {};
+  if (::lstat(path, &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(path, &info) != 0) return false;
+  const ResolvedPath resolved = resolve_links_as_kernel_would(path);
+  if (resolved.refusal.empty()) return false;
+  report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0,
+            .refusal = resolved.refusal + ": it is not followed."};
+  return true;
+}
+
+bool refused_size(const char* path, const struct stat& info, LoadReport& report) {
+  if (info.st_size <= kMostBytesOpened) return false;
+  const long long megabytes = static_cast<long long>(info.st_size / (1024 * 1024));
+  report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0,
+            .refusal = std::string(path) + " is " + std::to_string(megabytes) + " MB, far more than " +
+                       std::to_string(kMaxEntries) + " entries can be: it was not read."};
+  return true;
+}
+
 // Only a regular file is a directory file: a FIFO would block the open or the read, a
 // device such as /dev/zero never ends. The open itself never blocks.
 bool load_file(const char* path, LoadReport& report) {
+  report.refusal.clear();
+  if (refused_link(path, report)) return false;
   FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   FileContent content;
   if (file.fd < 0 || ::fstat(file.fd, &content.info) != 0 || !S_ISREG(content.info.st_mode)) return false;
+  if (refused_size(path, content.info, report)) return false;
   if (load_file_as_read(file.fd, content.info, path, report)) return true;
   if (!read_regular_file(file.fd, content)) return false;
   load_content(content.kept(), content.whole, content.lines_not_kept, content.memory_ran_out, path, report);
@@ -268,6 +296,13 @@ void start_new_directory(const std::string& path, LoadReport& report) {
   report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0, .new_file = true};
 }
 
+// "Can't open file" and why; the program ends.
+bool say_refused(const LoadReport& report) {
+  console_write("Can't open file\n");
+  console_write(report.refusal + "\n");
+  return false;
+}
+
 }  // namespace
 
 bool load_directory(const char* argument, LoadReport& report) {
@@ -275,12 +310,14 @@ bool load_directory(const char* argument, LoadReport& report) {
     set_directory_file_path(argument);
     return true;
   }
+  if (!report.refusal.empty()) return say_refused(report);
   const std::string fallback = default_directory_file();
   if (path_exists(fallback)) {
     if (load_file(fallback.c_str(), report)) {
       set_directory_file_path(fallback);
       return true;
     }
+    if (!report.refusal.empty()) return say_refused(report);
     // A file that is there but cannot be read is never replaced by an empty directory.
     console_write("Can't open file\n");
     console_write("Check to make sure telvanto.dir is present.\n");
@@ -305,6 +342,27 @@ DirectoryOpen open_directory_file(const char* path, LoadReport& report) {
   }
   // A file cut short by memory running out is not read: a tool would save or export it cut.
   return load_file(path, report) && !report.memory_ran_out ? DirectoryOpen::loaded : DirectoryOpen::unreadable;
+}
+
+bool read_directory_copy(const std::string& path, std::string& bytes) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW));
+  struct stat info {};
+  if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  try {
+    bytes.assign(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), kMostBytesKept), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return true;
 }
 
 DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, LoadReport& report) {

@@ -45,12 +45,12 @@ std::string file_bytes(bool& utf8) {
 
 }  // namespace
 
-SaveReport write_directory_copy(const std::string& path, bool& name_taken) {
+SaveReport write_directory_copy(const std::string& path, unsigned mode, bool& name_taken) {
   name_taken = false;
   try {
     bool utf8 = false;
     const std::string bytes = file_bytes(utf8);
-    FileCreateResult made = file_create_new(path, bytes);
+    FileCreateResult made = file_create_new(path, bytes, static_cast<mode_t>(mode));
     name_taken = made.name_taken;
     return {.ok = made.ok, .reason = std::move(made.reason)};
   } catch (const std::bad_alloc&) {

@@ -51,6 +51,9 @@ ModemProblem modem_problem(int port) {
     case SerialOpen::console:
       problem = {"", "which is the system console.", "Set " + variable + " to the modem's device."};
       break;
+    case SerialOpen::own_terminal:
+      problem = {"", "which is the terminal this program runs in.", "Set " + variable + " to the modem's device."};
+      break;
     case SerialOpen::session_terminal:
       problem = {"", "where a login session runs.", "Set " + variable + " to the modem's device."};
       break;

@@ -21,9 +21,10 @@ FileCreateResult failed(const std::string& what, int error) {
   return {.ok = false, .name_taken = false, .reason = what + ": " + std::strerror(error)};
 }
 
-// Writes, flushes and closes the descriptor: 0, or the first error.
-int write_and_close(int fd, std::string_view content) {
-  int error = write_all(fd, content) && ::fsync(fd) == 0 ? 0 : errno;
+// Writes and flushes the content, then gives the file its mode and closes the descriptor:
+// 0, or the first error.
+int write_and_close(int fd, std::string_view content, mode_t mode) {
+  int error = write_all(fd, content) && ::fsync(fd) == 0 && ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }
@@ -36,10 +37,10 @@ void sync_folder(const std::string& folder) {
 }
 
 // Created under its own name at once; a failed write takes the half-written file away again.
-FileCreateResult create_in_place(const std::string& path, std::string_view content) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, new_file_mode());
+FileCreateResult create_in_place(const std::string& path, std::string_view content, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode & 0600);
   if (fd < 0) return errno == EEXIST ? taken(path) : failed("cannot create " + path, errno);
-  if (const int error = write_and_close(fd, content); error != 0) {
+  if (const int error = write_and_close(fd, content, mode); error != 0) {
     ::unlink(path.c_str());
     return failed("cannot write " + path, error);
   }
@@ -48,7 +49,7 @@ FileCreateResult create_in_place(const std::string& path, std::string_view conte
 
 }  // namespace
 
-FileCreateResult file_create_new(const std::string& path, std::string_view content) {
+FileCreateResult file_create_new(const std::string& path, std::string_view content, mode_t mode) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) return taken(path);
   const std::string folder = folder_of(path);
@@ -56,18 +57,17 @@ FileCreateResult file_create_new(const std::string& path, std::string_view conte
   temp_file_remove_stale(folder, name);
   std::string temp;
   const int fd = temp_file_create(folder, name, temp);
-  if (fd < 0) return create_in_place(path, content);
-  const int mode_error = ::fchmod(fd, new_file_mode()) == 0 ? 0 : errno;
-  const int write_error = write_and_close(fd, content);
-  if (mode_error != 0 || write_error != 0) {
+  if (fd < 0) return create_in_place(path, content, mode);
+  if (const int error = write_and_close(fd, content, mode); error != 0) {
     ::unlink(temp.c_str());
-    return failed("cannot write " + path, write_error != 0 ? write_error : mode_error);
+    return failed("cannot write " + path, error);
   }
   // link() never replaces what has the name, where rename() would.
   const int link_error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
   ::unlink(temp.c_str());
   if (link_error == EEXIST) return taken(path);
-  if (link_error != 0) return create_in_place(path, content);  // a file system without hard links (FAT, some shares)
+  // A file system without hard links (FAT, some shares).
+  if (link_error != 0) return create_in_place(path, content, mode);
   sync_folder(folder);
   return created();
 }

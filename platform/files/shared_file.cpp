@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "platform/files/link_rule.h"
@@ -145,6 +149,35 @@ pid_t shared_file_other_user(const std::string& path) {
 }
 
 std::string shared_file_lock_path(const std::string& path) { return lock_file_for(path); }
+
+// /proc/locks: "1: POSIX  ADVISORY  READ 812 fe:00:10952879 0 0", the file as
+// major:minor:inode, then the first and last byte locked.
+std::vector<pid_t> shared_file_other_users(const std::string& path) {
+  std::vector<pid_t> users;
+  if (!open_lock_file(path, false)) return users;
+  struct stat lock_file {};
+  if (::fstat(lock_fd, &lock_file) != 0) return users;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, where, first;
+    long pid = 0;
+    if (!(fields >> number >> kind >> mode >> access >> pid >> where >> first) || kind != "POSIX") continue;
+    unsigned major = 0, minor = 0;
+    unsigned long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%lu", &major, &minor, &inode) != 3 || first != "0") continue;
+    if (inode != lock_file.st_ino || major != ::major(lock_file.st_dev) || minor != ::minor(lock_file.st_dev)) continue;
+    const auto user = static_cast<pid_t>(pid);
+    if (user > 0 && user != ::getpid() && std::find(users.begin(), users.end(), user) == users.end())
+      users.push_back(user);
+  }
+  std::sort(users.begin(), users.end());
+  // Where the kernel lists no locks (a restricted /proc), the one the lock query names.
+  if (users.empty()) {
+    if (const pid_t other = shared_file_other_user(path); other != 0) users.push_back(other);
+  }
+  return users;
+}
 
 std::string process_name(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Says that this process has the file open, until shared_file_leave(). Quietly does
 // nothing where no lock file can be made (a folder the user cannot write).
@@ -16,6 +17,8 @@ void shared_file_leave();
 
 // Another process that has the file open (its id), or 0 when none is known.
 pid_t shared_file_other_user(const std::string& path);
+// Every other process that has the file open, lowest id first (those the kernel lists).
+std::vector<pid_t> shared_file_other_users(const std::string& path);
 // The name of the program running as that process ("telvanto"), or "" when unknown.
 std::string process_name(pid_t pid);
 // The process as the user is to know it: its program's name (`unknown` when none is known),

@@ -37,6 +37,35 @@ pid_t owner_of(std::string_view rest) {
 
 bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// "<number>.<pid>.XXXXXX" without its number and dot; "" when it has none.
+std::string_view after_number(std::string_view rest) {
+  const std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || rest[0] == '0') return {};
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  if (!std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(dot), digit)) return {};
+  return rest.substr(dot + 1);
+}
+
+// Removes the files in `folder` that begin with the prefix and whose rest names a process
+// that is gone (`numbered`: also after a number, as for name.2).
+void remove_stale(const std::string& folder, const std::string& name, bool numbered) {
+  const std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  const std::string prefix = prefix_of(name);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view file = entry->d_name;
+    if (!file.starts_with(prefix)) continue;
+    const std::string_view rest = file.substr(prefix.size());
+    pid_t owner = owner_of(rest);
+    if (owner == 0 && numbered) owner = owner_of(after_number(rest));
+    if (owner <= 0 || owner == ::getpid() || !process_gone(owner)) continue;
+    const std::string path = folder + "/" + std::string(file);
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    ::unlink(path.c_str());
+  }
+}
+
 }  // namespace
 
 int temp_file_create(const std::string& folder, const std::string& name, std::string& path) {
@@ -44,18 +73,8 @@ int temp_file_create(const std::string& folder, const std::string& name, std::st
   return ::mkostemp(path.data(), O_CLOEXEC);
 }
 
-void temp_file_remove_stale(const std::string& folder, const std::string& name) {
-  const std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
-  if (!dir) return;
-  const std::string prefix = prefix_of(name);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view file = entry->d_name;
-    if (!file.starts_with(prefix)) continue;
-    const pid_t owner = owner_of(file.substr(prefix.size()));
-    if (owner <= 0 || owner == ::getpid() || !process_gone(owner)) continue;
-    const std::string path = folder + "/" + std::string(file);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    ::unlink(path.c_str());
-  }
+void temp_file_remove_stale(const std::string& folder, const std::string& name) { remove_stale(folder, name, false); }
+
+void temp_file_remove_stale_numbered(const std::string& folder, const std::string& name) {
+  remove_stale(folder, name, true);
 }

@@ -11,3 +11,5 @@ int temp_file_create(const std::string& folder, const std::string& name, std::st
 // Removes the temporary files for `name` in `folder` whose process is gone. Only regular
 // files of exactly that form and of this user are touched; never one of a live process.
 void temp_file_remove_stale(const std::string& folder, const std::string& name);
+// The same for `name` and every numbered name after it (`name`.2, `name`.3 ...) at once.
+void temp_file_remove_stale_numbered(const std::string& folder, const std::string& name);

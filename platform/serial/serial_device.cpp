@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -127,6 +128,8 @@ SerialOpen open_checked(int index, Port& port) {
   if (::stat(path.c_str(), &info) != 0) return SerialOpen::missing;
   if (!S_ISCHR(info.st_mode)) return SerialOpen::not_a_terminal;
   const std::string real_path = resolved(path);
+  // Device 5,0 (/dev/tty) is whichever terminal the opener runs in: here the user's own.
+  if (info.st_rdev == ::makedev(5, 0)) return SerialOpen::own_terminal;
   if (terminal_is_console(device_name(real_path))) return SerialOpen::console;
   if (terminal_has_session(info.st_rdev)) return SerialOpen::session_terminal;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

@@ -406,6 +406,21 @@ TEST(NoModem, PermissionRefusedNamesTheDialoutGroup) {
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
+// /dev/tty is the terminal the dialer itself runs in, not the system console: the box says
+// which, and nothing goes to the screen as modem commands.
+TEST(NoModem, DevTtyIsNamedAsTheProgramsOwnTerminal) {
+  ModemDialer d(people(3), "/dev/tty");
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  d.s().send(key::kEnter);
+  ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("COM1 is /dev/tty,")) << d.s().screen_dump();
+  EXPECT_TRUE(d.s().contains("which is the terminal this program runs in.")) << d.s().screen_dump();
+  EXPECT_FALSE(d.s().contains("system console")) << d.s().screen_dump();
+  EXPECT_EQ(d.s().raw_output().find("ATZ"), std::string::npos) << "no init string reached the screen";
+  d.s().send("x");
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
 // The answer shown at the right end of the title bar, blanks trimmed.
 std::string title_answer(TerminalSession& s) {
   std::string text = s.text(1, 60, 20);

@@ -234,12 +234,14 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     std::string text;
     std::string first_entry;
     std::vector<std::string> notices;  // the titles, in the order they come
+    std::string lines;                 // what the first notice says of the file's lines
   };
   const std::string one_line(10 * 1024 * 1024, 'x');
   const Big cases[] = {
       {"25,000 lines", directory_text(ascending(descending_people(25000))), "Person 00000",
-       {"< Directory Too Long >"}},
-      {"10 MB in one line", one_line, std::string(80, 'x'), {"< Directory Too Long >", "< Lines Too Long >"}},
+       {"< Directory Too Long >"}, "(the file has 25000 lines)."},
+      {"10 MB in one line", one_line, std::string(80, 'x'), {"< Directory Too Long >", "< Lines Too Long >"},
+       "(the file has 1 line, which makes more entries)."},
   };
   for (const Big& big : cases) {
     SCOPED_TRACE(big.what);
@@ -249,6 +251,7 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
     TerminalSession s(telvanto_options(folder, {"big.txt"}));
     ASSERT_TRUE(s.wait_for_text("Only the first 19999 entries of big.txt were loaded", std::chrono::seconds{30}))
         << s.screen_dump();
+    EXPECT_TRUE(s.contains(big.lines)) << s.screen_dump();
     // Every notice closes with a key; then the list shows the file's first entry. Each key
     // waits for its own notice: one sent early would close the next notice unseen, and an
     // Enter that reached the list would dial.

@@ -2,9 +2,12 @@
 // the PC lacks, a 0x1A byte inside, lines longer than an entry, hard links, a folder that
 // takes no new file, and names that are FIFOs or devices.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
@@ -146,6 +149,55 @@ TEST(DirectoryFile, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   // Saved: the exit asks nothing more.
   EXPECT_TRUE(quit_through_exit_menu(s));
   EXPECT_EQ(s.raw_output().find("Directory Has Changed"), std::string::npos);
+}
+
+// A file of gigabytes (here sparse) is no directory: refused at once by its size, with the
+// reason, before it is read; no other file is opened instead.
+TEST(DirectoryFile, AFileFarLargerThanAnyDirectoryIsRefusedUnread) {
+  Dialer d(directory_text(people(3)));
+  {
+    std::ofstream big(d.folder / "big.txt");
+    big << "Zimmer, Zed   555-0190\n";
+  }
+  fs::resize_file(d.folder / "big.txt", 2ull * 1024 * 1024 * 1024);
+  TerminalSession s(telvanto_options(d.folder, {"big.txt"}));
+  ASSERT_TRUE(exited_with(s, 1)) << s.screen_dump();
+  EXPECT_TRUE(s.contains("Can't open file")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("big.txt is 2048 MB, far more than 19999 entries can be: it was not read."))
+      << s.screen_dump();
+  EXPECT_FALSE(s.contains(person(0))) << "telvanto.dir was not shown instead";
+}
+
+// Another user's link in a sticky folder that anyone may write, to a file only root may
+// read: root's dialer neither shows what it leads to nor copies it anywhere, and says why.
+TEST(DirectoryFile, ALinkThatASaveWouldRefuseIsNotOpenedEither) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: a link owned by another user is made with lchown";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user `nobody` to own the planted link";
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named on the command line" : "the current folder's telvanto.dir");
+    ScratchFolder scratch;
+    ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+    const fs::path shared = scratch / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    write_file(scratch / "victim", "Secret, Sam   555-0666\n");
+    ASSERT_EQ(::chmod((scratch / "victim").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((scratch / "victim").c_str(), (shared / "telvanto.dir").c_str()), 0);
+    ASSERT_EQ(::lchown((shared / "telvanto.dir").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    write_config(shared / "tvconfig.dat", distinct_theme());
+    PtyOptions options = telvanto_options(scratch, named ? std::vector<std::string>{"telvanto.dir"}
+                                                         : std::vector<std::string>{});
+    options.working_dir = shared;
+    TerminalSession s(std::move(options));
+    ASSERT_TRUE(exited_with(s, 1)) << s.screen_dump();
+    EXPECT_TRUE(s.contains("Can't open file")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("telvanto.dir is a link that another user made in a shared folder: it is not"))
+        << s.screen_dump();
+    EXPECT_FALSE(s.contains("Secret, Sam")) << s.screen_dump();
+    EXPECT_FALSE(fs::exists(shared / "telvanto.dir.save"));
+    EXPECT_EQ(read_file(scratch / "victim"), "Secret, Sam   555-0666\n");
+  }
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,8 +94,8 @@ TEST(TwoWriters, TwoDialersInOneFolderKeepBothNewEntries) {
   ASSERT_TRUE(saved_with_f9(b));
   EXPECT_EQ(f.file(), directory_text({xena, f.entries[0], f.entries[1], f.entries[2], yves}));
   ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
-  EXPECT_TRUE(b.contains("Taken in from there: 1 entry added, 0 entries deleted or changed.")) << b.screen_dump();
-  EXPECT_TRUE(b.contains("Kept from here on top: 1 entry added, 0 entries deleted or changed.")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Taken in from there: 1 entry added.")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Kept from here on top: 1 entry added.")) << b.screen_dump();
   ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
   EXPECT_EQ(b.row_text(screen_row(0)), padded(xena)) << "the other's entry shows here now";
 
@@ -126,13 +128,16 @@ TEST(TwoWriters, AnImportWhileADialerIsOpenIsTakenInByItsNextSave) {
   EXPECT_TRUE(quit_through_exit_menu(a));
 }
 
-// Both dialers change the same entry: the second save asks.
+// Both dialers change the same entry, and the first also adds one of its own at the top:
+// the second save asks about the one entry. Whatever the answer, the other's new entry
+// stays; "Save mine over it" only puts this window's version in place of the other's.
 TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
   const struct {
     const char* answer;
     int choice;
     bool saved;
   } cases[] = {{"Keep both versions", 1, true}, {"Save mine over it", 2, true}, {"Do not save now", 3, false}};
+  const std::string quincy = "AAA Quincy Other 030 333";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     Folder f;
@@ -142,16 +147,19 @@ TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
     ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
 
     ASSERT_TRUE(edit_and_keep(a, key::kF2, std::string(key::kEnd) + " home"));
+    ASSERT_TRUE(edit_and_keep(a, key::kF3, quincy));
     ASSERT_TRUE(saved_with_f9(a));
     const std::string home = f.entries[0] + " home";
     const std::string work = f.entries[0] + " work";
-    const std::string after_a = directory_text({home, f.entries[1], f.entries[2]});
+    const std::string after_a = directory_text({quincy, home, f.entries[1], f.entries[2]});
     ASSERT_EQ(f.file(), after_a);
 
     ASSERT_TRUE(edit_and_keep(b, key::kF2, std::string(key::kEnd) + " work"));
     b.send(key::kF9);
     ASSERT_TRUE(b.wait_for_text("< Changed On Disk >")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("and 1 entry you changed was changed or deleted there too:")) << b.screen_dump();
     EXPECT_TRUE(b.contains("\"" + f.entries[0] + "\".")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("Every other change made there is kept either way.")) << b.screen_dump();
     ASSERT_TRUE(notice_closed(b, "< Changed On Disk >"));
     ASSERT_TRUE(wait_for_box(b, kClashMenu)) << b.screen_dump();
     for (int i = 1; i < c.choice; ++i) b.send(key::kDown);
@@ -159,12 +167,16 @@ TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
     ASSERT_TRUE(b.wait_for_text_gone("Changed Here And There")) << b.screen_dump();
     std::string expected = after_a;
     if (c.choice == 1) {
+      ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
+      EXPECT_TRUE(b.contains("Taken in from there: 1 entry added, 1 entry changed.")) << b.screen_dump();
+      EXPECT_TRUE(b.contains("Kept from here on top: 1 entry changed.")) << b.screen_dump();
       ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
-      expected = directory_text({work, home, f.entries[1], f.entries[2]});
+      expected = directory_text({work, quincy, home, f.entries[1], f.entries[2]});
     } else if (c.choice == 2) {
-      ASSERT_TRUE(b.wait_for_text("Saving Changes To File")) << b.screen_dump();
-      ASSERT_TRUE(b.wait_for_text_gone("Saving Changes To File")) << b.screen_dump();
-      expected = directory_text({work, f.entries[1], f.entries[2]});
+      ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
+      EXPECT_TRUE(b.contains("Taken in from there: 1 entry added.")) << b.screen_dump();
+      ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+      expected = directory_text({work, quincy, f.entries[1], f.entries[2]});
     }
     EXPECT_EQ(f.file(), expected);
     if (c.saved) {
@@ -173,6 +185,132 @@ TEST(TwoWriters, AnEntryChangedInBothIsAQuestion) {
       EXPECT_TRUE(forget_the_change_on_exit(b)) << "not saved: the change is still there";
       EXPECT_TRUE(exited_with(b, 0));
     }
+    EXPECT_TRUE(quit_through_exit_menu(a));
+  }
+}
+
+// One edit in each window, of different entries: each is one change, and the entries that
+// neither touched stay where they were.
+TEST(TwoWriters, AnEditInEachWindowIsOneChangeAndTheOrderStays) {
+  Folder f;
+  f.entries = people(6);
+  write_file(f.folder / "telvanto.dir", directory_text(f.entries));
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  TerminalSession b(telvanto_options(f.folder));
+  ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+
+  a.send(std::string(key::kDown) + std::string(key::kDown));
+  ASSERT_TRUE(edit_and_keep(a, key::kF2, std::string(key::kEnd) + " home"));  // the third entry
+  ASSERT_TRUE(saved_with_f9(a));
+  for (int i = 0; i < 5; ++i) b.send(key::kDown);
+  ASSERT_TRUE(edit_and_keep(b, key::kF2, std::string(key::kEnd) + " work"));  // the last entry
+  ASSERT_TRUE(saved_with_f9(b));
+  ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Taken in from there: 1 entry changed.")) << b.screen_dump();
+  EXPECT_TRUE(b.contains("Kept from here on top: 1 entry changed.")) << b.screen_dump();
+  ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+  std::vector<std::string> expected = f.entries;
+  expected[2] += " home";
+  expected[5] += " work";
+  EXPECT_EQ(f.file(), directory_text(expected));
+  EXPECT_TRUE(quit_through_exit_menu(b));
+  EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
+// Three dialers on one file: the third names both others.
+TEST(TwoWriters, DirectoryOpenTwiceNamesEveryOtherProcess) {
+  Folder f;
+  TerminalSession a(telvanto_options(f.folder));
+  ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+  TerminalSession b(telvanto_options(f.folder));
+  ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+  TerminalSession c(telvanto_options(f.folder));
+  ASSERT_TRUE(c.wait_for_text("< Directory Open Twice >")) << c.screen_dump();
+  const std::string both = "telvanto (process " + std::to_string(std::min(a.pid(), b.pid())) + "), telvanto (process " +
+                           std::to_string(std::max(a.pid(), b.pid())) + ") have";
+  EXPECT_TRUE(c.contains(both)) << c.screen_dump();
+  ASSERT_TRUE(notice_closed(c, "< Directory Open Twice >"));
+  EXPECT_TRUE(quit_through_exit_menu(c));
+  EXPECT_TRUE(quit_through_exit_menu(b));
+  EXPECT_TRUE(quit_through_exit_menu(a));
+}
+
+// Entries of a directory near the limit: "Person 00000 ..." and on, all different.
+std::vector<std::string> numbered_people(int count) {
+  std::vector<std::string> lines;
+  for (int k = 0; k < count; ++k) {
+    std::string digits = std::to_string(100000 + k).substr(1);
+    lines.push_back("Person " + digits + "   555-" + digits);
+  }
+  return lines;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A merge that makes more entries than the list holds: the second save asks, and either
+// saves what fits with the rest in a file of its own, or saves nothing. Never an entry lost.
+TEST(TwoWriters, AMergeBeyondTheLimitAsksAndLosesNothing) {
+  // One new entry each (a second F3 would begin with what the first left in the editor).
+  const std::vector<std::string> start = numbered_people(19998);
+  const std::vector<std::string> from_a = {"Aaron, Adam      555-0201"};
+  const std::vector<std::string> from_b = {"Baker, Bea       555-0301"};
+  for (const bool save_what_fits : {true, false}) {
+    SCOPED_TRACE(save_what_fits ? "save what fits" : "do not save");
+    Folder f;
+    write_file(f.folder / "telvanto.dir", directory_text(start));
+    TerminalSession a(telvanto_options(f.folder));
+    ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
+    TerminalSession b(telvanto_options(f.folder));
+    ASSERT_TRUE(notice_closed(b, "< Directory Open Twice >"));
+    for (const std::string& line : from_a) ASSERT_TRUE(edit_and_keep(a, key::kF3, line));
+    ASSERT_TRUE(saved_with_f9(a));
+    const std::string after_a = f.file();
+    for (const std::string& line : from_b) ASSERT_TRUE(edit_and_keep(b, key::kF3, line));
+    b.send(key::kF9);
+    ASSERT_TRUE(b.wait_for_text("< Too Many Entries >")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("would have 20000 entries; it holds 19999.")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("The last 1 entry can go to telvanto.dir.rest,")) << b.screen_dump();
+    b.send(key::kEnter);  // closes the notice; the question follows
+    ASSERT_TRUE(b.wait_for_text("Save, the rest to a file")) << b.screen_dump();
+    if (!save_what_fits) b.send(key::kDown);
+    b.send(key::kEnter);
+    ASSERT_TRUE(b.wait_for_text_gone("Save, the rest to a file")) << b.screen_dump();
+    if (!save_what_fits) {
+      EXPECT_EQ(f.file(), after_a);
+      EXPECT_FALSE(std::filesystem::exists(f.folder / "telvanto.dir.rest"));
+      EXPECT_TRUE(forget_the_change_on_exit(b)) << "not saved: the changes are still there";
+      EXPECT_TRUE(exited_with(b, 0));
+      EXPECT_TRUE(quit_through_exit_menu(a));
+      continue;
+    }
+    ASSERT_TRUE(b.wait_for_text("< Merged With The File >")) << b.screen_dump();
+    EXPECT_TRUE(b.contains("1 entry did not fit: it is in telvanto.dir.rest.")) << b.screen_dump();
+    ASSERT_TRUE(notice_closed(b, "< Merged With The File >"));
+    std::vector<std::string> saved = lines_of(f.file());
+    const std::vector<std::string> rest = lines_of(read_file(f.folder / "telvanto.dir.rest"));
+    EXPECT_EQ(saved.size(), 19999u);
+    EXPECT_EQ(rest.size(), 1u);
+    saved.insert(saved.end(), rest.begin(), rest.end());
+    std::vector<std::string> everything = start;
+    everything.insert(everything.end(), from_a.begin(), from_a.end());
+    everything.insert(everything.end(), from_b.begin(), from_b.end());
+    std::sort(saved.begin(), saved.end());
+    std::sort(everything.begin(), everything.end());
+    std::vector<std::string> missing, extra;
+    std::set_difference(everything.begin(), everything.end(), saved.begin(), saved.end(), std::back_inserter(missing));
+    std::set_difference(saved.begin(), saved.end(), everything.begin(), everything.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " entries lost, such as " << missing.front();
+    EXPECT_TRUE(extra.empty()) << extra.size() << " entries that were not there, such as " << extra.front();
+    EXPECT_TRUE(quit_through_exit_menu(b));
     EXPECT_TRUE(quit_through_exit_menu(a));
   }
 }

@@ -32,7 +32,9 @@ TEST(SaveBox, HeldForTwoSeconds) {
   };
   headless_then(watch);
   const std::uint64_t before = headless_now_ms();
-  EXPECT_TRUE(save_directory());
+  bool unsaved = true;
+  EXPECT_TRUE(save_directory(unsaved));
+  EXPECT_FALSE(unsaved);
   const std::uint64_t after = headless_now_ms();
   EXPECT_GE(after - before, 2000u);
   EXPECT_LT(after - before, 2100u);

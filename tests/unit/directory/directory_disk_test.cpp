@@ -116,8 +116,9 @@ TEST(DirectoryDisk, TheFileAsReadOutlastsEditsAndDeletions) {
     const DiskMerge merge = merge_with_disk(now);
     EXPECT_EQ(merge.lines, (std::vector<std::string>{"Eve 5", "Ann 1", c.edited, "Dee 4"}));
     EXPECT_TRUE(merge.clashes.empty());
-    EXPECT_EQ(merge.taken_added, 1);
-    EXPECT_EQ(merge.kept_removed, 2);
+    EXPECT_EQ(merge.taken.added, 1);
+    EXPECT_EQ(merge.kept.changed, 1);
+    EXPECT_EQ(merge.kept.deleted, 1);
   }
   directory_clear();
 }

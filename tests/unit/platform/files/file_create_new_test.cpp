@@ -23,17 +23,15 @@ std::vector<std::string> names_in(const ScratchFolder& folder) {
   return names;
 }
 
-TEST(FileCreateNew, AFreeNameGetsTheWholeContentWithTheUsualMode) {
+TEST(FileCreateNew, AFreeNameGetsTheWholeContentWithTheModeAsked) {
   ScratchFolder folder;
   const std::string path = (folder / "copy").string();
-  const FileCreateResult result = file_create_new(path, "one\ntwo\n");
+  const FileCreateResult result = file_create_new(path, "one\ntwo\n", 0640);
   ASSERT_TRUE(result.ok) << result.reason;
   EXPECT_EQ(read_file(path), "one\ntwo\n");
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"copy"});
 }
 
@@ -55,7 +53,7 @@ TEST(FileCreateNew, WhatAlreadyHasTheNameIsNeverWrittenOrFollowed) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
     c.arrange(folder);
-    const FileCreateResult result = file_create_new((folder / "copy").string(), "new\n");
+    const FileCreateResult result = file_create_new((folder / "copy").string(), "new\n", 0644);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.name_taken);
     c.check(folder);
