@@ -47,9 +47,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Files: telvanto.dir (the log telvanto.log beside it) and tvconfig.dat, in the\n"
     "current directory, else in ~/.local/share/telvanto and ~/.config/telvanto.\n"
-    "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_REDIAL_DELAY,\n"
-    "TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR, ESCDELAY, COLORTERM, HOME,\n"
-    "XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
+    "Settings: TELVANTO_REGION, TELVANTO_COM1 ... TELVANTO_COM4,\n"
+    "TELVANTO_REDIAL_DELAY, TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR,\n"
+    "ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions) {
