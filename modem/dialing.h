@@ -19,8 +19,8 @@ void modem_init(const ModemSettings& settings);
 void send_dial_command(const ModemSettings& settings, const char* digits);
 
 // Hangs up in either state of the modem: DTR dropped for a second where the device has modem
-// lines; when it is online, "+++" with a second of silence before and after puts it in
-// command mode; then "ATH0" and a carriage return.
+// lines; when it is online, "+++" with 1.25 s of silence before and after (more than the
+// modem's guard time) puts it in command mode; then "ATH0" and a carriage return.
 void hang_up(bool online);
 
 // While a call is up (`online` given, saying whether the modem answered CONNECT), an ending

@@ -415,8 +415,9 @@ std::string title_answer(TerminalSession& s) {
 }
 
 // A fax or modem answered: the modem is online and "ATH0" would be data. The hang-up sends
-// "+++" with a second of silence before and after it, then "ATH0". The port is set so that
-// closing it leaves DTR up.
+// "+++" with more than a modem's default guard time (S12=50, one second) of silence before
+// and after it, measured where the modem reads the line, then "ATH0". The port is set so
+// that closing it leaves DTR up.
 TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   ModemDialer d(people(3));
   ASSERT_TRUE(d.ready()) << d.s().screen_dump();
@@ -428,12 +429,14 @@ TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 2400"; })) << d.s().screen_dump();
   const auto key_sent = std::chrono::steady_clock::now();
   d.s().send("x");
-  ASSERT_TRUE(d.modem().wait_for("+++")) << d.after_init();
-  const auto escaped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(d.modem().wait_for("ATH0\r")) << d.after_init();
-  const auto hung_up = std::chrono::steady_clock::now();
-  EXPECT_GE(escaped - key_sent, 900ms) << "a second of silence before the escape";
-  EXPECT_GE(hung_up - escaped, 900ms) << "and after it";
+  ASSERT_TRUE(d.modem().wait_for("+++ATH0\r")) << d.after_init();
+  const std::size_t escape = d.modem().received().find("+++");
+  const auto first_plus = d.modem().arrival(escape);
+  const auto last_plus = d.modem().arrival(escape + 2);
+  const auto hang_up = d.modem().arrival(escape + 3);
+  EXPECT_GE(first_plus - std::max(key_sent, d.modem().arrival(escape - 1)), 1200ms) << "silence before the escape";
+  EXPECT_LT(last_plus - first_plus, 500ms) << "the three + come together";
+  EXPECT_GE(hang_up - last_plus, 1200ms) << "silence after it";
   EXPECT_EQ(d.after_init(), dial_of(0) + "+++ATH0\r");
   EXPECT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
 
