@@ -1,6 +1,7 @@
 #include "dialer/calls.h"
 
 #include "dialer/dialer_settings.h"
+#include "dialer/incoming_call.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
@@ -95,6 +96,17 @@ bool modem_at_hand() {
   return false;
 }
 
+// The dialing box's first line names the entry dialed, with the number worked out for the
+// home region after it; the name is cut so that the box keeps its width.
+std::string dialing_box_line(std::string_view line, std::string_view number) {
+  constexpr std::size_t kBoxWidth = std::string_view(dialing_box[2]).size();
+  constexpr std::string_view kGap = "  ";
+  std::string name = shown_name(line);
+  if (number.empty()) return name.substr(0, kBoxWidth);
+  if (name.empty() || number.size() + kGap.size() >= kBoxWidth) return std::string(number);
+  return name.substr(0, kBoxWidth - kGap.size() - number.size()) + std::string(kGap) + std::string(number);
+}
+
 }  // namespace
 
 ModemSettings dialer_modem_settings() {
@@ -119,7 +131,7 @@ void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
+  dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
   show_on_title_bar("");

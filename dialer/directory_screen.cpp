@@ -157,6 +157,16 @@ void offer_exit() {
   if (ask(exit_menu) == 1) screen.running = false;
 }
 
+// The list with the bar on the row it stands on now (a click moved it there in this pass),
+// before a box covers the screen; the colours are the list's again afterwards.
+void show_bar_where_it_stands() {
+  use_list_colours();
+  draw_list();
+  use_highlight_colours();
+  box_paint(bar_screen_row(), 1, bar_screen_row(), 80);
+  use_list_colours();
+}
+
 // The line under the bar, or an empty one on a blank row.
 std::string_view line_under_bar() {
   if (!on_entry()) return {};
@@ -171,6 +181,7 @@ void dispatch(KeyCode input) {
   switch (input) {
     case kEnter:
       if (on_entry()) {
+        show_bar_where_it_stands();  // under the boxes of the dial, on the entry they dial
         dial_directory_line(line_under_bar());
         draw_frame();  // the file name that the modem's answer covered
       }

@@ -22,16 +22,16 @@ std::string try_again_answer;
 std::uint32_t countdown_end_ms = 0;
 int seconds_shown = -1;
 
-// The dialing box with its three body lines and prompt; the first line shows the number.
+// The dialing box with its three body lines and prompt; the first line names the entry.
 class DialBox {
  public:
-  explicit DialBox(std::string_view shown_number) : number_(shown_number.empty() ? " " : shown_number) {}
+  explicit DialBox(std::string_view first_line) : first_(first_line.empty() ? " " : first_line) {}
   void show(std::string second, std::string third, std::string prompt) {
     close();
     second_ = std::move(second);
     third_ = std::move(third);
     prompt_ = std::move(prompt);
-    const char* const lines[] = {dialing_box[0], number_.c_str(), second_.c_str(), third_.c_str(), prompt_.c_str(),
+    const char* const lines[] = {dialing_box[0], first_.c_str(), second_.c_str(), third_.c_str(), prompt_.c_str(),
                                  nullptr};
     region_ = message_box(kBoxRow, kBoxColumn, lines);
   }
@@ -44,7 +44,7 @@ class DialBox {
   DialBox& operator=(const DialBox&) = delete;
 
  private:
-  std::string number_, second_, third_, prompt_;
+  std::string first_, second_, third_, prompt_;
   RegionHandle region_{};
 };
 
@@ -110,11 +110,11 @@ void drop_input_made_before_the_box() {
 
 }  // namespace
 
-void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
+void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view first_line,
                     const RedialSettings& redial, const DialAnswers& answers) {
   answer_source = answers.take_answer;
   const std::string number(digits);
-  DialBox box(shown_number);
+  DialBox box(first_line);
   hang_up_at_ending(answers.online);
   for (int attempt = 1;; ++attempt) {
     show_ringing(box, attempt, redial.tries);

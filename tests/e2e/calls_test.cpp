@@ -30,9 +30,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Box kDialingBox = {10, 23,
-                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
-                          "< Wait for Ring.... >"}};
+// The dialing box names the entry dialed: people()'s entry k.
+Box dialing_box_for(int k) {
+  const std::string line = person(k);
+  return {10, 23,
+          {"< Dialing ......>", line.substr(0, line.find("  ")), "Pickup Phone and Press any key",
+           "to disconnect Modem", "< Wait for Ring.... >"}};
+}
 
 // What the modem receives for the dial of people()'s entry k.
 std::string dial_of(int k) {
@@ -107,6 +111,22 @@ class ModemDialer {
   std::unique_ptr<TerminalSession> session_;
 };
 
+// While a box is up: the bar stands on the screen row, seen in the columns left of every box
+// the dial opens.
+testing::AssertionResult bar_beside_the_box_on(TerminalSession& s, int screen_row) {
+  const TestConfig defaults;
+  testing::AssertionResult last = testing::AssertionSuccess();
+  s.wait_for([&] {
+    for (int row = 2; row <= 24; ++row) {
+      last = cells_have(s, row, 1, 4, row == screen_row ? highlight_colours(defaults) : list_colours(defaults));
+      if (!last) return false;
+    }
+    return true;
+  });
+  if (!last) last << "\n" << s.screen_dump();
+  return last;
+}
+
 // The bar is where the pointer was clicked, whatever the keyboard did before and whether or
 // not the terminal reported the way there.
 TEST(ClickToDial, AClickDialsTheEntryOnTheRowClicked) {
@@ -131,12 +151,29 @@ TEST(ClickToDial, AClickDialsTheEntryOnTheRowClicked) {
     ASSERT_TRUE(d.view_is(0, 3));
     if (c.pointer_known) d.s().send(mouse::move_to(c.click_row, 40));
     d.s().send(mouse::click(mouse::kLeft, c.click_row, 40));
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(c.click_row - 2))) << d.s().screen_dump();
+    EXPECT_TRUE(bar_beside_the_box_on(d.s(), c.click_row)) << "the bar on the entry dialed while its box is up";
     EXPECT_TRUE(d.modem().wait_for(dial_of(c.click_row - 2))) << d.after_init();
     EXPECT_EQ(d.after_init(), dial_of(c.click_row - 2));
     ASSERT_TRUE(d.hang_up());
     EXPECT_TRUE(d.view_is(0, c.click_row - 2)) << "the bar stays on the entry dialed";
   }
+}
+
+// With no modem the box that says so is up over the list: the bar is on the entry clicked.
+TEST(ClickToDial, TheNoModemBoxStandsOverTheBarOnTheEntryClicked) {
+  ScratchFolder place;
+  ModemDialer d(people(30), (place / "ttyUSB0").string());
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  d.s().send(std::string(key::kDown) + std::string(key::kDown) + std::string(key::kDown));
+  ASSERT_TRUE(d.view_is(0, 3));
+  d.s().send(mouse::click(mouse::kLeft, 12, 40));
+  ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(bar_beside_the_box_on(d.s(), 12));
+  d.s().send("x");
+  ASSERT_TRUE(d.s().wait_for_text_gone("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(d.view_is(0, 10));
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
 // A right click puts the bar on its row and dials nothing; clicks on a blank row, on the bars
@@ -275,7 +312,7 @@ TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     const std::string click = mouse::click(mouse::kLeft, 2, 40);
     d.s().send(clicks ? click + click : "\r\r");
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
     ASSERT_TRUE(d.modem().wait_for(dial_of(0))) << d.after_init();
     EXPECT_FALSE(d.modem().wait_for("ATH0", 500ms)) << d.after_init();
     EXPECT_TRUE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
@@ -320,7 +357,7 @@ TEST(NoModem, EnterSaysWhyAndFindsAModemPluggedInLater) {
 
   std::filesystem::create_symlink(d.modem().path(), device);  // plugged in
   d.s().send(key::kEnter);
-  ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+  ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
   ASSERT_TRUE(d.modem().wait_for(kInitBytes + dial_of(0))) << d.modem().received();
   EXPECT_TRUE(d.hang_up());
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
@@ -524,7 +561,7 @@ TEST(HangUp, AnEndingInTheMiddleOfACallHangsUpFirst) {
     d.modem().answer("\r\nOK\r\n");  // to the init string
     d.s().send(key::kEnter);
     ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
     if (c.connected) {
       d.modem().answer("\r\nCONNECT 9600\r\n");
       ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 9600"; })) << d.s().screen_dump();

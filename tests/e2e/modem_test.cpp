@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 const std::string kDoe = "Doe, Jane            (555) 010-4477";
 const std::vector<std::string> kEntries = {kDoe, "Roe, Richard         555-0199", "Poe, Edgar           (555) 018-4900"};
 const Box kDialingBox = {10, 23,
-                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
+                         {"< Dialing ......>", "Doe, Jane", "Pickup Phone and Press any key", "to disconnect Modem",
                           "< Wait for Ring.... >"}};
 const std::string kInit = "ATE0V1|ATS0=0";
 
