@@ -1,6 +1,7 @@
 #include "dialer/calls.h"
 
 #include "dialer/dialer_settings.h"
+#include "dialer/directory_screen.h"
 #include "dialer/incoming_call.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
@@ -52,6 +53,10 @@ bool modem_online() {
 }  // namespace
 
 void show_on_title_bar(std::string_view text) {
+  if (text.empty()) {
+    draw_title_bar();  // the file's name, which the text covered, comes back
+    return;
+  }
   const std::int32_t background = get_background_color();
   const std::int16_t color = get_text_color();
   const TextPosition position = get_text_position();
@@ -131,6 +136,7 @@ void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
+  const IncomingCallsPaused dial_reads_the_modem;
   dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});

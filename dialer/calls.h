@@ -15,7 +15,7 @@ void start_modem();
 void stop_modem();
 
 // Writes the text right-aligned in the title bar's free end (columns 60 to 79), in the
-// bar's colours; "" clears it.
+// bar's colours; "" draws the title bar as it is without one.
 void show_on_title_bar(std::string_view text);
 
 // Dials the line (80 characters) behind the dialing box; while it is open, the modem's

@@ -228,7 +228,15 @@ void dispatch(KeyCode input) {
 // The entry of a caller who rings now, for the pass to put the bar on.
 int caller_bar_entry = -1;
 
-bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry); }
+bool caller_wants_bar() { return take_caller_bar_move(caller_bar_entry); }
+
+// The wait of the pass: the list is what the user sees, so a caller's entry may take the bar.
+KeyCode wait_on_the_list() {
+  let_callers_take_the_bar(true);
+  const KeyCode input = get_input_until(caller_wants_bar);
+  let_callers_take_the_bar(false);
+  return input;
+}
 
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).
@@ -250,6 +258,23 @@ bool both_buttons_down() {
 DirectoryScreen& directory_screen() { return screen; }
 
 void draw_frame() {
+  draw_title_bar();
+  const std::int32_t background = get_background_color();
+  const std::int16_t color = get_text_color();
+  const TextPosition position = get_text_position();
+  const ConfigRecord& config = dialer_config();
+  set_text_position(25, 1);
+  set_background_color(config.menu_background);
+  set_text_color(config.prompt_color);
+  box_paint(25, 1, 25, 80);
+  out_text(kKeyBarText);
+
+  set_background_color(background);
+  set_text_color(color);
+  set_text_position(position.row, position.column);
+}
+
+void draw_title_bar() {
   const std::int32_t background = get_background_color();
   const std::int16_t color = get_text_color();
   const TextPosition position = get_text_position();
@@ -259,6 +284,7 @@ void draw_frame() {
   set_background_color(config.menu_background);
   set_text_color(config.title_color);
   box_paint(1, 1, 1, 80);
+  box_fill(1, 1, 1, 80, ' ');  // a caller or a modem answer at its end goes
   out_text(kTitleText);
   std::string note = directory_file_note();
   if (!is_ascii(note) && utf8_is_valid(note)) note = utf8_to_cp437(note);
@@ -267,11 +293,6 @@ void draw_frame() {
     set_text_position(1, kFileNoteLast - static_cast<int>(note.size()) + 1);
     out_text(note);
   }
-
-  set_text_position(25, 1);
-  set_text_color(config.prompt_color);
-  box_paint(25, 1, 25, 80);
-  out_text(kKeyBarText);
 
   set_background_color(background);
   set_text_color(color);
@@ -311,7 +332,7 @@ void directory_screen_pass() {
   box_paint(screen.bar_row + 2, 1, screen.bar_row + 2, 80);
   const TextPosition bar = get_text_position();
   use_list_colours();
-  const KeyCode input = get_input_until(caller_wants_bar);
+  const KeyCode input = wait_on_the_list();
   if (input == 0) {
     put_bar_on(caller_bar_entry);  // no input: a caller whose entry is known rings
   } else if (both_buttons_down()) {

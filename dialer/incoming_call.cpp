@@ -1,9 +1,12 @@
 #include "dialer/incoming_call.h"
 
+#include <optional>
+
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
+#include "modem/call_clock.h"
 #include "modem/call_history.h"
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
@@ -17,6 +20,20 @@ CallerWatch watch;
 // may be edited or deleted while it rings.
 int matched_entry = -1;
 std::string matched_name_in_log;
+// When the call's first RING (or report line) came: the record's start.
+DateAndTime first_ring{};
+
+bool paused = false;
+bool bar_may_follow = false;
+int bar_entry = -1;  // the caller's entry the bar is to go to, -1 for none
+
+struct IncomingRecord {
+  std::string name_in_log;
+  std::string digits;
+  DateAndTime rang_at;
+};
+bool log_held = false;
+std::optional<IncomingRecord> held_record;
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
@@ -34,7 +51,9 @@ std::string caller_text(const CallerReport& report) {
     return name.empty() ? report.number : name;
   }
   if (!report.number.empty()) return report.number;
-  return report.absent == 'P' ? "Private" : "Unknown";
+  if (!report.name.empty()) return report.name;
+  const char absent = report.absent != 0 ? report.absent : report.name_absent;
+  return absent == 'P' ? "Private" : "Unknown";
 }
 
 // The record's name is the one a timed call on the entry writes, so the entry's calls
@@ -46,10 +65,17 @@ std::string name_to_log(const CallerReport& report) {
   return in_log_encoding(report.name.empty() ? caller_text(report) : report.name, encoding);
 }
 
+void write_record(const IncomingRecord& record) {
+  log_incoming_call(record.name_in_log, record.digits, record.rang_at);
+}
+
 void log_the_call() {
   if (watch.logged) return;
   watch.logged = true;
-  log_incoming_call(matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number);
+  IncomingRecord record{matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number,
+                        first_ring};
+  if (log_held) held_record = std::move(record);
+  else write_record(record);
 }
 
 // Returns whether the bar should move.
@@ -57,7 +83,7 @@ bool act_on(CallerNews news) {
   switch (news) {
     case CallerNews::none: return false;
     case CallerNews::ring:
-      if (!watch.report.has_number_field) show_on_title_bar("RING");
+      if (!has_caller_report(watch.report)) show_on_title_bar("RING");
       else log_the_call();  // a ring after the report: it is all there is to know
       return false;
     case CallerNews::report:
@@ -67,7 +93,7 @@ bool act_on(CallerNews news) {
       return matched_entry >= 0;
     case CallerNews::ended:
       log_the_call();
-      show_on_title_bar("");
+      show_on_title_bar("");  // the title bar as it was, the file's name on it included
       matched_entry = -1;
       return false;
   }
@@ -76,21 +102,44 @@ bool act_on(CallerNews news) {
 
 }  // namespace
 
-bool serve_incoming_call(int& entry) {
+void serve_incoming_calls() {
   // The clock is read only while something came or a call is on: idle, nothing is read.
-  if (com_rx_waiting() == 0 && !watch.in_call) return false;
+  if (paused || (com_rx_waiting() == 0 && !watch.in_call)) return;
   const std::uint32_t now = clock_millis();
   bool move = false;
   while (com_rx_waiting() != 0) {
     const char byte = static_cast<char>(com_read_byte());
     modem_byte_between_dials(byte);
+    const bool was_in_call = watch.in_call;
     const CallerNews news = caller_watch_byte(watch, byte, now);
+    if (!was_in_call && watch.in_call) first_ring = read_date_and_time();
     move = act_on(news) || move;
   }
   act_on(caller_watch_time(watch, now));  // the end of a call moves nothing
   if (watch.in_call) clock_wake_at(caller_watch_due_ms(watch));
-  if (move) entry = matched_entry;
-  return move;
+  if (move && bar_may_follow) bar_entry = matched_entry;
+}
+
+void let_callers_take_the_bar(bool allowed) {
+  bar_may_follow = allowed;
+  if (!allowed) bar_entry = -1;
+}
+
+bool take_caller_bar_move(int& entry) {
+  if (bar_entry < 0) return false;
+  entry = bar_entry;
+  bar_entry = -1;
+  return true;
+}
+
+IncomingCallsPaused::IncomingCallsPaused() : before_(paused) { paused = true; }
+IncomingCallsPaused::~IncomingCallsPaused() { paused = before_; }
+
+IncomingLogHeld::IncomingLogHeld() { log_held = true; }
+IncomingLogHeld::~IncomingLogHeld() {
+  log_held = false;
+  if (held_record) write_record(*held_record);
+  held_record.reset();
 }
 
 int caller_entry(std::string_view reported_digits) {
