@@ -1,28 +1,36 @@
 #include "dialer/calls.h"
 
 #include "dialer/dialer_settings.h"
-#include "dialer/directory_screen.h"
-#include "dialer/incoming_call.h"
+#include "dialer/shown_name.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
 #include "dialer/time_log_box.h"
+#include "dialer/title_bar.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
 #include "dialer/redialing_dial.h"
 #include "platform/text/cp437.h"
+#include "tui/input.h"
 #include "tui/screen.h"
 
 namespace {
 
-// The modem's answer stands at the right end of the title bar, which is blank after the
-// title text: right-aligned in columns 60 to 79.
-constexpr int kAnswerFirstColumn = 60;
-constexpr std::size_t kAnswerWidth = 20;
-
 AnswerReader answers;
+
+// While a dial is up, the modem's lines are its answers: no caller is looked for in them.
+class NothingServedBehindWaits {
+ public:
+  NothingServedBehindWaits() : before_(input_serve_behind_waits(nullptr)) {}
+  ~NothingServedBehindWaits() { input_serve_behind_waits(before_); }
+  NothingServedBehindWaits(const NothingServedBehindWaits&) = delete;
+  NothingServedBehindWaits& operator=(const NothingServedBehindWaits&) = delete;
+
+ private:
+  ServedBehindWaits before_;
+};
 
 // The last dial: its line and what was dialed, so that timing the call logs that number.
 std::string last_dialed_line;
@@ -51,25 +59,6 @@ bool modem_online() {
 }
 
 }  // namespace
-
-void show_on_title_bar(std::string_view text) {
-  if (text.empty()) {
-    draw_title_bar();  // the file's name, which the text covered, comes back
-    return;
-  }
-  const std::int32_t background = get_background_color();
-  const std::int16_t color = get_text_color();
-  const TextPosition position = get_text_position();
-  const ConfigRecord& config = dialer_config();
-  set_background_color(config.menu_background);
-  set_text_color(config.title_color);
-  set_text_position(1, kAnswerFirstColumn);
-  text = text.substr(0, kAnswerWidth);
-  out_text(std::string(kAnswerWidth - text.size(), ' ') + std::string(text));
-  set_background_color(background);
-  set_text_color(color);
-  set_text_position(position.row, position.column);
-}
 
 // The name as extract_name takes it (the first 39 columns without digits), as the log holds
 // it: in a UTF-8 directory with the characters behind the placeholder cells.
@@ -136,7 +125,7 @@ void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  const IncomingCallsPaused dial_reads_the_modem;
+  const NothingServedBehindWaits dial_reads_the_modem;
   dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});

@@ -16,6 +16,7 @@
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "dialer/title_bar.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
 #include "platform/pc/console.h"
@@ -27,15 +28,10 @@
 
 namespace {
 
-constexpr std::string_view kTitleText = " Telvanto 1.0: Telephone Dialer        ";
 constexpr std::string_view kKeyBarText =
     " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
 constexpr std::string_view kBlankRow =
     "                                                                                ";
-// The file the directory is saved to, when it is not telvanto.dir here, stands right-aligned
-// in the title bar's free end, columns 41 to 79 (a modem answer covers 60 to 79 for a call).
-constexpr int kFileNoteLast = 79;
-constexpr std::size_t kFileNoteWidth = 39;
 constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
@@ -268,31 +264,6 @@ void draw_frame() {
   set_text_color(config.prompt_color);
   box_paint(25, 1, 25, 80);
   out_text(kKeyBarText);
-
-  set_background_color(background);
-  set_text_color(color);
-  set_text_position(position.row, position.column);
-}
-
-void draw_title_bar() {
-  const std::int32_t background = get_background_color();
-  const std::int16_t color = get_text_color();
-  const TextPosition position = get_text_position();
-  const ConfigRecord& config = dialer_config();
-
-  set_text_position(1, 1);
-  set_background_color(config.menu_background);
-  set_text_color(config.title_color);
-  box_paint(1, 1, 1, 80);
-  box_fill(1, 1, 1, 80, ' ');  // a caller or a modem answer at its end goes
-  out_text(kTitleText);
-  std::string note = directory_file_note();
-  if (!is_ascii(note) && utf8_is_valid(note)) note = utf8_to_cp437(note);
-  if (note.size() > kFileNoteWidth) note = "..." + note.substr(note.size() - (kFileNoteWidth - 3));
-  if (!note.empty()) {
-    set_text_position(1, kFileNoteLast - static_cast<int>(note.size()) + 1);
-    out_text(note);
-  }
 
   set_background_color(background);
   set_text_color(color);

@@ -20,8 +20,6 @@ inline constexpr int kListRows = 23;
 DirectoryScreen& directory_screen();
 
 void draw_frame();
-// The title bar alone, with the name of the file saved to when it is not telvanto.dir here.
-void draw_title_bar();
 void draw_list();
 
 // Shows the directory screen from scratch: clears the screen, draws the title and key bars,

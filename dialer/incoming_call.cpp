@@ -1,8 +1,7 @@
 #include "dialer/incoming_call.h"
 
-#include <optional>
-
 #include "dialer/calls.h"
+#include "dialer/title_bar.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
@@ -23,17 +22,9 @@ std::string matched_name_in_log;
 // When the call's first RING (or report line) came: the record's start.
 DateAndTime first_ring{};
 
-bool paused = false;
 bool bar_may_follow = false;
 int bar_entry = -1;  // the caller's entry the bar is to go to, -1 for none
 
-struct IncomingRecord {
-  std::string name_in_log;
-  std::string digits;
-  DateAndTime rang_at;
-};
-bool log_held = false;
-std::optional<IncomingRecord> held_record;
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
@@ -65,17 +56,11 @@ std::string name_to_log(const CallerReport& report) {
   return in_log_encoding(report.name.empty() ? caller_text(report) : report.name, encoding);
 }
 
-void write_record(const IncomingRecord& record) {
-  log_incoming_call(record.name_in_log, record.digits, record.rang_at);
-}
-
 void log_the_call() {
   if (watch.logged) return;
   watch.logged = true;
-  IncomingRecord record{matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number,
-                        first_ring};
-  if (log_held) held_record = std::move(record);
-  else write_record(record);
+  log_incoming_call(matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number,
+                    first_ring);
 }
 
 // Returns whether the bar should move.
@@ -104,7 +89,7 @@ bool act_on(CallerNews news) {
 
 void serve_incoming_calls() {
   // The clock is read only while something came or a call is on: idle, nothing is read.
-  if (paused || (com_rx_waiting() == 0 && !watch.in_call)) return;
+  if (com_rx_waiting() == 0 && !watch.in_call) return;
   const std::uint32_t now = clock_millis();
   bool move = false;
   while (com_rx_waiting() != 0) {
@@ -132,29 +117,9 @@ bool take_caller_bar_move(int& entry) {
   return true;
 }
 
-IncomingCallsPaused::IncomingCallsPaused() : before_(paused) { paused = true; }
-IncomingCallsPaused::~IncomingCallsPaused() { paused = before_; }
-
-IncomingLogHeld::IncomingLogHeld() { log_held = true; }
-IncomingLogHeld::~IncomingLogHeld() {
-  log_held = false;
-  if (held_record) write_record(*held_record);
-  held_record.reset();
-}
-
 int caller_entry(std::string_view reported_digits) {
   const DirectoryList& list = directory();
   for (int i = 0; i < list.entry_count; ++i)
     if (number_matches(line_digits(entry_line(i)), reported_digits)) return i;
   return -1;
-}
-
-std::string shown_name(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != '\0' && (line[end] < '0' || line[end] > '9')) ++end;
-  std::string_view name = line.substr(0, end);
-  constexpr std::string_view kAround = " ()+-./";
-  const std::size_t first = name.find_first_not_of(kAround);
-  if (first == std::string_view::npos) return {};
-  return std::string(name.substr(first, name.find_last_not_of(kAround) - first + 1));
 }

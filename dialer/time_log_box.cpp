@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "dialer/incoming_call.h"
 #include "modem/call_clock.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/key_services.h"
@@ -72,7 +71,6 @@ int call_log(std::string_view name, std::string_view digits, LogEncoding encodin
 }
 
 int call_log_written(std::string_view name, std::string_view name_in_log, std::string_view digits) {
-  const IncomingLogHeld record_open;  // a call that rings meanwhile is logged after this one
   CallLogFile log;
   if (!log.is_open()) {
     report_unwritable_log();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "platform/pc/key_services.h"
 #include "tui/mouse.h"
@@ -23,7 +24,7 @@ MouseState mouse_state = MouseState::NotTested;
 InputClick last_click;
 bool paste_taken = false;
 KeyOrigin last_origin = KeyOrigin::typed;
-void (*served_behind_waits)() = nullptr;
+ServedBehindWaits served_behind_waits = nullptr;
 
 // The driver's positions are 8 pixels a cell in text mode.
 constexpr int kPixelsPerCell = 8;
@@ -120,7 +121,7 @@ KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_
 KeyCode get_input_until(bool (*each_pass)()) { return poll_input(true, each_pass); }
 KeyCode wait_input_until(bool (*each_pass)()) { return poll_input(false, each_pass); }
 
-void input_serve_behind_waits(void (*serve)()) { served_behind_waits = serve; }
+ServedBehindWaits input_serve_behind_waits(ServedBehindWaits serve) { return std::exchange(served_behind_waits, serve); }
 
 InputClick last_input_click() { return last_click; }
 
