@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -300,6 +301,28 @@ TEST(Paste, APasteDoesNotStopTheCallTimer) {
   EXPECT_TRUE(d.s().wait_for(log_done)) << d.s().screen_dump();
   d.s().send("y");
   ASSERT_TRUE(d.s().wait_for_text_gone("<Time Log>")) << d.s().screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
+// A paste whose end marker never comes (the terminal lost it): once the input has stopped
+// for a moment, keys are keys again, on the directory screen and in the entry editor.
+TEST(Paste, APasteThatNeverEndsGivesTheKeysBack) {
+  ModemDialer d(people(30));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send("\x1b[200~Owens");
+  std::this_thread::sleep_for(1s);
+  d.s().send(key::kDown);
+  EXPECT_TRUE(d.view_is(0, 1)) << "Down moves the bar";
+  d.s().send(key::kF2);
+  ASSERT_TRUE(d.s().wait_for([&] { return d.s().cursor_visible() && d.s().cursor_row() == 3; })) << d.s().screen_dump();
+  d.s().send("\x1b[200~Owens ");
+  ASSERT_TRUE(d.s().wait_for([&] { return d.s().row_text(3).starts_with("Owens " + person(1).substr(0, 10)); }))
+      << d.s().screen_dump();
+  std::this_thread::sleep_for(1s);
+  d.s().send(std::string(key::kEsc));
+  EXPECT_TRUE(d.s().wait_for_text("< Keep Changes? >")) << "Esc ends the edit\n" << d.s().screen_dump();
+  d.s().send(std::string(key::kDown) + std::string(key::kEnter));  // "Oops, Undo Changes"
+  EXPECT_TRUE(d.view_is(0, 1));
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
