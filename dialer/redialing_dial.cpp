@@ -65,7 +65,10 @@ void show_countdown(DialBox& box, int seconds, int next_attempt, int tries) {
 bool watch_answers() {
   const std::string answer = answer_source();
   if (answer.empty()) return false;
-  if (modem_answer_words(answer).starts_with("CONNECT")) connected = true;
+  if (modem_answer_words(answer).starts_with("CONNECT")) {
+    connected = true;
+    note_call_online(true);
+  }
   if (connected || last_try || !answer_means_try_again(answer)) return false;
   try_again_answer = answer;
   return true;

@@ -5,6 +5,7 @@
 #include "modem/com_port.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/exit.h"
+#include "platform/serial/serial_device.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr std::string_view kEscapeToCommands = "+++";
 // A modem takes "+++" as the escape only with its guard time (S12, one second by default)
 // of silence on either side; 1.25 s leaves a margin over the 1.2 s modems are used to, for
 // the bytes still in the UART's queue.
-constexpr std::uint32_t kGuardSilenceMs = 1250;
+constexpr int kGuardSilenceMs = 1250;
 
 // Whether the call that is up went online, for an ending of the program in the middle of it.
 bool (*call_online)() = nullptr;
@@ -54,7 +55,16 @@ void hang_up(bool online) {
   com_write_char(kCarriageReturn);
 }
 
+// While the call is up the kernel drops DTR on any close of the port, the program's death
+// included; a crash sends the hang-up too.
 void hang_up_at_ending(bool (*online)()) {
   call_online = online;
+  const int port = com_current_port();
+  serial_device_set_hang_up_on_close(port, online != nullptr);
+  serial_device_arm_crash_hang_up(online != nullptr ? port : -1, 0);
   platform_set_line_hang_up(online != nullptr ? hang_up_call_on_ending : nullptr);
+}
+
+void note_call_online(bool online) {
+  if (call_online != nullptr) serial_device_arm_crash_hang_up(com_current_port(), online ? kGuardSilenceMs : 0);
 }

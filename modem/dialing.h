@@ -24,6 +24,9 @@ void send_dial_command(const ModemSettings& settings, const char* digits);
 void hang_up(bool online);
 
 // While a call is up (`online` given, saying whether the modem answered CONNECT), an ending
-// of the program that it survives long enough to act on hangs the line up first; nullptr
-// when the call is over.
+// of the program that it survives long enough to act on hangs the line up first, a crash
+// sends the hang-up, and closing the port (the death of the program too) drops DTR (HUPCL);
+// nullptr when the call is over: HUPCL is off again, so a close keeps DTR up.
 void hang_up_at_ending(bool (*online)());
+// The call went online (CONNECT) or fell back (NO CARRIER): what a crash sends to hang up.
+void note_call_online(bool online);

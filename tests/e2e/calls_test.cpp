@@ -487,6 +487,7 @@ TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
   d.modem().answer("\r\nCONNECT 2400\r\n");
   ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 2400"; })) << d.s().screen_dump();
+  EXPECT_NE(d.modem().line().c_cflag & HUPCL, 0u) << "HUPCL on while the call is up";
   const auto key_sent = std::chrono::steady_clock::now();
   d.s().send("x");
   ASSERT_TRUE(d.modem().wait_for("+++ATH0\r")) << d.after_init();
@@ -497,6 +498,8 @@ TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   EXPECT_GE(first_plus - std::max(key_sent, d.modem().arrival(escape - 1)), 1200ms) << "silence before the escape";
   EXPECT_LT(last_plus - first_plus, 500ms) << "the three + come together";
   EXPECT_GE(hang_up - last_plus, 1200ms) << "silence after it";
+  ASSERT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
+  EXPECT_EQ(d.modem().line().c_cflag & HUPCL, 0u) << "HUPCL off again once the call is hung up";
   EXPECT_EQ(d.after_init(), dial_of(0) + "+++ATH0\r");
   EXPECT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
 
@@ -594,6 +597,48 @@ TEST(HangUp, AnEndingInTheMiddleOfACallHangsUpFirst) {
     EXPECT_TRUE(d.modem().wait_for("ATH0\r", 5s)) << d.after_init();
     EXPECT_EQ(d.after_init(), dial_of(0) + (c.connected ? "+++ATH0\r" : "ATH0\r"));
     EXPECT_TRUE(d.s().wait_exit(5s).has_value()) << "the program ended";
+  }
+}
+
+// The program dies in the middle of a call. HUPCL is on, so the kernel drops DTR when the
+// port is closed for the last time (here the test holds the line open, so it is still seen
+// set); a crash signal also sends the hang-up, with the escape first when online.
+TEST(HangUp, ACrashInTheMiddleOfACallLeavesTheLineToBeHungUp) {
+  struct Case {
+    const char* what;
+    bool connected;
+    int sig;
+    std::string sent;  // after the dial
+  };
+  const Case cases[] = {
+      {"kill -9 while ringing", false, SIGKILL, ""},
+      {"SIGSEGV while ringing", false, SIGSEGV, "ATH0\r"},
+      {"SIGABRT after CONNECT", true, SIGABRT, "+++ATH0\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.modem().answer("\r\nOK\r\n");  // to the init string
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
+    if (c.connected) {
+      d.modem().answer("\r\nCONNECT 9600\r\n");
+      ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 9600"; })) << d.s().screen_dump();
+    }
+    d.s().send_signal(c.sig);
+    if (!c.sent.empty()) {
+      EXPECT_TRUE(d.modem().wait_for(c.sent, 5s)) << d.after_init();
+    }
+    ASSERT_TRUE(d.s().wait_exit(10s).has_value()) << "the program ended";
+    EXPECT_EQ(d.modem().line().c_cflag & HUPCL, HUPCL) << "the last close drops DTR";
+    EXPECT_EQ(d.after_init(), dial_of(0) + c.sent);
+    if (c.connected) {
+      const std::size_t escape = d.modem().received().find("+++");
+      ASSERT_NE(escape, std::string::npos);
+      EXPECT_GE(d.modem().arrival(escape + 3) - d.modem().arrival(escape + 2), 1200ms) << "the guard time after +++";
+    }
   }
 }
 
