@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "tests/e2e/fixtures.h"
@@ -245,6 +246,55 @@ TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
   s.send("x");
   ASSERT_TRUE(s.wait_for_text_gone("< No Modem >")) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// Unplugged while the dialing box is up, or while F5 times a call: the user is told at once,
+// without a key; a modem plugged in again is found by the next dial.
+TEST(Modem, AModemUnpluggedWhileDialingOrTimingACallIsTold) {
+  {
+    SCOPED_TRACE("while dialing");
+    ScratchFolder folder;
+    auto modem = std::make_unique<FakeModem>();
+    std::filesystem::create_symlink(modem->path(), folder / "usb-modem");
+    TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
+    ASSERT_TRUE(wait_ready(s));
+    s.send(key::kEnter);
+    ASSERT_TRUE(modem->wait_for(kDoeDial));
+    ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
+    modem->hang_up();  // unplugged
+    std::filesystem::remove(folder / "usb-modem");
+    ASSERT_TRUE(s.wait_for_text("< Modem Gone >", 5s)) << s.screen_dump();
+    EXPECT_TRUE(s.contains("COM1 is " + (folder / "usb-modem").string() + ",")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("which went away during the call.")) << s.screen_dump();
+    EXPECT_FALSE(s.contains("< Dialing ......>")) << s.screen_dump();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text_gone("< Modem Gone >")) << s.screen_dump();
+    modem = std::make_unique<FakeModem>();  // plugged in again
+    std::filesystem::create_symlink(modem->path(), folder / "usb-modem");
+    s.send(key::kEnter);
+    ASSERT_TRUE(modem->wait_for(init_bytes() + kDoeDial)) << modem->received();
+    s.send("x");
+    ASSERT_TRUE(modem->wait_for("ATH0\r"));
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+  {
+    SCOPED_TRACE("while F5 times the call");
+    ScratchFolder folder;
+    FakeModem modem;
+    std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+    TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for(init_bytes()));
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+    modem.hang_up();
+    EXPECT_TRUE(s.wait_for_text("The modem on COM1 went away (unplugged?).", 5s)) << s.screen_dump();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
+    s.send("y");
+    ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
 }
 
 // A regular file, a pseudo-terminal another program holds, a path where nothing is: the
