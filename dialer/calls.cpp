@@ -12,6 +12,7 @@
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
 #include "dialer/redialing_dial.h"
+#include "platform/pc/clock.h"
 #include "platform/text/cp437.h"
 #include "tui/input.h"
 #include "tui/screen.h"
@@ -19,6 +20,11 @@
 namespace {
 
 AnswerReader answers;
+// The init string's answers come within this long of it (a reset, ATZ, takes the longest);
+// after it none is owed any more, so the dial's first answer is the dial's.
+constexpr std::uint32_t kInitAnswerMs = 2000;
+std::uint32_t init_sent_ms = 0;
+int init_commands = 0;
 
 // While a dial is up, the modem's lines are its answers: no caller is looked for in them.
 class NothingServedBehindWaits {
@@ -44,9 +50,23 @@ std::string show_latest_answer() {
   return answer;
 }
 
+// A dial soon after the init string waits for its answers (the dialing box is up meanwhile);
+// when none came at all, the title bar says so, and the dial goes out all the same.
+void wait_for_init_answers() {
+  take_modem_answer(answers);
+  while (answers.owed > 0 && clock_millis() - init_sent_ms < kInitAnswerMs) {
+    clock_sleep_ms(10);
+    take_modem_answer(answers);
+  }
+  if (answers.owed == init_commands && init_commands > 0) show_on_title_bar("Init not answered");
+  answers.owed = 0;
+  init_commands = 0;
+}
+
 // Answers that came before this dial command (the init string's "OK", the last try's
-// hang-up) are not its; those still owed to the init string when it goes out are not either.
+// hang-up) are not its; the init string's are waited for.
 void forget_earlier_answers() {
+  wait_for_init_answers();
   take_modem_answer(answers);
   answers.partial.clear();
   answers.online = false;
@@ -116,7 +136,9 @@ ModemSettings dialer_modem_settings() {
 void start_modem() {
   const ModemSettings settings = dialer_modem_settings();
   modem_init(settings);
-  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
+  init_commands = modem_commands_in(settings.init_string);
+  init_sent_ms = clock_millis();
+  answers = AnswerReader{.partial = {}, .owed = init_commands, .online = false};
 }
 
 void stop_modem() { com_close(dialer_config().com_port); }

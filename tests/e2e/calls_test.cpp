@@ -537,17 +537,20 @@ TEST(Answers, EveryAnswerShowsInWords) {
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
-// A modem slow to answer its init string: that "OK" comes after the dial command and is not
-// the dial's answer. Where the modem echoes, everything after the dial's echo is the dial's,
-// even when the init string's answer never came.
+// A modem slow to answer its init string: the dial waits for that "OK", so it is not taken
+// for the dial's answer. A modem that never answers it: after a while the title bar says so
+// and the dial goes out, and its first answer is the dial's. Where the modem echoes,
+// everything after the dial's echo is the dial's.
 TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
   {
     SCOPED_TRACE("slow init answer");
     ModemDialer d(people(3));
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     d.s().send(key::kEnter);
-    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
+    EXPECT_FALSE(d.modem().wait_for("ATD", 500ms)) << "the dial waits for the init's answer";
     d.modem().answer("\r\nOK\r\n");
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
     EXPECT_FALSE(d.s().wait_for([&] { return !title_answer(d.s()).empty(); }, 500ms)) << d.s().screen_dump();
     d.modem().answer("\r\nNO ANSWER\r\n");
     EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "NO ANSWER"; })) << d.s().screen_dump();
@@ -555,7 +558,20 @@ TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
     EXPECT_TRUE(quit_through_exit_menu(d.s()));
   }
   {
-    SCOPED_TRACE("echo of the dial, the init answer lost");
+    SCOPED_TRACE("the init never answered");
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "Init not answered"; })) << d.s().screen_dump();
+    d.modem().answer("\r\nBUSY\r\n");
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "BUSY"; })) << "the dial's answer\n"
+                                                                               << d.s().screen_dump();
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
+  {
+    SCOPED_TRACE("echo of the dial");
     ModemDialer d(people(3));
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     d.s().send(key::kEnter);
