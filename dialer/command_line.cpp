@@ -23,7 +23,7 @@ constexpr std::array kOptions = {
 constexpr std::string_view kUsage =
     "Usage: telvanto [FILE]\n"
     "       telvanto --import FILE\n"
-    "       telvanto --export vcard|csv [FILE]\n"
+    "       telvanto --export vcard|vcard4|csv [FILE]\n"
     "       telvanto --help | --version\n"
     "\n"
     "A personal telephone directory with an automatic modem dialer.\n"
@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "                   input) to the directory telvanto uses without FILE\n"
     "  --export FORMAT  write the directory (the one telvanto uses without FILE,\n"
     "                   or FILE; - for standard input) to standard output as\n"
-    "                   vcard or csv\n"
+    "                   vcard (3.0; vcard4 for 4.0) or csv\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the next argument is the directory file\n"
