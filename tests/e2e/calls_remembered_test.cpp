@@ -207,6 +207,34 @@ TEST(CallsRemembered, CtrlRListsTheEntrysCallsNewestFirst) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// The box of an entry's calls closes with Enter, the left button and the right button alike;
+// none of them goes on to dial, move the bar or do anything else, and the screen is as before.
+TEST(CallsRemembered, CtrlRBoxClosesOnEnterAndEitherButtonAndNothingElseHappens) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  TerminalSession s(dialer_on(folder, modem, theme));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  modem.answer("\r\nOK\r\n");
+  s.send(key::kDown);
+  ASSERT_TRUE(wait_for_list_view(s, kEntries, 0, 1, list_colours(theme), highlight_colours(theme)));
+  const Snapshot before = snapshot(s);
+  const std::string closings[] = {std::string(key::kEnter), mouse::click(mouse::kLeft, 4, 40),
+                                  mouse::click(mouse::kRight, 5, 40)};
+  for (const std::string& closing : closings) {
+    SCOPED_TRACE(::testing::PrintToString(closing));
+    s.send(std::string(kCtrlR));
+    ASSERT_TRUE(s.wait_for_text("< Roe, Richard >")) << s.screen_dump();
+    s.send(closing);
+    ASSERT_TRUE(s.wait_for_text_gone("< Roe, Richard >")) << s.screen_dump();
+    EXPECT_TRUE(s.wait_for([&] { return static_cast<bool>(screen_is(s, before)); })) << s.screen_dump();
+  }
+  EXPECT_FALSE(modem.wait_for("ATD", 500ms)) << "nothing was dialed: " << modem.received();
+  EXPECT_TRUE(screen_is(s, before)) << "the bar stays on Roe";
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 // Twenty calls of one entry: a page of twelve, Down and PgDn bring the oldest in view.
 TEST(CallsRemembered, CtrlRScrollsALongList) {
   ScratchFolder folder;

@@ -400,25 +400,37 @@ TEST(Modem, EndedBySignalTheDialerLeavesNoLockFile) {
   }
 }
 
+// A log that cannot be appended to: a folder at its name, or a FIFO (opening it would wait
+// for a reader that never comes). F5 says so at once, the program goes on, the FIFO stays.
 TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
-  ScratchFolder folder;
-  FakeModem modem;
-  TerminalSession s(dialer_on(folder, modem.path()));
-  std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created
-  ASSERT_TRUE(wait_ready(s));
-  s.send(key::kF8);  // an unsaved change
-  s.send(key::kF5);
-  ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written")) << s.screen_dump();
-  EXPECT_FALSE(s.contains("<Time Log>"));
-  s.send("x");
-  ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
-  s.send(key::kF10);
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  s.send(key::kEnter);
-  EXPECT_TRUE(s.wait_for_text("< Directory Has Changed >")) << "the sort is still unsaved\n" << s.screen_dump();
-  s.send(key::kDown);
-  s.send(key::kEnter);  // Forget it
-  EXPECT_TRUE(exited_with(s, 0));
+  struct Case {
+    const char* what;
+    bool fifo;
+  };
+  for (const Case& c : {Case{"a folder", false}, Case{"a FIFO", true}}) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    FakeModem modem;
+    TerminalSession s(dialer_on(folder, modem.path()));
+    if (c.fifo) ASSERT_EQ(::mkfifo((folder / "telvanto.log").c_str(), 0600), 0);
+    else std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created
+    ASSERT_TRUE(wait_ready(s));
+    s.send(key::kF8);  // an unsaved change
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written", 3s)) << s.screen_dump();
+    EXPECT_FALSE(s.contains("<Time Log>"));
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
+    EXPECT_EQ(std::filesystem::status(folder / "telvanto.log").type(),
+              c.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    s.send(key::kF10);
+    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
+    s.send(key::kEnter);
+    EXPECT_TRUE(s.wait_for_text("< Directory Has Changed >")) << "the sort is still unsaved\n" << s.screen_dump();
+    s.send(key::kDown);
+    s.send(key::kEnter);  // Forget it
+    EXPECT_TRUE(exited_with(s, 0));
+  }
 }
 
 }  // namespace
