@@ -6,8 +6,8 @@
 
 #include "contacts/home_region.h"
 #include "dialer/calls.h"
-#include "dialer/incoming_call.h"
 #include "dialer/number_choice.h"
+#include "dialer/shown_name.h"
 #include "directory/directory.h"
 #include "modem/call_log.h"
 #include "directory/line_name_and_digits.h"

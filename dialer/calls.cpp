@@ -1,28 +1,44 @@
 #include "dialer/calls.h"
 
 #include "dialer/dialer_settings.h"
+#include "dialer/shown_name.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
 #include "dialer/time_log_box.h"
+#include "dialer/title_bar.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
 #include "dialer/redialing_dial.h"
 #include "modem/redial.h"
 #include "platform/files/user_places.h"
+#include "platform/pc/clock.h"
 #include "platform/text/cp437.h"
+#include "tui/input.h"
 #include "tui/screen.h"
 
 namespace {
 
-// The modem's answer stands at the right end of the title bar, which is blank after the
-// title text: right-aligned in columns 60 to 79.
-constexpr int kAnswerFirstColumn = 60;
-constexpr std::size_t kAnswerWidth = 20;
-
 AnswerReader answers;
+// The init string's answers come within this long of it (a reset, ATZ, takes the longest);
+// after it none is owed any more, so the dial's first answer is the dial's.
+constexpr std::uint32_t kInitAnswerMs = 2000;
+std::uint32_t init_sent_ms = 0;
+int init_commands = 0;
+
+// While a dial is up, the modem's lines are its answers: no caller is looked for in them.
+class NothingServedBehindWaits {
+ public:
+  NothingServedBehindWaits() : before_(input_serve_behind_waits(nullptr)) {}
+  ~NothingServedBehindWaits() { input_serve_behind_waits(before_); }
+  NothingServedBehindWaits(const NothingServedBehindWaits&) = delete;
+  NothingServedBehindWaits& operator=(const NothingServedBehindWaits&) = delete;
+
+ private:
+  ServedBehindWaits before_;
+};
 
 // The last dial: its line and what was dialed, so that timing the call logs that number.
 std::string last_dialed_line;
@@ -36,9 +52,23 @@ std::string show_latest_answer() {
   return answer;
 }
 
+// A dial soon after the init string waits for its answers (the dialing box is up meanwhile);
+// when none came at all, the title bar says so, and the dial goes out all the same.
+void wait_for_init_answers() {
+  take_modem_answer(answers);
+  while (answers.owed > 0 && clock_millis() - init_sent_ms < kInitAnswerMs) {
+    clock_sleep_ms(10);
+    take_modem_answer(answers);
+  }
+  if (answers.owed == init_commands && init_commands > 0) show_on_title_bar("Init not answered");
+  answers.owed = 0;
+  init_commands = 0;
+}
+
 // Answers that came before this dial command (the init string's "OK", the last try's
-// hang-up) are not its; those still owed to the init string when it goes out are not either.
+// hang-up) are not its; the init string's are waited for.
 void forget_earlier_answers() {
+  wait_for_init_answers();
   take_modem_answer(answers);
   answers.partial.clear();
   answers.online = false;
@@ -51,21 +81,6 @@ bool modem_online() {
 }
 
 }  // namespace
-
-void show_on_title_bar(std::string_view text) {
-  const std::int32_t background = get_background_color();
-  const std::int16_t color = get_text_color();
-  const TextPosition position = get_text_position();
-  const ConfigRecord& config = dialer_config();
-  set_background_color(config.menu_background);
-  set_text_color(config.title_color);
-  set_text_position(1, kAnswerFirstColumn);
-  text = text.substr(0, kAnswerWidth);
-  out_text(std::string(kAnswerWidth - text.size(), ' ') + std::string(text));
-  set_background_color(background);
-  set_text_color(color);
-  set_text_position(position.row, position.column);
-}
 
 // The name as extract_name takes it (the first 39 columns without digits), as the log holds
 // it: in a UTF-8 directory with the characters behind the placeholder cells.
@@ -97,6 +112,17 @@ bool modem_at_hand() {
   return false;
 }
 
+// The dialing box's first line names the entry dialed, with the number worked out for the
+// home region after it; the name is cut so that the box keeps its width.
+std::string dialing_box_line(std::string_view line, std::string_view number) {
+  constexpr std::size_t kBoxWidth = std::string_view(dialing_box[2]).size();
+  constexpr std::string_view kGap = "  ";
+  std::string name = shown_name(line);
+  if (number.empty()) return name.substr(0, kBoxWidth);
+  if (name.empty() || number.size() + kGap.size() >= kBoxWidth) return std::string(number);
+  return name.substr(0, kBoxWidth - kGap.size() - number.size()) + std::string(kGap) + std::string(number);
+}
+
 }  // namespace
 
 ModemSettings dialer_modem_settings() {
@@ -112,7 +138,9 @@ ModemSettings dialer_modem_settings() {
 void start_modem() {
   const ModemSettings settings = dialer_modem_settings();
   modem_init(settings);
-  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
+  init_commands = modem_commands_in(settings.init_string);
+  init_sent_ms = clock_millis();
+  answers = AnswerReader{.partial = {}, .owed = init_commands, .online = false};
 }
 
 void stop_modem() { com_close(dialer_config().com_port); }
@@ -121,7 +149,8 @@ void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
-  dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
+  const NothingServedBehindWaits dial_reads_the_modem;
+  dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
   show_on_title_bar("");

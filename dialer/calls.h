@@ -14,10 +14,6 @@ void start_modem();
 // Closes the port of the configuration in force (before tvconfig's new one is read; exit).
 void stop_modem();
 
-// Writes the text right-aligned in the title bar's free end (columns 60 to 79), in the
-// bar's colours; "" clears it.
-void show_on_title_bar(std::string_view text);
-
 // Dials the line (80 characters) behind the dialing box; while it is open, the modem's
 // latest answer shows at the right end of the title bar.
 void dial_directory_line(std::string_view line);

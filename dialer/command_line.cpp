@@ -23,7 +23,7 @@ constexpr std::array kOptions = {
 constexpr std::string_view kUsage =
     "Usage: telvanto [FILE]\n"
     "       telvanto --import FILE\n"
-    "       telvanto --export vcard|csv [FILE]\n"
+    "       telvanto --export vcard|vcard4|csv [FILE]\n"
     "       telvanto --help | --version\n"
     "\n"
     "A personal telephone directory with an automatic modem dialer.\n"
@@ -37,7 +37,7 @@ constexpr std::string_view kUsage =
     "                   input) to the directory telvanto uses without FILE\n"
     "  --export FORMAT  write the directory (the one telvanto uses without FILE,\n"
     "                   or FILE; - for standard input) to standard output as\n"
-    "                   vcard or csv\n"
+    "                   vcard (3.0; vcard4 for 4.0) or csv\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "  --               end of options: the next argument is the directory file\n"
@@ -47,9 +47,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Files: telvanto.dir (the log telvanto.log beside it) and tvconfig.dat, in the\n"
     "current directory, else in ~/.local/share/telvanto and ~/.config/telvanto.\n"
-    "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_REDIAL_DELAY,\n"
-    "TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR, ESCDELAY, COLORTERM, HOME,\n"
-    "XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
+    "Settings: TELVANTO_REGION, TELVANTO_COM1 ... TELVANTO_COM4,\n"
+    "TELVANTO_REDIAL_DELAY, TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR,\n"
+    "ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions) {

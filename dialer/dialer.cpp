@@ -11,6 +11,7 @@
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "dialer/directory_screen.h"
+#include "dialer/incoming_call.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "dialer/rescue.h"
@@ -21,6 +22,7 @@
 #include "platform/files/file_paths.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
+#include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 
@@ -133,6 +135,7 @@ int dialer_run(const CommandLine& command_line) {
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
   start_modem();
+  input_serve_behind_waits(serve_incoming_calls);  // a caller shows whatever box is open
   open_directory_screen();
   announce_cut_directory(report);
   announce_long_lines(report);
@@ -148,6 +151,7 @@ int dialer_run(const CommandLine& command_line) {
     screen.running = true;
   }
 
+  input_serve_behind_waits(nullptr);
   platform_set_rescue(nullptr);  // the user has decided what to keep
   shared_file_leave();
   directory_clear();

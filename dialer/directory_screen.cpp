@@ -16,6 +16,7 @@
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "dialer/title_bar.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
 #include "platform/pc/console.h"
@@ -27,15 +28,10 @@
 
 namespace {
 
-constexpr std::string_view kTitleText = " Telvanto 1.0: Telephone Dialer        ";
 constexpr std::string_view kKeyBarText =
     " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
 constexpr std::string_view kBlankRow =
     "                                                                                ";
-// The file the directory is saved to, when it is not telvanto.dir here, stands right-aligned
-// in the title bar's free end, columns 41 to 79 (a modem answer covers 60 to 79 for a call).
-constexpr int kFileNoteLast = 79;
-constexpr std::size_t kFileNoteWidth = 39;
 constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
 
@@ -157,6 +153,16 @@ void offer_exit() {
   if (ask(exit_menu) == 1) screen.running = false;
 }
 
+// The list with the bar on the row it stands on now (a click moved it there in this pass),
+// before a box covers the screen; the colours are the list's again afterwards.
+void show_bar_where_it_stands() {
+  use_list_colours();
+  draw_list();
+  use_highlight_colours();
+  box_paint(bar_screen_row(), 1, bar_screen_row(), 80);
+  use_list_colours();
+}
+
 // The line under the bar, or an empty one on a blank row.
 std::string_view line_under_bar() {
   if (!on_entry()) return {};
@@ -171,6 +177,7 @@ void dispatch(KeyCode input) {
   switch (input) {
     case kEnter:
       if (on_entry()) {
+        show_bar_where_it_stands();  // under the boxes of the dial, on the entry they dial
         dial_directory_line(line_under_bar());
         draw_frame();  // the file name that the modem's answer covered
       }
@@ -217,7 +224,15 @@ void dispatch(KeyCode input) {
 // The entry of a caller who rings now, for the pass to put the bar on.
 int caller_bar_entry = -1;
 
-bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry); }
+bool caller_wants_bar() { return take_caller_bar_move(caller_bar_entry); }
+
+// The wait of the pass: the list is what the user sees, so a caller's entry may take the bar.
+KeyCode wait_on_the_list() {
+  let_callers_take_the_bar(true);
+  const KeyCode input = get_input_until(caller_wants_bar);
+  let_callers_take_the_bar(false);
+  return input;
+}
 
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).
@@ -239,25 +254,13 @@ bool both_buttons_down() {
 DirectoryScreen& directory_screen() { return screen; }
 
 void draw_frame() {
+  draw_title_bar();
   const std::int32_t background = get_background_color();
   const std::int16_t color = get_text_color();
   const TextPosition position = get_text_position();
   const ConfigRecord& config = dialer_config();
-
-  set_text_position(1, 1);
-  set_background_color(config.menu_background);
-  set_text_color(config.title_color);
-  box_paint(1, 1, 1, 80);
-  out_text(kTitleText);
-  std::string note = directory_file_note();
-  if (!is_ascii(note) && utf8_is_valid(note)) note = utf8_to_cp437(note);
-  if (note.size() > kFileNoteWidth) note = "..." + note.substr(note.size() - (kFileNoteWidth - 3));
-  if (!note.empty()) {
-    set_text_position(1, kFileNoteLast - static_cast<int>(note.size()) + 1);
-    out_text(note);
-  }
-
   set_text_position(25, 1);
+  set_background_color(config.menu_background);
   set_text_color(config.prompt_color);
   box_paint(25, 1, 25, 80);
   out_text(kKeyBarText);
@@ -300,7 +303,7 @@ void directory_screen_pass() {
   box_paint(screen.bar_row + 2, 1, screen.bar_row + 2, 80);
   const TextPosition bar = get_text_position();
   use_list_colours();
-  const KeyCode input = get_input_until(caller_wants_bar);
+  const KeyCode input = wait_on_the_list();
   if (input == 0) {
     put_bar_on(caller_bar_entry);  // no input: a caller whose entry is known rings
   } else if (both_buttons_down()) {

@@ -1,9 +1,11 @@
 #include "dialer/incoming_call.h"
 
 #include "dialer/calls.h"
+#include "dialer/title_bar.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
+#include "modem/call_clock.h"
 #include "modem/call_history.h"
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
@@ -17,6 +19,12 @@ CallerWatch watch;
 // may be edited or deleted while it rings.
 int matched_entry = -1;
 std::string matched_name_in_log;
+// When the call's first RING (or report line) came: the record's start.
+DateAndTime first_ring{};
+
+bool bar_may_follow = false;
+int bar_entry = -1;  // the caller's entry the bar is to go to, -1 for none
+
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
@@ -34,7 +42,9 @@ std::string caller_text(const CallerReport& report) {
     return name.empty() ? report.number : name;
   }
   if (!report.number.empty()) return report.number;
-  return report.absent == 'P' ? "Private" : "Unknown";
+  if (!report.name.empty()) return report.name;
+  const char absent = report.absent != 0 ? report.absent : report.name_absent;
+  return absent == 'P' ? "Private" : "Unknown";
 }
 
 // The record's name is the one a timed call on the entry writes, so the entry's calls
@@ -49,7 +59,8 @@ std::string name_to_log(const CallerReport& report) {
 void log_the_call() {
   if (watch.logged) return;
   watch.logged = true;
-  log_incoming_call(matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number);
+  log_incoming_call(matched_entry >= 0 ? matched_name_in_log : name_to_log(watch.report), watch.report.number,
+                    first_ring);
 }
 
 // Returns whether the bar should move.
@@ -57,7 +68,7 @@ bool act_on(CallerNews news) {
   switch (news) {
     case CallerNews::none: return false;
     case CallerNews::ring:
-      if (!watch.report.has_number_field) show_on_title_bar("RING");
+      if (!has_caller_report(watch.report)) show_on_title_bar("RING");
       else log_the_call();  // a ring after the report: it is all there is to know
       return false;
     case CallerNews::report:
@@ -67,7 +78,7 @@ bool act_on(CallerNews news) {
       return matched_entry >= 0;
     case CallerNews::ended:
       log_the_call();
-      show_on_title_bar("");
+      show_on_title_bar("");  // the title bar as it was, the file's name on it included
       matched_entry = -1;
       return false;
   }
@@ -76,21 +87,34 @@ bool act_on(CallerNews news) {
 
 }  // namespace
 
-bool serve_incoming_call(int& entry) {
+void serve_incoming_calls() {
   // The clock is read only while something came or a call is on: idle, nothing is read.
-  if (com_rx_waiting() == 0 && !watch.in_call) return false;
+  if (com_rx_waiting() == 0 && !watch.in_call) return;
   const std::uint32_t now = clock_millis();
   bool move = false;
   while (com_rx_waiting() != 0) {
     const char byte = static_cast<char>(com_read_byte());
     modem_byte_between_dials(byte);
+    const bool was_in_call = watch.in_call;
     const CallerNews news = caller_watch_byte(watch, byte, now);
+    if (!was_in_call && watch.in_call) first_ring = read_date_and_time();
     move = act_on(news) || move;
   }
   act_on(caller_watch_time(watch, now));  // the end of a call moves nothing
   if (watch.in_call) clock_wake_at(caller_watch_due_ms(watch));
-  if (move) entry = matched_entry;
-  return move;
+  if (move && bar_may_follow) bar_entry = matched_entry;
+}
+
+void let_callers_take_the_bar(bool allowed) {
+  bar_may_follow = allowed;
+  if (!allowed) bar_entry = -1;
+}
+
+bool take_caller_bar_move(int& entry) {
+  if (bar_entry < 0) return false;
+  entry = bar_entry;
+  bar_entry = -1;
+  return true;
 }
 
 int caller_entry(std::string_view reported_digits) {
@@ -98,14 +122,4 @@ int caller_entry(std::string_view reported_digits) {
   for (int i = 0; i < list.entry_count; ++i)
     if (number_matches(line_digits(entry_line(i)), reported_digits)) return i;
   return -1;
-}
-
-std::string shown_name(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != '\0' && (line[end] < '0' || line[end] > '9')) ++end;
-  std::string_view name = line.substr(0, end);
-  constexpr std::string_view kAround = " ()+-./";
-  const std::size_t first = name.find_first_not_of(kAround);
-  if (first == std::string_view::npos) return {};
-  return std::string(name.substr(first, name.find_last_not_of(kAround) - first + 1));
 }

@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "dialer/notice.h"
+#include "modem/com_port.h"
 #include "modem/modem_answer.h"
+#include "modem/modem_problem.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/key_services.h"
 #include "platform/pc/pump.h"
@@ -16,22 +19,24 @@ constexpr int kBoxColumn = 23;
 
 // The state of the waits, which the input layer's pass functions cannot carry.
 std::string (*answer_source)() = nullptr;
+int dialed_port = 0;
+bool modem_gone = false;
 bool connected = false;
 bool last_try = false;
 std::string try_again_answer;
 std::uint32_t countdown_end_ms = 0;
 int seconds_shown = -1;
 
-// The dialing box with its three body lines and prompt; the first line shows the number.
+// The dialing box with its three body lines and prompt; the first line names the entry.
 class DialBox {
  public:
-  explicit DialBox(std::string_view shown_number) : number_(shown_number.empty() ? " " : shown_number) {}
+  explicit DialBox(std::string_view first_line) : first_(first_line.empty() ? " " : first_line) {}
   void show(std::string second, std::string third, std::string prompt) {
     close();
     second_ = std::move(second);
     third_ = std::move(third);
     prompt_ = std::move(prompt);
-    const char* const lines[] = {dialing_box[0], number_.c_str(), second_.c_str(), third_.c_str(), prompt_.c_str(),
+    const char* const lines[] = {dialing_box[0], first_.c_str(), second_.c_str(), third_.c_str(), prompt_.c_str(),
                                  nullptr};
     region_ = message_box(kBoxRow, kBoxColumn, lines);
   }
@@ -44,7 +49,7 @@ class DialBox {
   DialBox& operator=(const DialBox&) = delete;
 
  private:
-  std::string number_, second_, third_, prompt_;
+  std::string first_, second_, third_, prompt_;
   RegionHandle region_{};
 };
 
@@ -60,12 +65,28 @@ void show_countdown(DialBox& box, int seconds, int next_attempt, int tries) {
            "< Next try: " + of_tries(next_attempt, tries) + " >");
 }
 
+// The device went away (a USB modem unplugged, its cable pulled): the port closed itself.
+bool port_gone() {
+  if (!com_is_open(dialed_port)) modem_gone = true;
+  return modem_gone;
+}
+
+// Said in a box of its own once the dialing box has gone; there is no line left to hang up.
+void tell_modem_gone() {
+  show_notice("< Modem Gone >", {modem_problem(dialed_port).device, "which went away during the call.",
+                                 "Plug the modem in again: the next dial finds it."});
+}
+
 // While it rings: the answer that means try again ends the wait; after CONNECT, and on the
 // last try, none does.
 bool watch_answers() {
+  if (port_gone()) return true;
   const std::string answer = answer_source();
   if (answer.empty()) return false;
-  if (modem_answer_words(answer).starts_with("CONNECT")) connected = true;
+  if (modem_answer_words(answer).starts_with("CONNECT")) {
+    connected = true;
+    note_call_online(true);
+  }
   if (connected || last_try || !answer_means_try_again(answer)) return false;
   try_again_answer = answer;
   return true;
@@ -76,6 +97,7 @@ int countdown_next_attempt = 0;
 int countdown_tries = 0;
 
 bool count_down() {
+  if (port_gone()) return true;
   const std::uint32_t now = clock_millis();
   if (now >= countdown_end_ms) return true;
   const int seconds = static_cast<int>((countdown_end_ms - now + 999) / 1000);
@@ -97,7 +119,7 @@ bool wait_for_next_try(DialBox& box, int delay_seconds, int next_attempt, int tr
   seconds_shown = -1;
   const bool ran_out = wait_input_until(count_down) == 0;
   countdown_box = nullptr;
-  return ran_out;
+  return ran_out && !modem_gone;
 }
 
 // The box goes to the screen now; what was typed or clicked before the user could see it
@@ -110,13 +132,15 @@ void drop_input_made_before_the_box() {
 
 }  // namespace
 
-void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
+void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view first_line,
                     const RedialSettings& redial, const DialAnswers& answers) {
   answer_source = answers.take_answer;
+  dialed_port = settings.com_port;
+  modem_gone = false;
   const std::string number(digits);
-  DialBox box(shown_number);
+  DialBox box(first_line);
   hang_up_at_ending(answers.online);
-  for (int attempt = 1;; ++attempt) {
+  for (int attempt = 1; !modem_gone; ++attempt) {
     show_ringing(box, attempt, redial.tries);
     if (attempt == 1) drop_input_made_before_the_box();
     connected = false;
@@ -125,9 +149,13 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
     answers.before_dial();
     send_dial_command(settings, number.c_str());
     wait_input_until(watch_answers);
+    if (modem_gone) break;
     hang_up(answers.online());
     if (try_again_answer.empty()) break;  // a key or button: the call ends as any call does
     if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) break;
   }
   hang_up_at_ending(nullptr);
+  if (!modem_gone) return;
+  box.close();
+  tell_modem_gone();
 }

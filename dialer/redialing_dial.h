@@ -12,8 +12,8 @@
 inline constexpr const char* dialing_box[] = {"< Dialing ......>", " ", "Pickup Phone and Press any key",
                                               "to disconnect Modem", "< Wait for Ring.... >", nullptr};
 
-// Dials `digits` behind the dialing box at row 10, column 23 (with `shown_number` on its
-// first line when it is not empty) and waits for a key or button made while the box is up,
+// Dials `digits` behind the dialing box at row 10, column 23 (with `first_line`, the entry's
+// name, on its first line when it is not empty) and waits for a key or button made while the box is up,
 // then hangs up; an answer that means try again hangs up and counts down to the next try.
 // The last try (the only one when tries is 1) is a dial like any other: its answers only show.
 // `take_answer` is called once a pass of every wait: it returns the modem's latest answer,
@@ -25,5 +25,5 @@ struct DialAnswers {
   void (*before_dial)();
   bool (*online)();
 };
-void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view shown_number,
+void dial_redialing(const ModemSettings& settings, std::string_view digits, std::string_view first_line,
                     const RedialSettings& redial, const DialAnswers& answers);

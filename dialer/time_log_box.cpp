@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "dialer/dialer_settings.h"
 #include "modem/call_clock.h"
+#include "modem/com_port.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/key_services.h"
 #include "tui/input.h"
@@ -42,10 +44,21 @@ bool button_down() {
   return (buttons & 3) != 0;
 }
 
+// The modem that was there when the clock started went away (unplugged): said once, in the
+// box's free row.
+void tell_if_modem_gone(bool& modem_was_there) {
+  const int port = dialer_config().com_port;
+  if (!modem_was_there || com_is_open(port)) return;
+  modem_was_there = false;
+  write_at(17, kLeftColumn, "The modem on COM" + std::to_string(port + 1) + " went away (unplugged?).");
+}
+
 // Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
 // that was down at the start of a pass. The wait for a key ends when the second changes.
 void run_clock(const TimeOfDay& start) {
+  bool modem_was_there = com_is_open(dialer_config().com_port);
   for (;;) {
+    tell_if_modem_gone(modem_was_there);
     const bool held = button_down();
     if (bios_key_waiting()) {
       const bool pasted = dos_key_origin() != KeyOrigin::typed;

@@ -143,11 +143,10 @@ std::string incoming_call_record(std::string_view date_line, std::string_view na
   return record_head("Incoming:", date_line, name, start_clock, digits, line_end);
 }
 
-int log_incoming_call(std::string_view name_in_log, std::string_view digits) {
+int log_incoming_call(std::string_view name_in_log, std::string_view digits, const DateAndTime& rang_at) {
   CallLogFile log;
   if (!log.is_open()) return -1;
-  const DateAndTime now = read_date_and_time();
-  if (!log.append(incoming_call_record(log_date_line(now.date), name_in_log, clock_text(now.time), digits,
+  if (!log.append(incoming_call_record(log_date_line(rang_at.date), name_in_log, clock_text(rang_at.time), digits,
                                        log.line_end())))
     return -1;
   return log.close();

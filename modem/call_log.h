@@ -71,6 +71,6 @@ std::string incoming_call_record(std::string_view date_line, std::string_view na
                                  std::string_view digits, std::string_view line_end);
 std::string call_record_end(std::string_view end_clock, std::string_view elapsed, std::string_view line_end);
 
-// Appends the record of an incoming call, dated now, with the name as the log is to hold it;
-// no box is shown. Whole or not at all: 0, or -1 when the log cannot be written.
-int log_incoming_call(std::string_view name_in_log, std::string_view digits);
+// Appends the record of an incoming call, dated when it rang, with the name as the log is to
+// hold it; no box is shown. Whole or not at all: 0, or -1 when the log cannot be written.
+int log_incoming_call(std::string_view name_in_log, std::string_view digits, const DateAndTime& rang_at);

@@ -51,6 +51,18 @@ void take_number(std::string_view value, CallerReport& report) {
   if (report.number.empty()) report.absent = !value.empty() && upper(value.front()) == 'P' ? 'P' : 'O';
 }
 
+// A name field: the name, or a letter that says why there is none ("P", "O").
+void take_name(std::string_view value, CallerReport& report) {
+  value = trimmed(value);
+  report.name_absent = 0;
+  if (value.size() == 1 && (upper(value.front()) == 'P' || upper(value.front()) == 'O')) {
+    report.name.clear();
+    report.name_absent = upper(value.front());
+    return;
+  }
+  report.name = text_from_line(value);
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = upper(c);
@@ -118,8 +130,8 @@ bool decode_multiple(std::string_view body, CallerReport& report) {
     if (type == parameter::date_time && value.size() == kDateTimeBytes) take_date_time(value, decoded);
     else if (type == parameter::number || type == parameter::dialable_number) take_number(value, decoded);
     else if (type == parameter::number_absent) take_number(value.empty() ? "O" : value.substr(0, 1), decoded);
-    else if (type == parameter::name) decoded.name = text_from_line(trimmed(value));
-    else if (type == parameter::name_absent) decoded.name.clear();
+    else if (type == parameter::name) take_name(value, decoded);
+    else if (type == parameter::name_absent) take_name(value.empty() ? "O" : value.substr(0, 1), decoded);
   }
   report = std::move(decoded);
   return true;
@@ -150,7 +162,7 @@ CallerLine read_caller_line(std::string_view line, CallerReport& report) {
   if (same_letters(key, "DATE")) report.date = text_from_line(value);
   else if (same_letters(key, "TIME")) report.time = text_from_line(value);
   else if (same_letters(key, "NMBR") || same_letters(key, "DDN_NMBR")) take_number(value, report);
-  else if (same_letters(key, "NAME")) report.name = text_from_line(value);
+  else if (same_letters(key, "NAME")) take_name(value, report);
   else if (same_letters(key, "MESG")) return decode_caller_message(value, report) ? CallerLine::field : CallerLine::other;
   else return CallerLine::other;
   return CallerLine::field;
@@ -173,10 +185,17 @@ CallerNews caller_watch_byte(CallerWatch& watch, char byte, std::uint32_t now_ms
   }
   watch.last_heard_ms = now_ms;
   if (kind == CallerLine::ring) return CallerNews::ring;
-  const bool number_came = report.has_number_field && !watch.report.has_number_field;
-  const bool changed = report.number != watch.report.number || report.absent != watch.report.absent;
+  // A name is news only where no number came: after one, the caller is known by it.
+  const bool name_changed = report.name != watch.report.name || report.name_absent != watch.report.name_absent;
+  const bool changed = report.number != watch.report.number || report.absent != watch.report.absent ||
+                       (!report.has_number_field && name_changed);
+  const bool first = has_caller_report(report) && !has_caller_report(watch.report);
   watch.report = std::move(report);
-  return number_came || (watch.report.has_number_field && changed) ? CallerNews::report : CallerNews::none;
+  return first || (has_caller_report(watch.report) && changed) ? CallerNews::report : CallerNews::none;
+}
+
+bool has_caller_report(const CallerReport& report) {
+  return report.has_number_field || !report.name.empty() || report.name_absent != 0;
 }
 
 CallerNews caller_watch_time(CallerWatch& watch, std::uint32_t now_ms) {

@@ -13,8 +13,12 @@ struct CallerReport {
   std::string number;  // digits only
   std::string name;
   char absent = 0;  // 'P' when the number is withheld, 'O' when it is out of area or unknown
+  char name_absent = 0;  // the same for the name ("NAME = P")
   bool has_number_field = false;  // NMBR (or the message's number) has come
 };
+
+// A number, a name or the reason for their absence has come.
+bool has_caller_report(const CallerReport& report);
 
 enum class CallerLine { other, ring, field };
 

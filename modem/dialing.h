@@ -19,11 +19,14 @@ void modem_init(const ModemSettings& settings);
 void send_dial_command(const ModemSettings& settings, const char* digits);
 
 // Hangs up in either state of the modem: DTR dropped for a second where the device has modem
-// lines; when it is online, "+++" with a second of silence before and after puts it in
-// command mode; then "ATH0" and a carriage return.
+// lines; when it is online, "+++" with 1.25 s of silence before and after (more than the
+// modem's guard time) puts it in command mode; then "ATH0" and a carriage return.
 void hang_up(bool online);
 
 // While a call is up (`online` given, saying whether the modem answered CONNECT), an ending
-// of the program that it survives long enough to act on hangs the line up first; nullptr
-// when the call is over.
+// of the program that it survives long enough to act on hangs the line up first, a crash
+// sends the hang-up, and closing the port (the death of the program too) drops DTR (HUPCL);
+// nullptr when the call is over: HUPCL is off again, so a close keeps DTR up.
 void hang_up_at_ending(bool (*online)());
+// The call went online (CONNECT) or fell back (NO CARRIER): what a crash sends to hang up.
+void note_call_online(bool online);

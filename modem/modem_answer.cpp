@@ -64,7 +64,13 @@ bool is_modem_answer(std::string_view line) { return !modem_answer_words(line).e
 
 int modem_commands_in(std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  return static_cast<int>(std::count(text.begin(), text.end(), '|')) + 1;
+  int commands = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find('|', start), text.size());
+    if (!trimmed(text.substr(start, end - start)).empty()) ++commands;
+    start = end + 1;
+  }
+  return commands;
 }
 
 std::string read_answer_byte(AnswerReader& reader, char c) {

@@ -31,7 +31,8 @@ std::string modem_answer_words(std::string_view line);
 bool is_modem_answer(std::string_view line);
 
 // The number of commands a string sends: one for each carriage return in it ('|' and the
-// one sent after it), each owed an answer by the modem.
+// one sent after it) that ends something other than blanks, each owed an answer by the modem
+// (an empty line gets none).
 int modem_commands_in(std::string_view text);
 
 // The line received so far, kept between calls; answers still owed to the commands sent

@@ -22,7 +22,8 @@ for group in "$@"; do
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
     # groff check the manual pages.
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    # khard and abook read the vCard export back, as the address books it is made for.
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base khard abook) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;

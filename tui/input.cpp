@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "platform/pc/key_services.h"
 #include "tui/mouse.h"
@@ -23,6 +24,7 @@ MouseState mouse_state = MouseState::NotTested;
 InputClick last_click;
 bool paste_taken = false;
 KeyOrigin last_origin = KeyOrigin::typed;
+ServedBehindWaits served_behind_waits = nullptr;
 
 // The driver's positions are 8 pixels a cell in text mode.
 constexpr int kPixelsPerCell = 8;
@@ -78,6 +80,7 @@ KeyCode poll_input(bool with_motion, EachPass each_pass = nullptr) {
   last_click = {};
   last_origin = KeyOrigin::typed;
   for (;;) {
+    if (served_behind_waits != nullptr) served_behind_waits();
     if constexpr (std::is_same_v<EachPass, bool (*)()>) {
       if (each_pass()) return kNothing;
     } else if constexpr (!std::is_same_v<EachPass, std::nullptr_t>) {
@@ -117,6 +120,8 @@ KeyCode wait_input() { return poll_input(false); }
 KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_pass); }
 KeyCode get_input_until(bool (*each_pass)()) { return poll_input(true, each_pass); }
 KeyCode wait_input_until(bool (*each_pass)()) { return poll_input(false, each_pass); }
+
+ServedBehindWaits input_serve_behind_waits(ServedBehindWaits serve) { return std::exchange(served_behind_waits, serve); }
 
 InputClick last_input_click() { return last_click; }
 

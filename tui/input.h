@@ -19,6 +19,12 @@ KeyCode wait_input_serving(void (*each_pass)());
 KeyCode get_input_until(bool (*each_pass)());
 KeyCode wait_input_until(bool (*each_pass)());
 
+// Something the program serves behind every wait for input, whatever box is open (incoming
+// calls): run once a pass of every wait's polling loop, before the wait's own each_pass.
+// nullptr for none. Returns the one served before.
+using ServedBehindWaits = void (*)();
+ServedBehindWaits input_serve_behind_waits(ServedBehindWaits serve);
+
 // Where the press was made that the last get_input or wait_input gave as Enter or Esc:
 // screen row and column from 1. `made` is false when the input was a key or motion.
 struct InputClick {

@@ -17,6 +17,7 @@ bool ending = false;
 void hang_up_line_once() {
   const LineHangUp hook = line_hang_up;
   line_hang_up = nullptr;
+  signals_set_crash_hook(nullptr);
   if (hook != nullptr) hook();
 }
 
@@ -41,7 +42,12 @@ void give_terminal_back(const std::string& line) {
 }  // namespace
 
 void platform_set_rescue(RescueHook hook) { rescue = hook; }
-void platform_set_line_hang_up(LineHangUp hook) { line_hang_up = hook; }
+// A crash cannot run the hang-up's own code (the program's state may be what broke): the
+// serial device sends the one it was armed with.
+void platform_set_line_hang_up(LineHangUp hook) {
+  line_hang_up = hook;
+  signals_set_crash_hook(hook != nullptr ? serial_device_crash_hang_up : nullptr);
+}
 bool platform_ending() { return ending; }
 
 void platform_exit(int code) {

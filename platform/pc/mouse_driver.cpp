@@ -33,6 +33,7 @@ struct DriverState {
   int x = 320, y = 100;
   int last_column = -1, last_row = -1;  // where the terminal last reported the pointer
   int motion_x = 0, motion_y = 0;
+  int wheel_notches = 0;  // down less up, not yet given as motion
   int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
   int sensitivity_x = 50, sensitivity_y = 50, double_speed = 64;
   int page = 0, language = 0;
@@ -107,15 +108,27 @@ void apply(const MouseReport& report) {
       else if (report.button < kButtons) release(report.button);
       break;
     case MouseReport::Kind::WheelUp:
-      state.motion_y -= kMickeysPerRow;
+      --state.wheel_notches;
       break;
     case MouseReport::Kind::WheelDown:
-      state.motion_y += kMickeysPerRow;
+      ++state.wheel_notches;
       break;
     case MouseReport::Kind::Motion:
     case MouseReport::Kind::FocusOut:
       break;
   }
+}
+
+// The motion since the last query, with one wheel notch in it: the input layer makes one
+// arrow of what one query gives, so notches that came in one read (a fast turn of the wheel
+// in xterm) are given one a query, and each moves the bar a row.
+void take_motion(MouseRegs& regs) {
+  const int notch = state.wheel_notches > 0 ? 1 : state.wheel_notches < 0 ? -1 : 0;
+  state.wheel_notches -= notch;
+  regs.cx = clamp16(state.motion_x);
+  regs.dx = clamp16(state.motion_y + notch * kMickeysPerRow);
+  state.motion_x = 0;
+  state.motion_y = 0;
 }
 
 void reset(MouseRegs& regs) {
@@ -186,12 +199,7 @@ void mouse_driver_call(MouseRegs& regs) {
       state.min_y = std::min(regs.cx, regs.dx);
       state.max_y = std::max(regs.cx, regs.dx);
       break;
-    case 11:
-      regs.cx = clamp16(state.motion_x);
-      regs.dx = clamp16(state.motion_y);
-      state.motion_x = 0;
-      state.motion_y = 0;
-      break;
+    case 11: take_motion(regs); break;
     case 19: state.double_speed = regs.dx; break;
     case 21: regs.bx = 0; break;  // no state buffer to save
     case 26:

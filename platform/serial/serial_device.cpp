@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 #include "platform/host/input_watch.h"
@@ -65,7 +67,25 @@ std::string device_name(const std::string& real_path) {
   return real_path.starts_with(kDev) ? real_path.substr(kDev.size()) : real_path;
 }
 
+// The line a crash hangs up: its descriptor (-1: no call is up) and the guard time of the
+// escape that puts an online modem in command mode first (0: not online). Read in signal
+// handlers.
+volatile std::sig_atomic_t crash_fd = -1;
+volatile std::sig_atomic_t crash_guard_ms = 0;
+
+// Async-signal-safe, as the whole of the crash hang-up is.
+void sleep_in_handler(int ms) {
+  timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void write_in_handler(int fd, std::string_view bytes) {
+  [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+}
+
 void release(Port& port) {
+  if (port.fd >= 0 && port.fd == crash_fd) crash_fd = -1;
   if (port.fd >= 0) {
     input_watch_remove(port.fd);
     ::flock(port.fd, LOCK_UN);
@@ -288,4 +308,32 @@ int serial_device_carrier(int index) {
   int lines = 0;
   if (port == nullptr || ::ioctl(port->fd, TIOCMGET, &lines) != 0) return 0;
   return (lines & TIOCM_CAR) != 0 ? 1 : 0;
+}
+
+bool serial_device_set_hang_up_on_close(int index, bool on) {
+  Port* port = port_of(index);
+  termios settings{};
+  if (port == nullptr || ::tcgetattr(port->fd, &settings) != 0) return false;
+  if (on) settings.c_cflag |= HUPCL;
+  else settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  return ::tcsetattr(port->fd, TCSANOW, &settings) == 0;
+}
+
+void serial_device_arm_crash_hang_up(int index, int escape_guard_ms) {
+  const Port* port = port_of(index);
+  crash_guard_ms = escape_guard_ms;
+  crash_fd = port != nullptr ? port->fd : -1;
+}
+
+void serial_device_crash_hang_up() {
+  const int fd = crash_fd;
+  if (fd < 0) return;
+  crash_fd = -1;
+  const int guard_ms = crash_guard_ms;
+  if (guard_ms > 0) {
+    sleep_in_handler(guard_ms);
+    write_in_handler(fd, "+++");
+    sleep_in_handler(guard_ms);
+  }
+  write_in_handler(fd, "ATH0\r");
 }

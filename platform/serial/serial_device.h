@@ -80,3 +80,15 @@ bool serial_device_set_dtr(int index, bool on);
 bool serial_device_set_rts(int index, bool on);
 // Carrier detect: 1 on, 0 off or unknown.
 int serial_device_carrier(int index);
+
+// HUPCL on the open device: with it the kernel drops DTR when the device is closed for the
+// last time, by the program or by its death (kill -9 included). Off by default, so that a
+// close (tvconfig, the exit) keeps a call the user is on; on while the program has a call up.
+bool serial_device_set_hang_up_on_close(int index, bool on);
+// The hang-up a crash sends on the open device: "ATH0" and a carriage return, after "+++"
+// between `escape_guard_ms` of silence when the modem is online (0: it is not). An index of
+// no open port disarms it.
+void serial_device_arm_crash_hang_up(int index, int escape_guard_ms);
+// Sends the armed hang-up once; async-signal-safe (writes and sleeps only), for a crash
+// signal's handler.
+void serial_device_crash_hang_up();

@@ -30,6 +30,7 @@ constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, 
 constexpr std::int64_t kSecondEndingWaitsMs = 2000;
 
 SignalHooks hooks{};
+void (*volatile crash_hook)() = nullptr;
 volatile std::sig_atomic_t repaint_pending = 0;
 volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
@@ -61,6 +62,10 @@ void restore() {
 // before (a sanitizer's, say) or the default action, so the exit status tells the signal.
 void on_crash_signal(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
+  if (void (*const hook)() = crash_hook; hook != nullptr) {
+    crash_hook = nullptr;
+    hook();
+  }
   restore();
   sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
   // A fault of the processor comes back by itself when the instruction runs again; a signal
@@ -190,6 +195,8 @@ void install_crash_stack() {
 }
 
 }  // namespace
+
+void signals_set_crash_hook(void (*hook)()) { crash_hook = hook; }
 
 void signals_install(const SignalHooks& chosen) {
   static bool installed = false;

@@ -28,6 +28,11 @@ struct SignalHooks {
 // Installs the handlers the first time; later calls change nothing.
 void signals_install(const SignalHooks& hooks);
 
+// Run first when a crash signal (or an ending signal that cannot wait) ends the program, before
+// the terminal is given back: a telephone line to hang up. Async-signal-safe calls only;
+// nullptr for none.
+void signals_set_crash_hook(void (*hook)());
+
 // Whether the screen must be painted anew (window size changed, or continued after a stop)
 // since the last call. A handled signal also interrupts a waiting poll (EINTR).
 bool signals_take_repaint();

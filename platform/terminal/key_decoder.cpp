@@ -1,5 +1,6 @@
 #include "platform/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -538,6 +539,21 @@ std::string shrink_pending(std::string_view rest, bool& overlong) {
   return kept;
 }
 
+// Milliseconds until a pending sequence is delivered or dropped, -1 for none.
+int pending_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms) {
+  if (decoder.pending.empty()) return -1;
+  const std::uint64_t waited = now_ms > decoder.pending_since ? now_ms - decoder.pending_since : 0;
+  if (waited >= static_cast<std::uint64_t>(delay_ms > 0 ? delay_ms : 0)) return 0;
+  return delay_ms - static_cast<int>(waited);
+}
+
+// Milliseconds until a paste without input ends, -1 outside a paste.
+int paste_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms) {
+  if (!decoder.paste.active) return -1;
+  const std::uint64_t waited = now_ms > decoder.paste.last_input_ms ? now_ms - decoder.paste.last_input_ms : 0;
+  return waited >= kPasteQuietMs ? 0 : static_cast<int>(kPasteQuietMs - waited);
+}
+
 }  // namespace
 
 void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t now_ms,
@@ -556,11 +572,18 @@ void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t
   // What is left began arriving when the held bytes did, unless it starts after them.
   if (pos >= held) decoder.pending_since = now_ms;
   decoder.pending = shrink_pending(std::string_view(text).substr(pos), decoder.overlong);
+  if (decoder.paste.active) decoder.paste.last_input_ms = now_ms;
 }
 
 void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
                         std::vector<DecodedInput>& out) {
-  if (key_decoder_wait_ms(decoder, now_ms, delay_ms) != 0) return;
+  if (paste_wait_ms(decoder, now_ms) == 0) {
+    decoder.paste = PasteState{};  // over without its end marker; what is held of it goes too
+    decoder.pending.clear();
+    decoder.overlong = false;
+    return;
+  }
+  if (pending_wait_ms(decoder, now_ms, delay_ms) != 0) return;
   const std::string& held = decoder.pending;
   if (decoder.paste.active) {
     // Part of a paste's text (an Esc in it, half a character) that nothing completed.
@@ -579,8 +602,8 @@ void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
 }
 
 int key_decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms) {
-  if (decoder.pending.empty()) return -1;
-  const std::uint64_t waited = now_ms > decoder.pending_since ? now_ms - decoder.pending_since : 0;
-  if (waited >= static_cast<std::uint64_t>(delay_ms > 0 ? delay_ms : 0)) return 0;
-  return delay_ms - static_cast<int>(waited);
+  const int pending = pending_wait_ms(decoder, now_ms, delay_ms);
+  const int paste = paste_wait_ms(decoder, now_ms);
+  if (pending < 0 || paste < 0) return std::max(pending, paste);
+  return std::min(pending, paste);
 }

@@ -36,9 +36,10 @@ void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t
 
 // After delay_ms without the rest, a pending lone Esc is delivered as Esc; the start of a
 // UTF-8 character where the locale is not UTF-8 as its ISO 8859-1 letters; any other
-// incomplete sequence is dropped whole.
+// incomplete sequence is dropped whole. A paste that has had no input for kPasteQuietMs
+// ends, so what comes next is keys.
 void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
                         std::vector<DecodedInput>& out);
 
-// Milliseconds until key_decoder_expire would act, or -1 when nothing is pending.
+// Milliseconds until key_decoder_expire would act, or -1 when nothing is pending and no paste is on.
 int key_decoder_wait_ms(const KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -51,10 +52,14 @@ bool title_end_shows(TerminalSession& s, const std::string& text, std::chrono::m
   return s.wait_for([&] { return title_end(s) == right_aligned(text); }, deadline);
 }
 
-std::string log_of(const ScratchFolder& folder) { return read_file(folder / "telvanto.log"); }
+std::string log_of(const std::filesystem::path& folder) { return read_file(folder / "telvanto.log"); }
+std::string log_of(const ScratchFolder& folder) { return log_of(folder.path()); }
 
-bool log_holds(TerminalSession& s, const ScratchFolder& folder, const std::string& text) {
+bool log_holds(TerminalSession& s, const std::filesystem::path& folder, const std::string& text) {
   return s.wait_for([&] { return log_of(folder).find(text) != std::string::npos; });
+}
+bool log_holds(TerminalSession& s, const ScratchFolder& folder, const std::string& text) {
+  return log_holds(s, folder.path(), text);
 }
 
 std::string hex_of(const std::string& bytes) {
@@ -137,7 +142,7 @@ TEST(CallsRemembered, UnknownWithheldAndUnreportedCallers) {
   modem.answer("\r\nRING\r\nNMBR = P\r\nNAME = P\r\n");
   ASSERT_TRUE(title_end_shows(s, "Private")) << s.screen_dump();
   ASSERT_TRUE(title_end_shows(s, "", 9s));
-  ASSERT_TRUE(log_holds(s, folder, "Incoming:P Time Start: ")) << "logged under the reported name: " << log_of(folder);
+  ASSERT_TRUE(log_holds(s, folder, "Incoming:Private Time Start: ")) << "logged as the title showed it: " << log_of(folder);
 
   modem.answer("\r\nRING\r\n");
   ASSERT_TRUE(title_end_shows(s, "RING")) << s.screen_dump();
@@ -205,6 +210,34 @@ TEST(CallsRemembered, CtrlRListsTheEntrysCallsNewestFirst) {
   EXPECT_TRUE(s.contains("No calls in telvanto.log")) << s.screen_dump();
   s.send(key::kEsc);
   ASSERT_TRUE(s.wait_for_text_gone("< Bennett, Priya >"));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// The box of an entry's calls closes with Enter, the left button and the right button alike;
+// none of them goes on to dial, move the bar or do anything else, and the screen is as before.
+TEST(CallsRemembered, CtrlRBoxClosesOnEnterAndEitherButtonAndNothingElseHappens) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  TerminalSession s(dialer_on(folder, modem, theme));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  modem.answer("\r\nOK\r\n");
+  s.send(key::kDown);
+  ASSERT_TRUE(wait_for_list_view(s, kEntries, 0, 1, list_colours(theme), highlight_colours(theme)));
+  const Snapshot before = snapshot(s);
+  const std::string closings[] = {std::string(key::kEnter), mouse::click(mouse::kLeft, 4, 40),
+                                  mouse::click(mouse::kRight, 5, 40)};
+  for (const std::string& closing : closings) {
+    SCOPED_TRACE(::testing::PrintToString(closing));
+    s.send(std::string(kCtrlR));
+    ASSERT_TRUE(s.wait_for_text("< Roe, Richard >")) << s.screen_dump();
+    s.send(closing);
+    ASSERT_TRUE(s.wait_for_text_gone("< Roe, Richard >")) << s.screen_dump();
+    EXPECT_TRUE(s.wait_for([&] { return static_cast<bool>(screen_is(s, before)); })) << s.screen_dump();
+  }
+  EXPECT_FALSE(modem.wait_for("ATD", 500ms)) << "nothing was dialed: " << modem.received();
+  EXPECT_TRUE(screen_is(s, before)) << "the bar stays on Roe";
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
@@ -480,6 +513,81 @@ TEST(CallsRemembered, CallerWhoseEntryIsDeletedWhileItRings) {
   EXPECT_TRUE(exited_with(s, 0));
 }
 
+// The clock text the log gives a time: "hh:mm:ss AM".
+std::string clock_of(std::time_t when) {
+  std::tm local{};
+  ::localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%I:%M:%S %p", &local);
+  return text;
+}
+
+std::string time_start_in(const std::string& log) {
+  const std::size_t at = log.find("Time Start: ");
+  return at == std::string::npos ? std::string{} : log.substr(at + 12, 11);
+}
+
+// A caller rings while the entry editor is open and then while its question is: the caller
+// shows at once over both, the bar stays on the entry edited, and the record starts at the
+// first RING, not at the ring that completed the report.
+TEST(CallsRemembered, ACallerShowsAtOnceBehindAnyBoxAndTheBarStaysOnTheEntryEdited) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  TerminalSession s(dialer_on(folder, modem, theme));
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  s.send(key::kDown);
+  ASSERT_TRUE(wait_for_list_view(s, kEntries, 0, 1, list_colours(theme), highlight_colours(theme)));
+  s.send(key::kF2);
+  ASSERT_TRUE(s.wait_for([&] { return s.cursor_visible() && s.cursor_row() == 3; })) << s.screen_dump();
+  const std::time_t first_ring = std::time(nullptr);
+  modem.answer("\r\nRING\r\n");
+  EXPECT_TRUE(title_end_shows(s, "RING", 2s)) << "shown while the editor is open\n" << s.screen_dump();
+  std::this_thread::sleep_for(3s);
+  modem.answer("\r\nNMBR = 6175550102\r\n");
+  EXPECT_TRUE(title_end_shows(s, "Doe, Jane", 2s)) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("< Keep Changes? >")) << s.screen_dump();
+  std::this_thread::sleep_for(1s);
+  modem.answer("\r\nRING\r\n");
+  ASSERT_TRUE(log_holds(s, folder, "Incoming:" + kDoeName)) << log_of(folder);
+  const std::string start = time_start_in(log_of(folder));
+  EXPECT_TRUE(start == clock_of(first_ring) || start == clock_of(first_ring + 1))
+      << "the record starts at the first RING, " << clock_of(first_ring) << ": " << log_of(folder);
+  EXPECT_TRUE(title_end_shows(s, "Doe, Jane")) << "over the question too\n" << s.screen_dump();
+  s.send(std::string(key::kDown) + std::string(key::kEnter));  // "Oops, Undo Changes"
+  ASSERT_TRUE(s.wait_for_text_gone("< Keep Changes? >")) << s.screen_dump();
+  EXPECT_TRUE(wait_for_list_view(s, kEntries, 0, 1, list_colours(theme), highlight_colours(theme)))
+      << "the bar stays on the entry edited";
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// A report with only a name shows the name; a withheld name is no name. With a directory
+// file given on the command line, its name is back on the title bar once the caller goes.
+TEST(CallsRemembered, ANameOnlyReportShowsTheNameAndTheFilesNameComesBack) {
+  ScratchFolder folder;
+  FakeModem modem;
+  const TestConfig theme = distinct_theme();
+  std::filesystem::create_directory(folder / "de");
+  PtyOptions options = dialer_on(folder, modem, theme);
+  std::filesystem::rename(folder / "telvanto.dir", folder / "de" / "telvanto.dir");
+  options.argv.push_back("de/telvanto.dir");
+  TerminalSession s(options);
+  ASSERT_TRUE(wait_ready(s));
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+  const std::string title = s.row_text(1);
+  ASSERT_NE(title.find("telvanto.dir"), std::string::npos) << "the file's name is on the title bar: " << title;
+  modem.answer("\r\nRING\r\nDATE = 0704\r\nTIME = 1405\r\nNAME = MUELLER J\r\n");
+  ASSERT_TRUE(title_end_shows(s, "MUELLER J")) << s.screen_dump();
+  modem.answer("\r\nRING\r\n");
+  EXPECT_TRUE(log_holds(s, folder / "de", "Incoming:MUELLER J Time Start: ")) << log_of(folder / "de");
+  EXPECT_TRUE(title_end_shows(s, "MUELLER J")) << "a later RING keeps the name\n" << s.screen_dump();
+  EXPECT_TRUE(s.wait_for([&] { return s.row_text(1) == title; }, 9s))
+      << "the title bar as before the call:\n" << title << "\n" << s.row_text(1);
+  EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
 
 // The last try is an ordinary dial: its BUSY shows, no further dial, a key hangs up.
 TEST(CallsRemembered, TheLastTryWaitsForTheKey) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,9 +31,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Box kDialingBox = {10, 23,
-                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
-                          "< Wait for Ring.... >"}};
+// The dialing box names the entry dialed: people()'s entry k.
+Box dialing_box_for(int k) {
+  const std::string line = person(k);
+  return {10, 23,
+          {"< Dialing ......>", line.substr(0, line.find("  ")), "Pickup Phone and Press any key",
+           "to disconnect Modem", "< Wait for Ring.... >"}};
+}
 
 // What the modem receives for the dial of people()'s entry k.
 std::string dial_of(int k) {
@@ -107,6 +112,22 @@ class ModemDialer {
   std::unique_ptr<TerminalSession> session_;
 };
 
+// While a box is up: the bar stands on the screen row, seen in the columns left of every box
+// the dial opens.
+testing::AssertionResult bar_beside_the_box_on(TerminalSession& s, int screen_row) {
+  const TestConfig defaults;
+  testing::AssertionResult last = testing::AssertionSuccess();
+  s.wait_for([&] {
+    for (int row = 2; row <= 24; ++row) {
+      last = cells_have(s, row, 1, 4, row == screen_row ? highlight_colours(defaults) : list_colours(defaults));
+      if (!last) return false;
+    }
+    return true;
+  });
+  if (!last) last << "\n" << s.screen_dump();
+  return last;
+}
+
 // The bar is where the pointer was clicked, whatever the keyboard did before and whether or
 // not the terminal reported the way there.
 TEST(ClickToDial, AClickDialsTheEntryOnTheRowClicked) {
@@ -131,12 +152,29 @@ TEST(ClickToDial, AClickDialsTheEntryOnTheRowClicked) {
     ASSERT_TRUE(d.view_is(0, 3));
     if (c.pointer_known) d.s().send(mouse::move_to(c.click_row, 40));
     d.s().send(mouse::click(mouse::kLeft, c.click_row, 40));
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(c.click_row - 2))) << d.s().screen_dump();
+    EXPECT_TRUE(bar_beside_the_box_on(d.s(), c.click_row)) << "the bar on the entry dialed while its box is up";
     EXPECT_TRUE(d.modem().wait_for(dial_of(c.click_row - 2))) << d.after_init();
     EXPECT_EQ(d.after_init(), dial_of(c.click_row - 2));
     ASSERT_TRUE(d.hang_up());
     EXPECT_TRUE(d.view_is(0, c.click_row - 2)) << "the bar stays on the entry dialed";
   }
+}
+
+// With no modem the box that says so is up over the list: the bar is on the entry clicked.
+TEST(ClickToDial, TheNoModemBoxStandsOverTheBarOnTheEntryClicked) {
+  ScratchFolder place;
+  ModemDialer d(people(30), (place / "ttyUSB0").string());
+  ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
+  d.s().send(std::string(key::kDown) + std::string(key::kDown) + std::string(key::kDown));
+  ASSERT_TRUE(d.view_is(0, 3));
+  d.s().send(mouse::click(mouse::kLeft, 12, 40));
+  ASSERT_TRUE(d.s().wait_for_text("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(bar_beside_the_box_on(d.s(), 12));
+  d.s().send("x");
+  ASSERT_TRUE(d.s().wait_for_text_gone("< No Modem >")) << d.s().screen_dump();
+  EXPECT_TRUE(d.view_is(0, 10));
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
 // A right click puts the bar on its row and dials nothing; clicks on a blank row, on the bars
@@ -266,6 +304,28 @@ TEST(Paste, APasteDoesNotStopTheCallTimer) {
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
+// A paste whose end marker never comes (the terminal lost it): once the input has stopped
+// for a moment, keys are keys again, on the directory screen and in the entry editor.
+TEST(Paste, APasteThatNeverEndsGivesTheKeysBack) {
+  ModemDialer d(people(30));
+  ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+  d.s().send("\x1b[200~Owens");
+  std::this_thread::sleep_for(1s);
+  d.s().send(key::kDown);
+  EXPECT_TRUE(d.view_is(0, 1)) << "Down moves the bar";
+  d.s().send(key::kF2);
+  ASSERT_TRUE(d.s().wait_for([&] { return d.s().cursor_visible() && d.s().cursor_row() == 3; })) << d.s().screen_dump();
+  d.s().send("\x1b[200~Owens ");
+  ASSERT_TRUE(d.s().wait_for([&] { return d.s().row_text(3).starts_with("Owens " + person(1).substr(0, 10)); }))
+      << d.s().screen_dump();
+  std::this_thread::sleep_for(1s);
+  d.s().send(std::string(key::kEsc));
+  EXPECT_TRUE(d.s().wait_for_text("< Keep Changes? >")) << "Esc ends the edit\n" << d.s().screen_dump();
+  d.s().send(std::string(key::kDown) + std::string(key::kEnter));  // "Oops, Undo Changes"
+  EXPECT_TRUE(d.view_is(0, 1));
+  EXPECT_TRUE(quit_through_exit_menu(d.s()));
+}
+
 // Enter twice in one read, or a double click: the first dials, the second came before the
 // dialing box was on the screen and does not hang up.
 TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
@@ -275,7 +335,7 @@ TEST(TypedAhead, ASecondEnterOrClickInTheSameReadDoesNotHangUp) {
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     const std::string click = mouse::click(mouse::kLeft, 2, 40);
     d.s().send(clicks ? click + click : "\r\r");
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
     ASSERT_TRUE(d.modem().wait_for(dial_of(0))) << d.after_init();
     EXPECT_FALSE(d.modem().wait_for("ATH0", 500ms)) << d.after_init();
     EXPECT_TRUE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
@@ -320,7 +380,7 @@ TEST(NoModem, EnterSaysWhyAndFindsAModemPluggedInLater) {
 
   std::filesystem::create_symlink(d.modem().path(), device);  // plugged in
   d.s().send(key::kEnter);
-  ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+  ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
   ASSERT_TRUE(d.modem().wait_for(kInitBytes + dial_of(0))) << d.modem().received();
   EXPECT_TRUE(d.hang_up());
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
@@ -430,8 +490,9 @@ std::string title_answer(TerminalSession& s) {
 }
 
 // A fax or modem answered: the modem is online and "ATH0" would be data. The hang-up sends
-// "+++" with a second of silence before and after it, then "ATH0". The port is set so that
-// closing it leaves DTR up.
+// "+++" with more than a modem's default guard time (S12=50, one second) of silence before
+// and after it, measured where the modem reads the line, then "ATH0". The port is set so
+// that closing it leaves DTR up.
 TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   ModemDialer d(people(3));
   ASSERT_TRUE(d.ready()) << d.s().screen_dump();
@@ -441,14 +502,19 @@ TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
   ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
   d.modem().answer("\r\nCONNECT 2400\r\n");
   ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 2400"; })) << d.s().screen_dump();
+  EXPECT_NE(d.modem().line().c_cflag & HUPCL, 0u) << "HUPCL on while the call is up";
   const auto key_sent = std::chrono::steady_clock::now();
   d.s().send("x");
-  ASSERT_TRUE(d.modem().wait_for("+++")) << d.after_init();
-  const auto escaped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(d.modem().wait_for("ATH0\r")) << d.after_init();
-  const auto hung_up = std::chrono::steady_clock::now();
-  EXPECT_GE(escaped - key_sent, 900ms) << "a second of silence before the escape";
-  EXPECT_GE(hung_up - escaped, 900ms) << "and after it";
+  ASSERT_TRUE(d.modem().wait_for("+++ATH0\r")) << d.after_init();
+  const std::size_t escape = d.modem().received().find("+++");
+  const auto first_plus = d.modem().arrival(escape);
+  const auto last_plus = d.modem().arrival(escape + 2);
+  const auto hang_up = d.modem().arrival(escape + 3);
+  EXPECT_GE(first_plus - std::max(key_sent, d.modem().arrival(escape - 1)), 1200ms) << "silence before the escape";
+  EXPECT_LT(last_plus - first_plus, 500ms) << "the three + come together";
+  EXPECT_GE(hang_up - last_plus, 1200ms) << "silence after it";
+  ASSERT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
+  EXPECT_EQ(d.modem().line().c_cflag & HUPCL, 0u) << "HUPCL off again once the call is hung up";
   EXPECT_EQ(d.after_init(), dial_of(0) + "+++ATH0\r");
   EXPECT_TRUE(d.s().wait_for_text_gone("< Dialing ......>")) << d.s().screen_dump();
 
@@ -486,17 +552,20 @@ TEST(Answers, EveryAnswerShowsInWords) {
   EXPECT_TRUE(quit_through_exit_menu(d.s()));
 }
 
-// A modem slow to answer its init string: that "OK" comes after the dial command and is not
-// the dial's answer. Where the modem echoes, everything after the dial's echo is the dial's,
-// even when the init string's answer never came.
+// A modem slow to answer its init string: the dial waits for that "OK", so it is not taken
+// for the dial's answer. A modem that never answers it: after a while the title bar says so
+// and the dial goes out, and its first answer is the dial's. Where the modem echoes,
+// everything after the dial's echo is the dial's.
 TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
   {
     SCOPED_TRACE("slow init answer");
     ModemDialer d(people(3));
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     d.s().send(key::kEnter);
-    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
+    EXPECT_FALSE(d.modem().wait_for("ATD", 500ms)) << "the dial waits for the init's answer";
     d.modem().answer("\r\nOK\r\n");
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
     EXPECT_FALSE(d.s().wait_for([&] { return !title_answer(d.s()).empty(); }, 500ms)) << d.s().screen_dump();
     d.modem().answer("\r\nNO ANSWER\r\n");
     EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "NO ANSWER"; })) << d.s().screen_dump();
@@ -504,7 +573,20 @@ TEST(Answers, OnlyAnswersAfterTheDialCommandAreTheDials) {
     EXPECT_TRUE(quit_through_exit_menu(d.s()));
   }
   {
-    SCOPED_TRACE("echo of the dial, the init answer lost");
+    SCOPED_TRACE("the init never answered");
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "Init not answered"; })) << d.s().screen_dump();
+    d.modem().answer("\r\nBUSY\r\n");
+    EXPECT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "BUSY"; })) << "the dial's answer\n"
+                                                                               << d.s().screen_dump();
+    ASSERT_TRUE(d.hang_up());
+    EXPECT_TRUE(quit_through_exit_menu(d.s()));
+  }
+  {
+    SCOPED_TRACE("echo of the dial");
     ModemDialer d(people(3));
     ASSERT_TRUE(d.ready()) << d.s().screen_dump();
     d.s().send(key::kEnter);
@@ -536,7 +618,7 @@ TEST(HangUp, AnEndingInTheMiddleOfACallHangsUpFirst) {
     d.modem().answer("\r\nOK\r\n");  // to the init string
     d.s().send(key::kEnter);
     ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
-    ASSERT_TRUE(wait_for_box(d.s(), kDialingBox)) << d.s().screen_dump();
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
     if (c.connected) {
       d.modem().answer("\r\nCONNECT 9600\r\n");
       ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 9600"; })) << d.s().screen_dump();
@@ -546,6 +628,48 @@ TEST(HangUp, AnEndingInTheMiddleOfACallHangsUpFirst) {
     EXPECT_TRUE(d.modem().wait_for("ATH0\r", 5s)) << d.after_init();
     EXPECT_EQ(d.after_init(), dial_of(0) + (c.connected ? "+++ATH0\r" : "ATH0\r"));
     EXPECT_TRUE(d.s().wait_exit(5s).has_value()) << "the program ended";
+  }
+}
+
+// The program dies in the middle of a call. HUPCL is on, so the kernel drops DTR when the
+// port is closed for the last time (here the test holds the line open, so it is still seen
+// set); a crash signal also sends the hang-up, with the escape first when online.
+TEST(HangUp, ACrashInTheMiddleOfACallLeavesTheLineToBeHungUp) {
+  struct Case {
+    const char* what;
+    bool connected;
+    int sig;
+    std::string sent;  // after the dial
+  };
+  const Case cases[] = {
+      {"kill -9 while ringing", false, SIGKILL, ""},
+      {"SIGSEGV while ringing", false, SIGSEGV, "ATH0\r"},
+      {"SIGABRT after CONNECT", true, SIGABRT, "+++ATH0\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModemDialer d(people(3));
+    ASSERT_TRUE(d.ready()) << d.s().screen_dump();
+    d.modem().answer("\r\nOK\r\n");  // to the init string
+    d.s().send(key::kEnter);
+    ASSERT_TRUE(d.modem().wait_for(dial_of(0)));
+    ASSERT_TRUE(wait_for_box(d.s(), dialing_box_for(0))) << d.s().screen_dump();
+    if (c.connected) {
+      d.modem().answer("\r\nCONNECT 9600\r\n");
+      ASSERT_TRUE(d.s().wait_for([&] { return title_answer(d.s()) == "CONNECT 9600"; })) << d.s().screen_dump();
+    }
+    d.s().send_signal(c.sig);
+    if (!c.sent.empty()) {
+      EXPECT_TRUE(d.modem().wait_for(c.sent, 5s)) << d.after_init();
+    }
+    ASSERT_TRUE(d.s().wait_exit(10s).has_value()) << "the program ended";
+    EXPECT_EQ(d.modem().line().c_cflag & HUPCL, HUPCL) << "the last close drops DTR";
+    EXPECT_EQ(d.after_init(), dial_of(0) + c.sent);
+    if (c.connected) {
+      const std::size_t escape = d.modem().received().find("+++");
+      ASSERT_NE(escape, std::string::npos);
+      EXPECT_GE(d.modem().arrival(escape + 3) - d.modem().arrival(escape + 2), 1200ms) << "the guard time after +++";
+    }
   }
 }
 

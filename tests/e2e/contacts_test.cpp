@@ -2,8 +2,13 @@
 // summary on standard error, the imported entries on the directory screen, and a
 // directory exported and imported into an empty folder with the same names and numbers.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,7 +64,7 @@ TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
 }
 
 // Every entry comes back as it was: name, number as written, the text after it. From the
-// US the export's numbers are tel: URIs in international form. With no telvanto.dir in the
+// US the export's numbers are in international form (tel: URIs in vCard 4.0). With no telvanto.dir in the
 // folder, the import makes the user's own directory (HOME is the folder here).
 TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
   const std::vector<std::string> entries = {"Abernathy, Clara          (212) 555-0134   work",
@@ -67,7 +72,7 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
                                             "Corrigan Plumbing         (412) 555-0139   24 h",
                                             "Kraus, Karl               +49 (0)30 1234567 ext. 12",
                                             "12 Elm St Bakery          555-0142"};
-  for (const char* format : {"vcard", "csv"}) {
+  for (const char* format : {"vcard", "vcard4", "csv"}) {
     for (const char* region : {"US", ""}) {
       SCOPED_TRACE(std::string(format) + " from " + (*region != '\0' ? region : "the C locale"));
       ScratchFolder from;
@@ -80,10 +85,10 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
       ASSERT_TRUE(exited_with(exporting, 0));
       const std::string exported = read_file(to / "contacts");
       if (*region != '\0') {
-        const std::string tel = std::string(format) == "vcard" ? "tel:+1-212-555-0134" : "+1 212-555-0134";
-        EXPECT_NE(exported.find(tel), std::string::npos) << exported;
-        EXPECT_NE(exported.find(std::string(format) == "vcard" ? "tel:+49-30-1234567;ext=12" : "+49 30 1234567 ext. 12"),
-                  std::string::npos) << exported;
+        const bool uri = std::string(format) == "vcard4";
+        EXPECT_NE(exported.find(uri ? "tel:+1-212-555-0134" : "+1 212-555-0134"), std::string::npos) << exported;
+        EXPECT_NE(exported.find(uri ? "tel:+49-30-1234567;ext=12" : "+49 30 1234567 ext. 12"), std::string::npos)
+            << exported;
       }
       PtyOptions importing_options = telvanto_options(to, {"--import", "contacts"});
       importing_options.env.emplace_back("TELVANTO_REGION", region);
@@ -206,11 +211,97 @@ TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
   ScratchFolder folder;
   write_file(folder / "telvanto.dir", directory_text({"Ann 555-0101"}));
-  EXPECT_EQ(run_to_end(folder, {"--export", "ldif"}, 2), "telvanto: unknown export format 'ldif': use vcard or csv\r\n");
+  EXPECT_EQ(run_to_end(folder, {"--export", "ldif"}, 2),
+            "telvanto: unknown export format 'ldif': use vcard (vcard4 for vCard 4.0) or csv\r\n");
   EXPECT_EQ(run_to_end(folder, {"--import", "nothing.vcf"}, 1), "telvanto: cannot read nothing.vcf: No such file or directory\r\n");
   EXPECT_EQ(run_to_end(folder, {"--import"}, 2),
             "telvanto: option '--import' needs a value\r\nTry 'telvanto --help' for more information.\r\n");
   EXPECT_EQ(read_file(folder / "telvanto.dir"), directory_text({"Ann 555-0101"}));
+}
+
+// What a program (khard, abook) writes to standard output, run with HOME in the folder.
+std::string output_of(const ScratchFolder& home, std::vector<std::string> argv) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::setenv("HOME", home.path().c_str(), 1);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  std::array<char, 4096> bytes{};
+  for (ssize_t n; (n = ::read(out[0], bytes.data(), bytes.size())) > 0;) text.append(bytes.data(), static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << argv[0] << " failed: " << text;
+  return text;
+}
+
+// The export as khard and abook, two address books of the terminal, read it: every card with
+// its UID, the name without the comma of "Surname, Given", the number with its kind, the
+// note whole. khard reads one card a file, as a vdir holds them. A second export gives the
+// same UIDs, so an address book can update the contacts from it.
+TEST(Contacts, KhardAndAbookReadTheExport) {
+  const std::vector<std::string> entries = {"Abernathy, Clara (work)        (212) 555-0134",
+                                            "Ashford Veterinary Clinic      (503) 555-0188   after hours, ring twice",
+                                            "Kraus, Karl (mobile)           +49 30 1234567",
+                                            "Zimmer, Ruth (home)            (617) 555-0190"};
+  ScratchFolder folder;
+  write_file(folder / "telvanto.dir", directory_text(entries));
+  const auto exported = [&] {
+    PtyOptions options = telvanto_options(folder, {"--export", "vcard"});
+    options.stdout_file = folder / "contacts.vcf";
+    options.env.emplace_back("TELVANTO_REGION", "US");
+    TerminalSession s(std::move(options));
+    EXPECT_TRUE(exited_with(s, 0));
+    return read_file(folder / "contacts.vcf");
+  };
+  const std::string cards = exported();
+  EXPECT_EQ(exported(), cards) << "the same UIDs every time";
+
+  std::filesystem::create_directory(folder / "book");
+  const std::regex card("BEGIN:VCARD\r\n[^]*?END:VCARD\r\n");
+  int files = 0;
+  for (auto it = std::sregex_iterator(cards.begin(), cards.end(), card); it != std::sregex_iterator(); ++it)
+    write_file(folder / "book" / ("card" + std::to_string(files++) + ".vcf"), it->str());
+  ASSERT_EQ(files, 4) << cards;
+  write_file(folder / "khard.conf", "[addressbooks]\n[[book]]\npath = " + (folder / "book").string() +
+                                        "\n[general]\neditor = true\nmerge_editor = true\n");
+  const std::string conf = (folder / "khard.conf").string();
+  const std::string listed = output_of(folder, {"khard", "-c", conf, "list", "-p", "-d", "formatted_name"});
+  for (const char* name : {"Clara Abernathy (work)", "Ashford Veterinary Clinic", "Karl Kraus (mobile)", "Ruth Zimmer (home)"})
+    EXPECT_NE(listed.find(std::string("\t") + name + "\tbook"), std::string::npos) << name << " in:\n" << listed;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 4) << listed;
+  const std::string phones = output_of(folder, {"khard", "-c", conf, "phone", "-p", "-d", "formatted_name"});
+  for (const char* line : {"+1 212-555-0134\tClara Abernathy (work)\tWORK", "+1 503-555-0188\tAshford Veterinary Clinic\tvoice",
+                           "+49 30 1234567\tKarl Kraus (mobile)\tCELL", "+1 617-555-0190\tRuth Zimmer (home)\tHOME"})
+    EXPECT_NE(phones.find(line), std::string::npos) << line << " in:\n" << phones;
+  const std::smatch uid = [&] {
+    std::smatch m;
+    std::regex_search(listed, m, std::regex("(urn:uuid:[0-9a-f-]+)\tAshford"));
+    return m;
+  }();
+  ASSERT_FALSE(uid.empty()) << listed;
+  const std::string shown = output_of(folder, {"khard", "-c", conf, "show", "--format", "yaml", "-u", uid[1].str()});
+  EXPECT_NE(shown.find("\nNote: " + entries[1] + "\n"), std::string::npos) << "the note whole:\n" << shown;
+
+  // abook keeps what an escape stands for as it is written ("\,"), and nothing else of the note.
+  const std::string book = output_of(folder, {"abook", "--convert", "--informat", "vcard", "--infile",
+                                              (folder / "contacts.vcf").string(), "--outformat", "abook"});
+  for (const char* field : {"\nname=Clara Abernathy (work)\nworkphone=+1 212-555-0134\n", "\nname=Ashford Veterinary Clinic\nphone=+1 503-555-0188\n",
+                            "\nname=Karl Kraus (mobile)\nmobile=+49 30 1234567\n", "\nname=Ruth Zimmer (home)\nphone=+1 617-555-0190\n"})
+    EXPECT_NE(book.find(field), std::string::npos) << field << " in:\n" << book;
+  EXPECT_NE(book.find("\nnotes=Ashford Veterinary Clinic      (503) 555-0188   after hours\\, ring twice\n"), std::string::npos)
+      << book;
 }
 
 }  // namespace

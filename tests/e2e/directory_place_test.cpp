@@ -62,6 +62,8 @@ TEST(DirectoryPlace, AFirstRunStartsEmptyAndSavesInTheUsersOwnFolders) {
     add_entry(s, ann);
     ASSERT_TRUE(save_with_f9(s));
     EXPECT_EQ(read_file(data / "telvanto.dir"), ann + "\n");
+    for (const fs::path& made : {home / ".local", home / ".local/share", data})
+      EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made << ": only the user's";
 
     s.send(key::kF5);  // the call log goes beside the directory
     ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
@@ -83,6 +85,8 @@ TEST(DirectoryPlace, AFirstRunStartsEmptyAndSavesInTheUsersOwnFolders) {
     s.send(key::kEnter);
     EXPECT_TRUE(exited_with(s, 0));
     EXPECT_EQ(read_file(home / ".config/telvanto/tvconfig.dat").size(), kConfigBytes);
+    for (const fs::path& made : {home / ".config", home / ".config/telvanto"})
+      EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made << ": only the user's";
     EXPECT_TRUE(empty_folder(here));
   }
   {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "tests/e2e/fixtures.h"
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 const std::string kDoe = "Doe, Jane            (555) 010-4477";
 const std::vector<std::string> kEntries = {kDoe, "Roe, Richard         555-0199", "Poe, Edgar           (555) 018-4900"};
 const Box kDialingBox = {10, 23,
-                         {"< Dialing ......>", " ", "Pickup Phone and Press any key", "to disconnect Modem",
+                         {"< Dialing ......>", "Doe, Jane", "Pickup Phone and Press any key", "to disconnect Modem",
                           "< Wait for Ring.... >"}};
 const std::string kInit = "ATE0V1|ATS0=0";
 
@@ -247,6 +248,55 @@ TEST(Modem, DeviceThatGoesAwayMidDialLeavesTheProgramWorking) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+// Unplugged while the dialing box is up, or while F5 times a call: the user is told at once,
+// without a key; a modem plugged in again is found by the next dial.
+TEST(Modem, AModemUnpluggedWhileDialingOrTimingACallIsTold) {
+  {
+    SCOPED_TRACE("while dialing");
+    ScratchFolder folder;
+    auto modem = std::make_unique<FakeModem>();
+    std::filesystem::create_symlink(modem->path(), folder / "usb-modem");
+    TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
+    ASSERT_TRUE(wait_ready(s));
+    s.send(key::kEnter);
+    ASSERT_TRUE(modem->wait_for(kDoeDial));
+    ASSERT_TRUE(wait_for_box(s, kDialingBox)) << s.screen_dump();
+    modem->hang_up();  // unplugged
+    std::filesystem::remove(folder / "usb-modem");
+    ASSERT_TRUE(s.wait_for_text("< Modem Gone >", 5s)) << s.screen_dump();
+    EXPECT_TRUE(s.contains("COM1 is " + (folder / "usb-modem").string() + ",")) << s.screen_dump();
+    EXPECT_TRUE(s.contains("which went away during the call.")) << s.screen_dump();
+    EXPECT_FALSE(s.contains("< Dialing ......>")) << s.screen_dump();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text_gone("< Modem Gone >")) << s.screen_dump();
+    modem = std::make_unique<FakeModem>();  // plugged in again
+    std::filesystem::create_symlink(modem->path(), folder / "usb-modem");
+    s.send(key::kEnter);
+    ASSERT_TRUE(modem->wait_for(init_bytes() + kDoeDial)) << modem->received();
+    s.send("x");
+    ASSERT_TRUE(modem->wait_for("ATH0\r"));
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+  {
+    SCOPED_TRACE("while F5 times the call");
+    ScratchFolder folder;
+    FakeModem modem;
+    std::filesystem::create_symlink(modem.path(), folder / "usb-modem");
+    TerminalSession s(dialer_on(folder, (folder / "usb-modem").string()));
+    ASSERT_TRUE(wait_ready(s));
+    ASSERT_TRUE(modem.wait_for(init_bytes()));
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
+    modem.hang_up();
+    EXPECT_TRUE(s.wait_for_text("The modem on COM1 went away (unplugged?).", 5s)) << s.screen_dump();
+    s.send("x");
+    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
+    s.send("y");
+    ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
+    EXPECT_TRUE(quit_through_exit_menu(s));
+  }
+}
+
 // A regular file, a pseudo-terminal another program holds, a path where nothing is: the
 // dialer goes on without a modem, writes nothing there, and Enter says why it cannot dial.
 TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
@@ -350,25 +400,37 @@ TEST(Modem, EndedBySignalTheDialerLeavesNoLockFile) {
   }
 }
 
+// A log that cannot be appended to: a folder at its name, or a FIFO (opening it would wait
+// for a reader that never comes). F5 says so at once, the program goes on, the FIFO stays.
 TEST(Modem, UnwritableLogIsReportedAndTheChangesStay) {
-  ScratchFolder folder;
-  FakeModem modem;
-  TerminalSession s(dialer_on(folder, modem.path()));
-  std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created
-  ASSERT_TRUE(wait_ready(s));
-  s.send(key::kF8);  // an unsaved change
-  s.send(key::kF5);
-  ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written")) << s.screen_dump();
-  EXPECT_FALSE(s.contains("<Time Log>"));
-  s.send("x");
-  ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
-  s.send(key::kF10);
-  ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
-  s.send(key::kEnter);
-  EXPECT_TRUE(s.wait_for_text("< Directory Has Changed >")) << "the sort is still unsaved\n" << s.screen_dump();
-  s.send(key::kDown);
-  s.send(key::kEnter);  // Forget it
-  EXPECT_TRUE(exited_with(s, 0));
+  struct Case {
+    const char* what;
+    bool fifo;
+  };
+  for (const Case& c : {Case{"a folder", false}, Case{"a FIFO", true}}) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    FakeModem modem;
+    TerminalSession s(dialer_on(folder, modem.path()));
+    if (c.fifo) ASSERT_EQ(::mkfifo((folder / "telvanto.log").c_str(), 0600), 0);
+    else std::filesystem::create_directory(folder / "telvanto.log");  // neither appended to nor created
+    ASSERT_TRUE(wait_ready(s));
+    s.send(key::kF8);  // an unsaved change
+    s.send(key::kF5);
+    ASSERT_TRUE(s.wait_for_text("The call log telvanto.log cannot be written", 3s)) << s.screen_dump();
+    EXPECT_FALSE(s.contains("<Time Log>"));
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text_gone("cannot be written")) << s.screen_dump();
+    EXPECT_EQ(std::filesystem::status(folder / "telvanto.log").type(),
+              c.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    s.send(key::kF10);
+    ASSERT_TRUE(wait_for_box(s, kExitMenu)) << s.screen_dump();
+    s.send(key::kEnter);
+    EXPECT_TRUE(s.wait_for_text("< Directory Has Changed >")) << "the sort is still unsaved\n" << s.screen_dump();
+    s.send(key::kDown);
+    s.send(key::kEnter);  // Forget it
+    EXPECT_TRUE(exited_with(s, 0));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <unistd.h>
 
 #include "tests/e2e/fixtures.h"
@@ -71,6 +72,25 @@ TEST(CommandLine, AfterDoubleDashAnOptionNameIsTheDirectoryFile) {
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   EXPECT_TRUE(wait_for_list_view(s, entries, 0, 0, list_colours(theme), highlight_colours(theme)));
   EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// The help's list of settings holds every TELVANTO_ variable the manual page describes.
+TEST(CommandLine, HelpNamesEverySettingOfTheManualPage) {
+  const std::string manual = read_file(std::filesystem::path(TELVANTO_SOURCE_DIR) / "man" / "telvanto.1");
+  const std::size_t from = manual.find("\n.SH ENVIRONMENT");
+  ASSERT_NE(from, std::string::npos);
+  const std::string environment = manual.substr(from, manual.find("\n.SH ", from + 1) - from);
+  ScratchFolder folder;
+  PtyOptions options = telvanto_options(folder, {"--help"});
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(exited_with(s, 0));
+  const std::string help = s.raw_output();
+  const std::regex variable("TELVANTO_[A-Z_0-9]+");
+  int named = 0;
+  for (auto it = std::sregex_iterator(environment.begin(), environment.end(), variable); it != std::sregex_iterator();
+       ++it, ++named)
+    EXPECT_NE(help.find(it->str()), std::string::npos) << it->str() << " is missing from:\n" << help;
+  EXPECT_GE(named, 6) << "the manual page's variables were found";
 }
 
 }  // namespace

@@ -265,4 +265,20 @@ TEST(Menus, ThePointerMovesTheBarAndTheWheelScrollsTheList) {
   }
 }
 
+// xterm turns a fast spin of the wheel into several reports in one write: each notch is a row.
+TEST(Menus, WheelNotchesThatComeInOneReadEachMoveTheBar) {
+  Dialer d(people(30));
+  TerminalSession& s = d.s();
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  ASSERT_TRUE(d.place_pointer(5, 10));
+  std::string four_down;
+  for (int notch = 0; notch < 4; ++notch) four_down += mouse::sgr(mouse::kWheelDown, 5, 10);
+  s.send(four_down);
+  EXPECT_TRUE(d.view_is(d.entries(), 0, 4));
+  s.send(mouse::sgr(mouse::kWheelUp, 5, 10) + mouse::sgr(mouse::kWheelUp, 5, 10) + mouse::sgr(mouse::kWheelDown, 5, 10) +
+         mouse::sgr(mouse::kWheelUp, 5, 10));
+  EXPECT_TRUE(d.view_is(d.entries(), 0, 2)) << "up, up, down, up: two rows up";
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 }  // namespace

@@ -30,8 +30,9 @@ PtyOptions dialer_on(const ScratchFolder& folder, const FakeModem& modem, const 
   return options;
 }
 
-Box dialing_box_showing(const std::string& number) {
-  return {10, 23, {"< Dialing ......>", number, "Pickup Phone and Press any key", "to disconnect Modem", "< Wait for Ring.... >"}};
+// The first line names the entry, and with a home region also gives the number dialed.
+Box dialing_box_showing(const std::string& first_line) {
+  return {10, 23, {"< Dialing ......>", first_line, "Pickup Phone and Press any key", "to disconnect Modem", "< Wait for Ring.... >"}};
 }
 
 // What the modem got from the dial on: the init string before it left out.
@@ -45,16 +46,18 @@ TEST(PhoneNumbers, TheModemGetsTheNumberAsDialedFromTheRegion) {
     std::string line;
     std::optional<std::string> region;
     std::string dialed;
+    std::string box_line;  // the dialing box's first line
   };
   const Case cases[] = {
-      {"Kraus, Karl          +49 30 1234567", "US", "01149301234567"},
-      {"Kraus, Karl          +49 30 1234567", "DE", "0301234567"},
-      {"Kraus, Karl          +49 30 1234567", std::nullopt, "49301234567"},
-      {"Doe, Jane            +1 617 555 0100", "DE", "0016175550100"},
-      {"Doe, Jane            (617) 555-0100 ext. 12", "US", "6175550100,,12"},
-      {"Corrigan Plumbing    (412) 555-0139   24 h", "US", "4125550139"},
-      {"Corrigan Plumbing    (412) 555-0139   24 h", std::nullopt, "412555013924"},
-      {"Empfang              204", "DE", "204"},
+      {"Kraus, Karl          +49 30 1234567", "US", "01149301234567", "Kraus, Karl  01149301234567"},
+      {"Kraus, Karl          +49 30 1234567", "DE", "0301234567", "Kraus, Karl  0301234567"},
+      {"Kraus, Karl          +49 30 1234567", std::nullopt, "49301234567", "Kraus, Karl"},
+      {"Doe, Jane            +1 617 555 0100", "DE", "0016175550100", "Doe, Jane  0016175550100"},
+      {"Doe, Jane            (617) 555-0100 ext. 12", "US", "6175550100,,12", "Doe, Jane  6175550100,,12"},
+      {"Corrigan Plumbing    (412) 555-0139   24 h", "US", "4125550139", "Corrigan Plumbing  4125550139"},
+      {"Corrigan Plumbing    (412) 555-0139   24 h", std::nullopt, "412555013924", "Corrigan Plumbing"},
+      {"Empfang              204", "DE", "204", "Empfang  204"},
+      {"Fernwood Veterinary Hospital  +49 30 1234567", "US", "01149301234567", "Fernwood Veter  01149301234567"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " from " + c.region.value_or("the C locale"));
@@ -64,8 +67,8 @@ TEST(PhoneNumbers, TheModemGetsTheNumberAsDialedFromTheRegion) {
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
     s.send(key::kEnter);
     ASSERT_TRUE(modem.wait_for("ATDT" + kPrefix + c.dialed + "\r")) << modem.received();
-    // With a region the box shows what is dialed; the C locale keeps the box as it was.
-    ASSERT_TRUE(wait_for_box(s, dialing_box_showing(c.region ? c.dialed : " "))) << s.screen_dump();
+    // The box names the entry; with a region it shows what is dialed too, in the box's width.
+    ASSERT_TRUE(wait_for_box(s, dialing_box_showing(c.box_line))) << s.screen_dump();
     s.send("x");
     ASSERT_TRUE(modem.wait_for("ATH0\r"));
     EXPECT_EQ(from_the_dial_on(modem.received()), "ATDT" + kPrefix + c.dialed + "\rATH0\r");
@@ -86,7 +89,7 @@ TEST(PhoneNumbers, ALineWithTwoNumbersAsksWhichAndTheLogHasTheOneDialed) {
   s.send(key::kDown);
   s.send(key::kEnter);
   ASSERT_TRUE(modem.wait_for("ATDT" + kPrefix + "5035550189\r")) << modem.received();
-  ASSERT_TRUE(wait_for_box(s, dialing_box_showing("5035550189"))) << s.screen_dump();
+  ASSERT_TRUE(wait_for_box(s, dialing_box_showing("Ashford Vets  5035550189"))) << s.screen_dump();
   s.send("x");
   ASSERT_TRUE(modem.wait_for("ATH0\r"));
   ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>"));

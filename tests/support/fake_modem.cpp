@@ -35,9 +35,17 @@ FakeModem::~FakeModem() { hang_up(); }
 
 const std::string& FakeModem::received() {
   std::array<char, 4096> bytes{};
-  for (ssize_t n; master_ >= 0 && (n = ::read(master_, bytes.data(), bytes.size())) > 0;)
+  for (ssize_t n; master_ >= 0 && (n = ::read(master_, bytes.data(), bytes.size())) > 0;) {
     received_.append(bytes.data(), static_cast<std::size_t>(n));
+    reads_.push_back({received_.size(), std::chrono::steady_clock::now()});
+  }
   return received_;
+}
+
+std::chrono::steady_clock::time_point FakeModem::arrival(std::size_t offset) const {
+  for (const Read& read : reads_)
+    if (offset < read.end) return read.at;
+  return {};
 }
 
 bool FakeModem::wait_for(std::string_view bytes, std::chrono::milliseconds deadline) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class FakeModem {
  public:
@@ -23,6 +24,9 @@ class FakeModem {
   const std::string& received();
   // Waits until what arrived contains `bytes`; false when the deadline passed first.
   bool wait_for(std::string_view bytes, std::chrono::milliseconds deadline = std::chrono::milliseconds(10000));
+  // When the byte at `offset` of received() was read: the time of the read that brought it
+  // (exact while a wait_for is on, which reads as soon as bytes arrive).
+  std::chrono::steady_clock::time_point arrival(std::size_t offset) const;
   void answer(std::string_view bytes);
   // The line settings of the program's side.
   termios line() const;
@@ -37,5 +41,10 @@ class FakeModem {
   int slave_ = -1;
   std::string path_;
   std::string received_;
+  struct Read {
+    std::size_t end;  // received_.size() after the read
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Read> reads_;
 };
 

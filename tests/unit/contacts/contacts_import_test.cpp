@@ -216,18 +216,39 @@ TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntryNorSplitByTheSave) {
   EXPECT_EQ(read_file("telvanto.dir"), old + "x 1\ny 2\nz 3\n");
 }
 
+// vCard 3.0 by default: FN without the comma of "Surname, Given", N in its parts, the kind
+// as the TEL's type (none: the default, voice), text escaped, no control character; 4.0 with
+// tel: URIs. The UID is the same at every export and tells two entries of one name apart.
 TEST_F(ContactsFileTest, ExportWritesVCardsAndCsv) {
-  write_file("telvanto.dir", "Abernathy, Clara   (212) 555-0134   work\n\nM\x81ller; \"Hans\"\\   555 0101\n");
+  write_file("telvanto.dir", "Abernathy, Clara   (212) 555-0134   work\n\nM\x81ller; \"Hans\"\\   555 0101\n"
+                             "Kraus, Karl (mobile)   555 0177\n");
   LoadReport report;
   ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
-  EXPECT_EQ(directory_as_vcards(),
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Abernathy\\, Clara\r\nTEL;VALUE=uri:tel:2125550134\r\n"
-            "NOTE:Abernathy\\, Clara   (212) 555-0134   work\r\nEND:VCARD\r\n"
-            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:M\xC3\xBCller\\; \"Hans\"\\\\\r\nTEL;VALUE=uri:tel:5550101\r\n"
-            "NOTE:M\xC3\xBCller\\; \"Hans\"\\\\   555 0101\r\nEND:VCARD\r\n");
+  const std::string v3 = directory_as_vcards();
+  const std::string uids[] = {"urn:uuid:54423667-56e6-8bf8-a34a-32de22912d8d", "urn:uuid:057f5261-bf77-811b-88af-e7b46764baae"};
+  EXPECT_EQ(v3.substr(0, v3.find("BEGIN:VCARD", 1)),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uids[0] + "\r\nFN:Clara Abernathy\r\nN:Abernathy;Clara;;;\r\n"
+            "TEL:2125550134\r\nNOTE:Abernathy\\, Clara   (212) 555-0134   work\r\nEND:VCARD\r\n");
+  EXPECT_NE(v3.find("UID:" + uids[1] + "\r\nFN:M\xC3\xBCller\\; \"Hans\"\\\\\r\nN:M\xC3\xBCller\\; \"Hans\"\\\\;;;;\r\n"
+                    "TEL:5550101\r\nNOTE:M\xC3\xBCller\\; \"Hans\"\\\\   555 0101\r\n"),
+            std::string::npos) << v3;
+  EXPECT_NE(v3.find("FN:Karl Kraus (mobile)\r\nN:Kraus;Karl;;;\r\nTEL;TYPE=CELL:5550177\r\n"), std::string::npos) << v3;
+  const std::string v4 = directory_as_vcards(VCardVersion::v4);
+  EXPECT_NE(v4.find("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uids[0] + "\r\n"), std::string::npos) << v4;
+  EXPECT_NE(v4.find("TEL;VALUE=uri;TYPE=voice:tel:2125550134\r\n"), std::string::npos) << v4;
+  EXPECT_NE(v4.find("TEL;VALUE=uri;TYPE=cell:tel:5550177\r\n"), std::string::npos) << v4;
   EXPECT_EQ(directory_as_csv(),
             "Name,Phone,Note\r\n\"Abernathy, Clara\",2125550134,\"Abernathy, Clara   (212) 555-0134   work\"\r\n"
-            "\"M\xC3\xBCller; \"\"Hans\"\"\\\",5550101,\"M\xC3\xBCller; \"\"Hans\"\"\\   555 0101\"\r\n");
+            "\"M\xC3\xBCller; \"\"Hans\"\"\\\",5550101,\"M\xC3\xBCller; \"\"Hans\"\"\\   555 0101\"\r\n"
+            "\"Kraus, Karl (mobile)\",5550177,\"Kraus, Karl (mobile)   555 0177\"\r\n");
+
+  // Edited elsewhere in the list, the entry keeps its UID; a second entry of its name gets its own.
+  write_file("telvanto.dir", "Zeta 555 0100\nAbernathy, Clara   (212) 555-0199\nAbernathy, Clara   (212) 555-0100\n");
+  ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
+  const std::string again = directory_as_vcards();
+  EXPECT_NE(again.find("UID:" + uids[0] + "\r\nFN:Clara Abernathy\r\nN:Abernathy;Clara;;;\r\nTEL:2125550199"),
+            std::string::npos) << again;
+  EXPECT_EQ(again.find("UID:" + uids[0]), again.rfind("UID:" + uids[0])) << "two entries, two UIDs: " << again;
 }
 
 TEST_F(ContactsFileTest, ExportKeepsCharactersCp437Lacks) {
@@ -237,20 +258,21 @@ TEST_F(ContactsFileTest, ExportKeepsCharactersCp437Lacks) {
   EXPECT_EQ(directory_as_csv(), "Name,Phone,Note\r\n\xC5\x81ukasz Wr\xC3\xB3" "bel,5550101,\xC5\x81ukasz Wr\xC3\xB3" "bel   555 0101\r\n");
 }
 
-TEST_F(ContactsFileTest, LongVCardLinesAreFoldedBetweenCharacters) {
-  write_file("telvanto.dir", "\xC3\xA9" + std::string(30, 'e') + std::string(20, ' ') + std::string(8, '5') + "\n");
+// abook cuts a note where a line was folded, so no line is folded: an 80-column entry of
+// three-octet characters goes out on one NOTE line and reads back whole.
+TEST_F(ContactsFileTest, LongVCardLinesAreNotFolded) {
+  std::string line = "\xE2\x82\xAC" + std::string(30, 'e') + std::string(20, ' ') + std::string(8, '5');
+  for (int i = 0; i < 21; ++i) line += "\xE2\x82\xAC";
+  write_file("telvanto.dir", line + "\n");
   LoadReport report;
   ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
   const std::string cards = directory_as_vcards();
-  std::istringstream lines(cards);
-  for (std::string text; std::getline(lines, text);) {
-    EXPECT_LE(text.size(), 76u) << text;  // 75 octets and the CR
-    EXPECT_NE(static_cast<unsigned char>(text[text.front() == ' ' ? 1 : 0]) & 0xC0, 0x80u) << "split inside a character";
-  }
+  EXPECT_EQ(cards.find("\r\n "), std::string::npos) << cards;
+  EXPECT_NE(cards.find("\r\nNOTE:" + line + "\r\n"), std::string::npos) << cards;
   const ContactsRead read = read_contacts(cards);
   ASSERT_TRUE(read.ok) << read.error;
   ASSERT_EQ(read.contacts.size(), 1u);
-  EXPECT_EQ(read.contacts[0].name, "\xC3\xA9" + std::string(30, 'e'));
+  EXPECT_EQ(read.contacts[0].note, line);
 }
 
 TEST_F(ContactsFileTest, ExportThenImportIntoAnEmptyFolderGivesTheSameNamesAndNumbers) {

@@ -109,27 +109,20 @@ TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
   EXPECT_EQ(headless_dump().find("Time Log"), std::string::npos) << "the box is closed";
 }
 
-// A record begun in the last moment of a day takes its date and its time from one reading of
-// the clock: each reading here moves the clock on by 1 ms, so a record that read the date and
-// then the time would hold 7/4/2026 with 12:00:00 AM.
+// A timed call begun in the last moment of a day takes its date and its time from one reading
+// of the clock: each reading here moves the clock on by 1 ms, so a record that read the date
+// and then the time would hold 7/4/2026 with 12:00:00 AM.
 TEST_F(CallLogTest, ARecordAtMidnightTakesItsDateAndTimeFromOneReading) {
-  const auto just_before_midnight = [] {
-    headless_set_local_time(2026, 7, 4, 23, 59, 59);
-    headless_advance_ms(998 - headless_now_ms() % 1000);
-  };
   headless_set_clock_step_per_read(1);
-  just_before_midnight();
-  ASSERT_EQ(log_incoming_call("Doe, Jane", "5550104477"), 0);
-  just_before_midnight();
+  headless_set_local_time(2026, 7, 4, 23, 59, 59);
+  headless_advance_ms(998 - headless_now_ms() % 1000);  // the first reading comes at 23:59:59.999
   headless_type("x");
   headless_type("y");
   ASSERT_EQ(call_log("Roe, Rich", "5550199"), 0);
   const std::string log = read_file("telvanto.log");
-  for (const std::string kind : {"Incoming:Doe, Jane", "Called:Roe, Rich"}) {
-    const bool before = log.find("Today's Date:7/4/2026\n" + kind + " Time Start: 11:59:59 PM\n") != std::string::npos;
-    const bool after = log.find("Today's Date:7/5/2026\n" + kind + " Time Start: 12:00:00 AM\n") != std::string::npos;
-    EXPECT_TRUE(before || after) << kind << "\n" << log;
-  }
+  const bool before = log.find("Today's Date:7/4/2026\nCalled:Roe, Rich Time Start: 11:59:59 PM\n") != std::string::npos;
+  const bool after = log.find("Today's Date:7/5/2026\nCalled:Roe, Rich Time Start: 12:00:00 AM\n") != std::string::npos;
+  EXPECT_TRUE(before || after) << log;
 }
 
 TEST_F(CallLogTest, AppendsInTheLogsOwnLineEndsAndEncoding) {
@@ -244,7 +237,7 @@ TEST_F(CallLogTest, ARecordThatDoesNotFitIsNotWrittenAtAll) {
   ASSERT_TRUE(write_file("telvanto.log", old_log));
   {
     const FileSizeLimit full_disk(4096);
-    EXPECT_EQ(log_incoming_call("DOE JANE", "6175550102"), -1);
+    EXPECT_EQ(log_incoming_call("DOE JANE", "6175550102", read_date_and_time()), -1);
   }
   EXPECT_EQ(read_file("telvanto.log"), old_log);
 }

@@ -11,6 +11,7 @@ namespace {
 struct Expected {
   std::string date, time, number, name;
   char absent = 0;
+  char name_absent = 0;
 };
 
 // The report after a sequence of lines, as one field after the other fills it.
@@ -56,7 +57,9 @@ TEST(CallerId, ReportForms) {
        {"0704", "1405", "6175550102", "DOE JANE"}},
       {"no blanks", {"DATE=0704", "TIME=1405", "NMBR=5550102", "NAME=DOE JANE"}, {"0704", "1405", "5550102", "DOE JANE"}},
       {"lower case keys, blanks after", {"nmbr = 617-555-0102  ", "name= Doe Jane "}, {"", "", "6175550102", "Doe Jane"}},
-      {"withheld", {"DATE = 0704", "TIME = 1405", "NMBR = P", "NAME = P"}, {"0704", "1405", "", "P", 'P'}},
+      {"withheld", {"DATE = 0704", "TIME = 1405", "NMBR = P", "NAME = P"}, {"0704", "1405", "", "", 'P', 'P'}},
+      {"name only", {"DATE = 0704", "TIME = 1405", "NAME = MUELLER J"}, {"0704", "1405", "", "MUELLER J"}},
+      {"name out of area", {"NAME = o"}, {"", "", "", "", 0, 'O'}},
       {"out of area", {"NMBR = O"}, {"", "", "", "", 'O'}},
       {"dialable directory number", {"DDN_NMBR= 6175550102"}, {"", "", "6175550102", ""}},
       {"single message", {"MESG = " + message_hex(0x04, "070414056175550102")}, {"0704", "1405", "6175550102", ""}},
@@ -81,6 +84,7 @@ TEST(CallerId, ReportForms) {
     EXPECT_EQ(report.number, c.expected.number) << c.form;
     EXPECT_EQ(report.name, c.expected.name) << c.form;
     EXPECT_EQ(report.absent, c.expected.absent) << c.form;
+    EXPECT_EQ(report.name_absent, c.expected.name_absent) << c.form;
   }
 }
 
@@ -124,6 +128,8 @@ TEST(CallerId, RunOfRingsIsOneCall) {
   EXPECT_EQ(feed(watch, "RING\r", 30000), News{CallerNews::ring});
   EXPECT_TRUE(watch.report.number.empty()) << "a new call starts without the last one's report";
   EXPECT_FALSE(watch.logged);
+  EXPECT_EQ(feed(watch, "\r\nNAME = MUELLER J\r\n", 31000), News{CallerNews::report}) << "a name alone is a report";
+  EXPECT_EQ(feed(watch, "\r\nRING\r\n", 35000), News{CallerNews::ring});
 }
 
 TEST(CallerId, AnswersAndHalfLinesAreNoNews) {

@@ -36,6 +36,16 @@ TEST(ModemAnswer, WhichLinesAreAnswersAndTheirWords) {
     EXPECT_FALSE(is_modem_answer(line)) << line;
 }
 
+// Each command of an init string is owed an answer; an empty line (a blank-padded field's
+// end, or nothing at all) gets none from a Hayes modem.
+TEST(ModemAnswer, CommandsOwedAnAnswer) {
+  const std::pair<std::string, int> strings[] = {
+      {"ATZ" + std::string(37, ' '), 1}, {"ATZ|ATX3", 2}, {std::string(40, ' '), 0}, {"", 0},
+      {"ATZ|" + std::string(36, ' '), 1}, {"ATZ||ATE0", 2}, {std::string("ATZ\0|ATX3", 9), 1},
+  };
+  for (const auto& [text, commands] : strings) EXPECT_EQ(modem_commands_in(text), commands) << '"' << text << '"';
+}
+
 class ModemAnswerTest : public ::testing::Test {
  protected:
   void SetUp() override {

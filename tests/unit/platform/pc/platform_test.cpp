@@ -162,8 +162,11 @@ TEST_F(PlatformTest, MouseMotionCountsEightPerColumnAndTwentyFourPerRow) {
   mouse_driver_report(at(MouseReport::Kind::WheelDown, 14, 9));
   const MouseRegs motion = call(11);
   EXPECT_EQ(motion.cx, 32);
-  EXPECT_EQ(motion.dx, -24 + 48);
+  EXPECT_EQ(motion.dx, -24 + 24) << "the way there and the first notch";
   headless_allow_idle(true);
+  const MouseRegs second = call(11);  // each query gives one notch more
+  EXPECT_EQ(second.cx, 0);
+  EXPECT_EQ(second.dx, 24);
   const MouseRegs again = call(11);  // the query cleared the counts
   EXPECT_EQ(again.cx, 0);
   EXPECT_EQ(again.dx, 0);

@@ -384,4 +384,28 @@ TEST(KeyDecoderPaste, APasteIsTextAcrossReads) {
   }
 }
 
+// A paste whose end marker never comes ends once no byte came for a while; a key then is a
+// key. Bytes that keep coming (a burst of reads) keep it on.
+TEST(KeyDecoderPaste, APasteWithoutItsEndMarkerEndsWhenTheInputStops) {
+  KeyDecoder decoder;
+  std::vector<DecodedInput> out;
+  key_decoder_feed(decoder, "\x1b[200~Owe", 1000, out);
+  EXPECT_EQ(key_decoder_wait_ms(decoder, 1000, 50), static_cast<int>(kPasteQuietMs));
+  key_decoder_expire(decoder, 1000 + kPasteQuietMs - 1, 50, out);
+  key_decoder_feed(decoder, "ns", 1000 + kPasteQuietMs - 1, out);
+  key_decoder_expire(decoder, 1000 + 2 * kPasteQuietMs - 2, 50, out);
+  key_decoder_feed(decoder, "\x1b[21~", 1000 + 2 * kPasteQuietMs - 2, out);
+  ASSERT_FALSE(out.empty());
+  for (const DecodedInput& input : out) EXPECT_NE(input.origin, KeyOrigin::typed) << "what came in time is the paste's";
+  const std::size_t pasted = out.size();
+  const std::uint64_t quiet = 1000 + 3 * kPasteQuietMs;
+  EXPECT_EQ(key_decoder_wait_ms(decoder, quiet, 50), 0);
+  key_decoder_expire(decoder, quiet, 50, out);
+  EXPECT_EQ(key_decoder_wait_ms(decoder, quiet, 50), -1) << "the paste is over";
+  key_decoder_feed(decoder, "\x1b[21~", quiet, out);
+  ASSERT_EQ(out.size(), pasted + 1);
+  EXPECT_EQ(out.back().origin, KeyOrigin::typed);
+  EXPECT_EQ(out.back().key.scan, 0x44) << "F10";
+}
+
 }  // namespace
