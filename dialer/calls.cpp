@@ -1,14 +1,15 @@
 #include "dialer/calls.h"
 
+#include "contacts/home_region.h"
+#include "contacts/phone_numbers.h"
 #include "dialer/dialer_settings.h"
 #include "dialer/notice.h"
 #include "dialer/number_choice.h"
 #include "directory/directory_file.h"
 #include "directory/line_name_and_digits.h"
 #include "dialer/time_log_box.h"
-#include "modem/com_port.h"
-#include "modem/modem_answer.h"
-#include "modem/modem_problem.h"
+#include "modem/lines/line.h"
+#include "modem/lines/line_hayes.h"
 #include "dialer/redialing_dial.h"
 #include "platform/text/cp437.h"
 #include "tui/screen.h"
@@ -20,8 +21,6 @@ namespace {
 constexpr int kAnswerFirstColumn = 60;
 constexpr std::size_t kAnswerWidth = 20;
 
-AnswerReader answers;
-
 // The last dial: its line and what was dialed, so that timing the call logs that number.
 std::string last_dialed_line;
 std::string last_dialed;
@@ -29,23 +28,17 @@ std::string last_dialed;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string show_latest_answer() {
-  std::string answer = take_modem_answer(answers);
+  std::string answer = line_take_answer();
   if (!answer.empty()) show_on_title_bar(answer);
   return answer;
 }
 
-// Answers that came before this dial command (the init string's "OK", the last try's
-// hang-up) are not its; those still owed to the init string when it goes out are not either.
-void forget_earlier_answers() {
-  take_modem_answer(answers);
-  answers.partial.clear();
-  answers.online = false;
-}
+void forget_earlier_answers() { line_forget_answers(); }
 
 // Answers that came up to the moment of the hang-up count.
 bool modem_online() {
   show_latest_answer();
-  return answers.online;
+  return line_online();
 }
 
 }  // namespace
@@ -87,12 +80,28 @@ namespace {
 // string first. When it cannot be opened a box says why, and nothing is dialed.
 bool modem_at_hand() {
   const int port = dialer_config().com_port;
-  if (com_is_open(port)) return true;
+  if (line_is_open(port)) return true;
   start_modem();
-  if (com_is_open(port)) return true;
-  const ModemProblem problem = modem_problem(port);
-  show_notice("< No Modem >", {problem.device, problem.reason, problem.remedy});
+  if (line_is_open(port)) return true;
+  const ModemProblem problem = line_problem(port);
+  show_notice(&line_of_port(port) == &hayes_line ? "< No Modem >" : "< No Line >",
+              {problem.device, problem.reason, problem.remedy});
   return false;
+}
+
+// The number in E.164 form for a line that takes it ("+16175550100"), where the home region
+// is known: the tel: form without its visual separators and without the extension.
+std::string international_form(const NumberToDial& number) {
+  if (!number.by_region || &line_of_port(dialer_config().com_port) == &hayes_line) return {};
+  const std::string uri = tel_uri_of(number.digits.substr(0, number.digits.find(',')), home_region());
+  constexpr std::string_view kScheme = "tel:";
+  if (!uri.starts_with(kScheme)) return {};
+  std::string e164;
+  for (const char c : std::string_view(uri).substr(kScheme.size())) {
+    if (c == ';') break;
+    if (c == '+' || is_digit(c)) e164 += c;
+  }
+  return e164;
 }
 
 }  // namespace
@@ -106,19 +115,15 @@ ModemSettings dialer_modem_settings() {
                        .init_string = config_text(config.init_string)};
 }
 
-// The modem answers each command of the init string: until it has, an answer is not a dial's.
-void start_modem() {
-  const ModemSettings settings = dialer_modem_settings();
-  modem_init(settings);
-  answers = AnswerReader{.partial = {}, .owed = modem_commands_in(settings.init_string), .online = false};
-}
+void start_modem() { line_open(dialer_modem_settings()); }
 
-void stop_modem() { com_close(dialer_config().com_port); }
+void stop_modem() { line_close(); }
 
 void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
+  line_set_international(international_form(*number));
   dial_redialing(dialer_modem_settings(), number->digits, number->by_region ? number->digits : "",
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
@@ -127,7 +132,7 @@ void dial_directory_line(std::string_view line) {
   last_dialed = number->digits;
 }
 
-void modem_byte_between_dials(char byte) { read_answer_byte(answers, byte); }
+void modem_byte_between_dials(char byte) { hayes_line_byte_between_dials(byte); }
 
 // The log gets what was dialed on the line; a line not dialed just now, what its dial
 // would send (the user picks from the menu where it holds several numbers).

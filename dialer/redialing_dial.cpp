@@ -1,7 +1,9 @@
 #include "dialer/redialing_dial.h"
 
+#include <array>
 #include <cstdint>
 
+#include "modem/lines/line.h"
 #include "modem/modem_answer.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/key_services.h"
@@ -50,7 +52,15 @@ class DialBox {
 
 std::string of_tries(int attempt, int tries) { return std::to_string(attempt) + " of " + std::to_string(tries); }
 
+// The lines of the box for a line whose answers do not come back (the desktop's tel: handler).
+constexpr std::array<const char*, 3> kHandedOver = {"The call was handed over", "to the desktop's tel: handler",
+                                                    "< Any key closes this >"};
+
 void show_ringing(DialBox& box, int attempt, int tries) {
+  if (!line_answers_come_back()) {
+    box.show(kHandedOver[0], kHandedOver[1], kHandedOver[2]);
+    return;
+  }
   const std::string prompt = attempt == 1 ? dialing_box[4] : "< Wait for Ring.... " + of_tries(attempt, tries) + " >";
   box.show(dialing_box[2], dialing_box[3], prompt);
 }
@@ -115,7 +125,7 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
   answer_source = answers.take_answer;
   const std::string number(digits);
   DialBox box(shown_number);
-  hang_up_at_ending(answers.online);
+  line_hang_up_at_ending(answers.online);
   for (int attempt = 1;; ++attempt) {
     show_ringing(box, attempt, redial.tries);
     if (attempt == 1) drop_input_made_before_the_box();
@@ -123,11 +133,11 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
     last_try = attempt >= redial.tries;
     try_again_answer.clear();
     answers.before_dial();
-    send_dial_command(settings, number.c_str());
+    line_dial(settings, number);
     wait_input_until(watch_answers);
-    hang_up(answers.online());
+    line_hang_up(answers.online());
     if (try_again_answer.empty()) break;  // a key or button: the call ends as any call does
     if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) break;
   }
-  hang_up_at_ending(nullptr);
+  line_hang_up_at_ending(nullptr);
 }
