@@ -217,7 +217,7 @@ void dispatch(KeyCode input) {
 // The entry of a caller who rings now, for the pass to put the bar on.
 int caller_bar_entry = -1;
 
-bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry); }
+bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry) || serve_line_caller(caller_bar_entry); }
 
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).

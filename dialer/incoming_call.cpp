@@ -8,6 +8,7 @@
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
 #include "modem/com_port.h"
+#include "modem/lines/line.h"
 #include "platform/pc/clock.h"
 
 namespace {
@@ -89,6 +90,27 @@ bool serve_incoming_call(int& entry) {
   }
   act_on(caller_watch_time(watch, now));  // the end of a call moves nothing
   if (watch.in_call) clock_wake_at(caller_watch_due_ms(watch));
+  if (move) entry = matched_entry;
+  return move;
+}
+
+// A line's caller comes whole (number and name together), and its end is reported: no
+// run of rings is timed.
+bool serve_line_caller(int& entry) {
+  LineCaller caller;
+  const LineCallerNews news = line_take_caller(caller);
+  if (news == LineCallerNews::none) return false;
+  if (news == LineCallerNews::ended) {
+    if (watch.report.has_number_field) act_on(CallerNews::ended);
+    watch = CallerWatch{};
+    return false;
+  }
+  watch = CallerWatch{};
+  watch.report.number = caller.number;
+  watch.report.name = caller.name;
+  watch.report.absent = caller.number.empty() ? 'P' : '\0';
+  watch.report.has_number_field = true;
+  const bool move = act_on(CallerNews::report);
   if (move) entry = matched_entry;
   return move;
 }

@@ -10,6 +10,10 @@
 // index is then in `entry`.
 bool serve_incoming_call(int& entry);
 
+// Takes what the line (one other than the Hayes modem) reports of a caller: shown, matched
+// to the directory and logged as a caller the modem reports. True as serve_incoming_call.
+bool serve_line_caller(int& entry);
+
 // The entry under which the caller is shown: the first whose digits match the reported
 // number, -1 for none.
 int caller_entry(std::string_view reported_digits);

@@ -1,5 +1,6 @@
 #include "modem/lines/line.h"
 
+#include "modem/lines/line_baresip.h"
 #include "modem/lines/line_desktop.h"
 #include "modem/lines/line_hayes.h"
 #include "modem/lines/line_ports.h"
@@ -21,8 +22,8 @@ const LineKind& kind_of(LineType type) {
   switch (type) {
     case LineType::serial: return hayes_line;
     case LineType::desktop: return desktop_line;
-    case LineType::modemmanager:
-    case LineType::baresip: break;
+    case LineType::baresip: return baresip_line;
+    case LineType::modemmanager: break;
   }
   return hayes_line;
 }
