@@ -3,6 +3,7 @@
 #include "modem/lines/line_baresip.h"
 #include "modem/lines/line_desktop.h"
 #include "modem/lines/line_hayes.h"
+#include "modem/lines/line_modemmanager.h"
 #include "modem/lines/line_ports.h"
 #include "platform/pc/exit.h"
 
@@ -23,7 +24,7 @@ const LineKind& kind_of(LineType type) {
     case LineType::serial: return hayes_line;
     case LineType::desktop: return desktop_line;
     case LineType::baresip: return baresip_line;
-    case LineType::modemmanager: break;
+    case LineType::modemmanager: return modemmanager_line;
   }
   return hayes_line;
 }

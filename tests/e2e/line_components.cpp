@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -170,3 +171,67 @@ std::string Sipp::messages() const { return read_file(folder_ / "messages.log");
 bool Sipp::wait_for(const std::string& text, std::chrono::milliseconds deadline) const {
   return wait_until([&] { return messages().find(text) != std::string::npos; }, deadline);
 }
+
+ModemManagerSession::ModemManagerSession() {
+  const std::string daemon = installed_program("dbus-daemon"), manager = installed_program("ModemManager");
+  if (daemon.empty() || manager.empty() || installed_program("dbus-send").empty()) {
+    unavailable_ = "dbus-daemon or ModemManager is not installed (scripts/deps.sh test installs dbus, modemmanager)";
+    return;
+  }
+  write_file(folder_ / "bus.conf",
+             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+             "<busconfig><type>session</type><listen>unix:path=" + (folder_ / "bus").string() +
+                 "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                 "<allow own=\"*\"/></policy></busconfig>\n");
+  bus_ = std::make_unique<TestProcess>(
+      std::vector<std::string>{daemon, "--config-file=" + (folder_ / "bus.conf").string(), "--nofork"},
+      folder_ / "bus.log");
+  if (!wait_until([&] { return std::filesystem::exists(folder_ / "bus"); }, 10s)) {
+    unavailable_ = "dbus-daemon did not start:\n" + read_file(folder_ / "bus.log");
+    return;
+  }
+  manager_ = std::make_unique<TestProcess>(
+      std::vector<std::string>{manager, "--test-session", "--test-enable", "--test-no-udev", "--test-no-suspend-resume",
+                               "--debug"},
+      folder_ / "modemmanager.log", std::vector<std::pair<std::string, std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address()}});
+  if (!wait_until([&] { return send("/org/freedesktop/ModemManager1 org.freedesktop.DBus.Peer.Ping").find("Error") ==
+                               std::string::npos; }, 20s))
+    unavailable_ = "ModemManager did not come on the bus:\n" + log();
+}
+
+std::string ModemManagerSession::send(const std::string& arguments) const {
+  const std::string command = "dbus-send --bus=" + address() +
+                              " --print-reply --reply-timeout=20000 --dest=org.freedesktop.ModemManager1 " +
+                              arguments + " 2>&1";
+  std::string output;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    std::array<char, 4096> chunk{};
+    for (std::size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;) output.append(chunk.data(), n);
+    if (::pclose(pipe) != 0 && output.find("Error") == std::string::npos) output += "Error: dbus-send failed";
+  }
+  return output;
+}
+
+bool ModemManagerSession::add_modem(const std::string& id, const std::filesystem::path& socket) {
+  const std::string reply = send("/org/freedesktop/ModemManager1 org.freedesktop.ModemManager1.Test.SetProfile string:" +
+                                 id + " string:generic array:string:" + socket.string());
+  if (reply.find("Error") != std::string::npos) return false;
+  return wait_until([&] { return objects().find("org.freedesktop.ModemManager1.Modem.Voice") != std::string::npos; },
+                    30s);
+}
+
+bool ModemManagerSession::enable_modem() {
+  const std::string modem = "/org/freedesktop/ModemManager1/Modem/0 ";
+  if (send(modem + "org.freedesktop.ModemManager1.Modem.Enable boolean:true").find("Error") != std::string::npos)
+    return false;
+  constexpr const char* kRegistered = "int32 8";
+  return wait_until([&] { return send(modem + "org.freedesktop.DBus.Properties.Get string:org.freedesktop.ModemManager1"
+                                              ".Modem string:State").find(kRegistered) != std::string::npos; }, 30s);
+}
+
+std::string ModemManagerSession::objects() const {
+  return send("/org/freedesktop/ModemManager1 org.freedesktop.DBus.ObjectManager.GetManagedObjects");
+}
+
+std::string ModemManagerSession::log() const { return read_file(folder_ / "modemmanager.log"); }

@@ -79,3 +79,30 @@ class Sipp {
   std::string unavailable_;
   std::unique_ptr<TestProcess> process_;
 };
+
+// A private message bus (a session bus in the folder, which the dialer is told is the system
+// bus) with ModemManager in its test mode on it, and a virtual modem of ModemManager's
+// generic plugin on the AT port `socket`.
+class ModemManagerSession {
+ public:
+  ModemManagerSession();
+  const std::string& unavailable() const { return unavailable_; }
+  // What DBUS_SYSTEM_BUS_ADDRESS holds for a client of it.
+  std::string address() const { return "unix:path=" + (folder_ / "bus").string(); }
+  // Test.SetProfile(id, "generic", [socket]), then waits until the modem is there with voice.
+  bool add_modem(const std::string& id, const std::filesystem::path& socket);
+  // Enables modem 0 and waits until it is registered on the (fake) network, where calls
+  // other than emergency ones are let through.
+  bool enable_modem();
+  // The objects ModemManager holds, as dbus-send prints them.
+  std::string objects() const;
+  std::string log() const;
+
+ private:
+  std::string send(const std::string& arguments) const;
+
+  ScratchFolder folder_;
+  std::string unavailable_;
+  std::unique_ptr<TestProcess> bus_;
+  std::unique_ptr<TestProcess> manager_;
+};
