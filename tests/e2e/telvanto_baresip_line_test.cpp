@@ -10,9 +10,9 @@
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/keys.h"
-#include "tests/e2e/line_components.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/line_components.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fixtures.h"
+#include "tests/support/scratch_folder.h"
 
 // A port on 127.0.0.1 that nothing listens on just now (`udp` or TCP).
 int free_local_port(bool udp);

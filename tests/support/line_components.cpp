@@ -1,4 +1,4 @@
-#include "tests/e2e/line_components.h"
+#include "tests/support/line_components.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
