@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing to the default queue loads the CUPS library at run time, so dpkg-shlibdeps
 # cannot see it; without it (or without a print service) only a file or device prints.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+# A port that names ModemManager loads libsystemd the same way; baresip and xdg-open are
+# the other lines' programs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libsystemd0")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, modemmanager, baresip-core, xdg-utils")
 include(CPack)

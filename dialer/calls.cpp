@@ -8,9 +8,10 @@
 #include "directory/line_name_and_digits.h"
 #include "dialer/time_log_box.h"
 #include "dialer/title_bar.h"
-#include "modem/com_port.h"
-#include "modem/modem_answer.h"
-#include "modem/modem_problem.h"
+#include "contacts/home_region.h"
+#include "contacts/phone_numbers.h"
+#include "modem/lines/line.h"
+#include "modem/lines/line_hayes.h"
 #include "dialer/redialing_dial.h"
 #include "modem/redial.h"
 #include "platform/files/user_places.h"
@@ -20,13 +21,6 @@
 #include "tui/screen.h"
 
 namespace {
-
-AnswerReader answers;
-// The init string's answers come within this long of it (a reset, ATZ, takes the longest);
-// after it none is owed any more, so the dial's first answer is the dial's.
-constexpr std::uint32_t kInitAnswerMs = 2000;
-std::uint32_t init_sent_ms = 0;
-int init_commands = 0;
 
 // While a dial is up, the modem's lines are its answers: no caller is looked for in them.
 class NothingServedBehindWaits {
@@ -47,37 +41,23 @@ std::string last_dialed;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string show_latest_answer() {
-  std::string answer = take_modem_answer(answers);
+  std::string answer = line_take_answer();
   if (!answer.empty()) show_on_title_bar(answer);
   return answer;
 }
 
-// A dial soon after the init string waits for its answers (the dialing box is up meanwhile);
-// when none came at all, the title bar says so, and the dial goes out all the same.
-void wait_for_init_answers() {
-  take_modem_answer(answers);
-  while (answers.owed > 0 && clock_millis() - init_sent_ms < kInitAnswerMs) {
-    clock_sleep_ms(10);
-    take_modem_answer(answers);
-  }
-  if (answers.owed == init_commands && init_commands > 0) show_on_title_bar("Init not answered");
-  answers.owed = 0;
-  init_commands = 0;
-}
-
 // Answers that came before this dial command (the init string's "OK", the last try's
-// hang-up) are not its; the init string's are waited for.
+// hang-up) are not its; a Hayes modem's init answers are waited for, and when none came at
+// all the title bar says so (the dial goes out all the same).
 void forget_earlier_answers() {
-  wait_for_init_answers();
-  take_modem_answer(answers);
-  answers.partial.clear();
-  answers.online = false;
+  line_forget_answers();
+  if (hayes_line_take_init_unanswered()) show_on_title_bar("Init not answered");
 }
 
 // Answers that came up to the moment of the hang-up count.
 bool modem_online() {
   show_latest_answer();
-  return answers.online;
+  return line_online();
 }
 
 }  // namespace
@@ -104,12 +84,28 @@ namespace {
 // string first. When it cannot be opened a box says why, and nothing is dialed.
 bool modem_at_hand() {
   const int port = dialer_config().com_port;
-  if (com_is_open(port)) return true;
+  if (line_is_open(port)) return true;
   start_modem();
-  if (com_is_open(port)) return true;
-  const ModemProblem problem = modem_problem(port);
-  show_notice("< No Modem >", {problem.device, problem.reason, problem.remedy});
+  if (line_is_open(port)) return true;
+  const ModemProblem problem = line_problem(port);
+  show_notice(&line_of_port(port) == &hayes_line ? "< No Modem >" : "< No Line >",
+              {problem.device, problem.reason, problem.remedy});
   return false;
+}
+
+// The number in E.164 form for a line that takes it ("+16175550100"), where the home region
+// is known: the tel: form without its visual separators and without the extension.
+std::string international_form(const NumberToDial& number) {
+  if (!number.by_region || &line_of_port(dialer_config().com_port) == &hayes_line) return {};
+  const std::string uri = tel_uri_of(number.digits.substr(0, number.digits.find(',')), home_region());
+  constexpr std::string_view kScheme = "tel:";
+  if (!uri.starts_with(kScheme)) return {};
+  std::string e164;
+  for (const char c : std::string_view(uri).substr(kScheme.size())) {
+    if (c == ';') break;
+    if (c == '+' || is_digit(c)) e164 += c;
+  }
+  return e164;
 }
 
 // The dialing box's first line names the entry dialed, with the number worked out for the
@@ -134,22 +130,16 @@ ModemSettings dialer_modem_settings() {
                        .init_string = config_text(config.init_string)};
 }
 
-// The modem answers each command of the init string: until it has, an answer is not a dial's.
-void start_modem() {
-  const ModemSettings settings = dialer_modem_settings();
-  modem_init(settings);
-  init_commands = modem_commands_in(settings.init_string);
-  init_sent_ms = clock_millis();
-  answers = AnswerReader{.partial = {}, .owed = init_commands, .online = false};
-}
+void start_modem() { line_open(dialer_modem_settings()); }
 
-void stop_modem() { com_close(dialer_config().com_port); }
+void stop_modem() { line_close(); }
 
 void dial_directory_line(std::string_view line) {
   if (!modem_at_hand()) return;
   const std::optional<NumberToDial> number = number_to_dial(line);
   if (!number) return;
   const NothingServedBehindWaits dial_reads_the_modem;
+  line_set_international(international_form(*number));
   dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
                  redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
@@ -158,7 +148,7 @@ void dial_directory_line(std::string_view line) {
   last_dialed = number->digits;
 }
 
-void modem_byte_between_dials(char byte) { read_answer_byte(answers, byte); }
+void modem_byte_between_dials(char byte) { hayes_line_byte_between_dials(byte); }
 
 // The log gets what was dialed on the line; a line not dialed just now, what its dial
 // would send (the user picks from the menu where it holds several numbers).

@@ -224,7 +224,8 @@ void dispatch(KeyCode input) {
 // The entry of a caller who rings now, for the pass to put the bar on.
 int caller_bar_entry = -1;
 
-bool caller_wants_bar() { return take_caller_bar_move(caller_bar_entry); }
+// A caller on a line other than the Hayes modem is served while the list is on the screen.
+bool caller_wants_bar() { return take_caller_bar_move(caller_bar_entry) || serve_line_caller(caller_bar_entry); }
 
 // The wait of the pass: the list is what the user sees, so a caller's entry may take the bar.
 KeyCode wait_on_the_list() {

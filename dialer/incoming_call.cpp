@@ -10,6 +10,7 @@
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
 #include "modem/com_port.h"
+#include "modem/lines/line.h"
 #include "platform/pc/clock.h"
 
 namespace {
@@ -115,6 +116,27 @@ bool take_caller_bar_move(int& entry) {
   entry = bar_entry;
   bar_entry = -1;
   return true;
+}
+
+// A line's caller comes whole (number and name together), and its end is reported: no
+// run of rings is timed.
+bool serve_line_caller(int& entry) {
+  LineCaller caller;
+  const LineCallerNews news = line_take_caller(caller);
+  if (news == LineCallerNews::none) return false;
+  if (news == LineCallerNews::ended) {
+    if (watch.report.has_number_field) act_on(CallerNews::ended);
+    watch = CallerWatch{};
+    return false;
+  }
+  watch = CallerWatch{};
+  watch.report.number = caller.number;
+  watch.report.name = caller.name;
+  watch.report.absent = caller.number.empty() ? 'P' : '\0';
+  watch.report.has_number_field = true;
+  const bool move = act_on(CallerNews::report);
+  if (move) entry = matched_entry;
+  return move;
 }
 
 int caller_entry(std::string_view reported_digits) {

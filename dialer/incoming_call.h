@@ -18,6 +18,10 @@ void let_callers_take_the_bar(bool allowed);
 // True once when a caller's entry should take the bar; its index is then in `entry`.
 bool take_caller_bar_move(int& entry);
 
+// Takes what the line (one other than the Hayes modem) reports of a caller: shown, matched
+// to the directory and logged as a caller the modem reports. True as serve_incoming_call.
+bool serve_line_caller(int& entry);
+
 // The entry under which the caller is shown: the first whose digits match the reported
 // number, -1 for none.
 int caller_entry(std::string_view reported_digits);

@@ -1,9 +1,12 @@
 #include "dialer/redialing_dial.h"
 
+#include <array>
 #include <cstdint>
 
 #include "dialer/notice.h"
 #include "modem/com_port.h"
+#include "modem/lines/line.h"
+#include "modem/lines/line_hayes.h"
 #include "modem/modem_answer.h"
 #include "modem/modem_problem.h"
 #include "platform/pc/clock.h"
@@ -55,7 +58,15 @@ class DialBox {
 
 std::string of_tries(int attempt, int tries) { return std::to_string(attempt) + " of " + std::to_string(tries); }
 
+// The lines of the box for a line whose answers do not come back (the desktop's tel: handler).
+constexpr std::array<const char*, 3> kHandedOver = {"The call was handed over", "to the desktop's tel: handler",
+                                                    "< Any key closes this >"};
+
 void show_ringing(DialBox& box, int attempt, int tries) {
+  if (!line_answers_come_back()) {
+    box.show(kHandedOver[0], kHandedOver[1], kHandedOver[2]);
+    return;
+  }
   const std::string prompt = attempt == 1 ? dialing_box[4] : "< Wait for Ring.... " + of_tries(attempt, tries) + " >";
   box.show(dialing_box[2], dialing_box[3], prompt);
 }
@@ -67,14 +78,16 @@ void show_countdown(DialBox& box, int seconds, int next_attempt, int tries) {
 
 // The device went away (a USB modem unplugged, its cable pulled): the port closed itself.
 bool port_gone() {
-  if (!com_is_open(dialed_port)) modem_gone = true;
+  if (!line_is_open(dialed_port)) modem_gone = true;
   return modem_gone;
 }
 
 // Said in a box of its own once the dialing box has gone; there is no line left to hang up.
 void tell_modem_gone() {
-  show_notice("< Modem Gone >", {modem_problem(dialed_port).device, "which went away during the call.",
-                                 "Plug the modem in again: the next dial finds it."});
+  const bool hayes = &line_of_port(dialed_port) == &hayes_line;
+  show_notice(hayes ? "< Modem Gone >" : "< Line Gone >",
+              {line_problem(dialed_port).device, "which went away during the call.",
+               hayes ? "Plug the modem in again: the next dial finds it." : "The next dial tries the line again."});
 }
 
 // While it rings: the answer that means try again ends the wait; after CONNECT, and on the
@@ -139,7 +152,7 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
   modem_gone = false;
   const std::string number(digits);
   DialBox box(first_line);
-  hang_up_at_ending(answers.online);
+  line_hang_up_at_ending(answers.online);
   for (int attempt = 1; !modem_gone; ++attempt) {
     show_ringing(box, attempt, redial.tries);
     if (attempt == 1) drop_input_made_before_the_box();
@@ -147,14 +160,14 @@ void dial_redialing(const ModemSettings& settings, std::string_view digits, std:
     last_try = attempt >= redial.tries;
     try_again_answer.clear();
     answers.before_dial();
-    send_dial_command(settings, number.c_str());
+    line_dial(settings, number);
     wait_input_until(watch_answers);
     if (modem_gone) break;
-    hang_up(answers.online());
+    line_hang_up(answers.online());
     if (try_again_answer.empty()) break;  // a key or button: the call ends as any call does
     if (!wait_for_next_try(box, redial.delay_seconds, attempt + 1, redial.tries)) break;
   }
-  hang_up_at_ending(nullptr);
+  line_hang_up_at_ending(nullptr);
   if (!modem_gone) return;
   box.close();
   tell_modem_gone();

@@ -6,7 +6,7 @@
 
 #include "dialer/dialer_settings.h"
 #include "modem/call_clock.h"
-#include "modem/com_port.h"
+#include "modem/lines/line.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/key_services.h"
 #include "tui/input.h"
@@ -48,7 +48,7 @@ bool button_down() {
 // box's free row.
 void tell_if_modem_gone(bool& modem_was_there) {
   const int port = dialer_config().com_port;
-  if (!modem_was_there || com_is_open(port)) return;
+  if (!modem_was_there || line_is_open(port)) return;
   modem_was_there = false;
   write_at(17, kLeftColumn, "The modem on COM" + std::to_string(port + 1) + " went away (unplugged?).");
 }
@@ -56,7 +56,7 @@ void tell_if_modem_gone(bool& modem_was_there) {
 // Rewrites the two time lines each pass, until a key (consumed, not looked at) or a button
 // that was down at the start of a pass. The wait for a key ends when the second changes.
 void run_clock(const TimeOfDay& start) {
-  bool modem_was_there = com_is_open(dialer_config().com_port);
+  bool modem_was_there = line_is_open(dialer_config().com_port);
   for (;;) {
     tell_if_modem_gone(modem_was_there);
     const bool held = button_down();

@@ -17,13 +17,17 @@ want_locales=0
 for group in "$@"; do
   case $group in
     run) packages+=(libcups2 libphonenumber8) ;;
-    build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev) ;;
+    # nlohmann-json3-dev reads baresip's messages; libsystemd-dev gives sd-bus's header (the
+    # library itself is loaded only when a port names ModemManager).
+    build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev nlohmann-json3-dev libsystemd-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
-    # groff check the manual pages.
+    # groff check the manual pages. The lines' tests run xdg-open (xdg-utils), baresip against
+    # SIPp (sip-tester), and ModemManager on a private bus (modemmanager, dbus).
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
     # khard and abook read the vCard export back, as the address books it is made for.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base khard abook) ;;
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
+                                     khard abook xdg-utils baresip-core sip-tester modemmanager dbus) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;

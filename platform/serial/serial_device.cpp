@@ -49,6 +49,7 @@ struct Port {
 
 std::array<Port, kSerialPortCount> ports;
 std::array<std::string, kSerialPortCount> overrides;
+std::array<std::string, kSerialPortCount> named_paths;
 std::array<SerialOpen, kSerialPortCount> last_open_results{};
 SerialReceiver receiver = nullptr;
 
@@ -207,7 +208,12 @@ std::string serial_device_path(int index) {
   const auto i = static_cast<std::size_t>(index);
   if (!overrides[i].empty()) return overrides[i];
   const char* variable = std::getenv(kVariables[i]);
-  return variable != nullptr && *variable != '\0' ? variable : kDefaultDevices[i];
+  if (variable != nullptr && *variable != '\0') return variable;
+  return !named_paths[i].empty() ? named_paths[i] : kDefaultDevices[i];
+}
+
+void serial_device_name_path(int index, std::string path) {
+  if (valid(index)) named_paths[static_cast<std::size_t>(index)] = std::move(path);
 }
 
 void serial_device_override_path(int index, std::string path) {

@@ -15,8 +15,12 @@
 
 inline constexpr int kSerialPortCount = 4;
 
-// The device path of a port: the override, else TELVANTO_COM<n>, else /dev/ttyS<n - 1>.
+// The device path of a port: the override, else TELVANTO_COM<n>, else the named path, else
+// /dev/ttyS<n - 1>.
 std::string serial_device_path(int index);
+// The path the user's ports file names for the port (TELVANTO_COM<n> still wins); empty
+// gives the default back.
+void serial_device_name_path(int index, std::string path);
 // Tests point ports at their own fake modems; an empty path gives the default back.
 void serial_device_override_path(int index, std::string path);
 // Tests name their own list of the kernel's active consoles; empty gives the kernel's back.
