@@ -18,9 +18,11 @@ bool one_ends_with_other(std::string_view a, std::string_view b, std::size_t few
   return shorter.size() >= fewest && longer.ends_with(shorter);
 }
 
+// A number without its area code is still a full subscriber number, and never shorter
+// than a local number: "204" is matched whole only.
 bool national_numbers_match(const NumberKey& kept, const NumberKey& asked) {
-  const std::size_t subscriber = static_cast<std::size_t>(std::max(kept.subscriber, 1));
-  return one_ends_with_other(kept.national, asked.national, std::min(subscriber, kept.national.size()));
+  const std::size_t subscriber = static_cast<std::size_t>(std::max(kept.subscriber, 0));
+  return one_ends_with_other(kept.national, asked.national, std::max(subscriber, kFewestDigitsToMatch));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "dialer/incoming_call.h"
 
+#include "contacts/home_region.h"
+#include "contacts/numbers_kept.h"
 #include "dialer/calls.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
-#include "directory/line_name_and_digits.h"
 #include "modem/call_history.h"
 #include "modem/call_log.h"
 #include "modem/caller_id.h"
@@ -20,12 +21,6 @@ std::string matched_name_in_log;
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
-}
-
-std::string line_digits(std::string_view line) {
-  DialDigits digits{};
-  extract_digits(line, digits);
-  return digits.data();
 }
 
 std::string caller_text(const CallerReport& report) {
@@ -94,10 +89,7 @@ bool serve_incoming_call(int& entry) {
 }
 
 int caller_entry(std::string_view reported_digits) {
-  const DirectoryList& list = directory();
-  for (int i = 0; i < list.entry_count; ++i)
-    if (number_matches(line_digits(entry_line(i)), reported_digits)) return i;
-  return -1;
+  return entry_with_number(number_key_of(reported_digits, home_region()));
 }
 
 std::string shown_name(std::string_view line) {

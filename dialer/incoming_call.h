@@ -10,8 +10,8 @@
 // index is then in `entry`.
 bool serve_incoming_call(int& entry);
 
-// The entry under which the caller is shown: the first whose digits match the reported
-// number, -1 for none.
+// The entry under which the caller is shown: the first that holds the reported number, as
+// number_match.h compares numbers; -1 for none.
 int caller_entry(std::string_view reported_digits);
 
 // A line's name for the title bar: its text before the first digit, without the blanks and
