@@ -10,6 +10,7 @@
 #include "dialer/directory_screen.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/number_link.h"
 #include "dialer/rescue.h"
 #include "dialer/save.h"
 #include "modem/call_log.h"
@@ -95,6 +96,7 @@ int dialer_run(const CommandLine& command_line) {
   announce_long_lines(report);
   announce_new_directory(report);
   announce_other_user(other);
+  if (!command_line.number_link.empty()) open_number_link(command_line.number_link);
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {
