@@ -2,7 +2,8 @@
 # Makes sure the Debian packages for what you want to do are installed:
 #   scripts/deps.sh GROUP...   with GROUP one of
 #     run          what the programs use when running (the CUPS library, loaded to print;
-#                  libphonenumber, loaded to dial, import and export)
+#                  libphonenumber, loaded to dial, import and export; the tz database,
+#                  whose zone's country is the home region where the locale gives none)
 #     build        compiling the programs (the `release` preset)
 #     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
 #     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
@@ -16,13 +17,15 @@ packages=()
 want_locales=0
 for group in "$@"; do
   case $group in
-    run) packages+=(libcups2 libphonenumber8) ;;
+    run) packages+=(libcups2 libphonenumber8 tzdata) ;;
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
     # groff check the manual pages.
-    # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales
+    # and from tzdata's zones; xdg-utils, libglib2.0-bin (gio) and desktop-file-utils check
+    # the tel: link handler.
+    test) want_locales=1; packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base xdg-utils libglib2.0-bin desktop-file-utils) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;
