@@ -11,6 +11,7 @@
 #include "contacts/contacts.h"
 #include "contacts/home_region.h"
 #include "contacts/identity_set.h"
+#include "contacts/phone_kinds.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
@@ -60,8 +61,12 @@ void add_contact(const Contact& contact, IdentitySet& identities, Tally& tally) 
     return;
   }
   bool any_number = false;
+  static ContactPhone shown;
   for (const ContactPhone& phone : contact.phones) {
-    const ContactEntry entry = contact_entry(contact.name, phone, contact.note);
+    // The kind in the user's language; a label of the user's own as written.
+    shown.number = phone.number;
+    shown.label = label_in_language(phone.label, home_language());
+    const ContactEntry entry = contact_entry(contact.name, shown, contact.note);
     if (entry.problem == EntryProblem::no_number) continue;
     any_number = true;
     add_entry(entry, identities, tally);
