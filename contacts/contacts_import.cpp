@@ -1,10 +1,13 @@
 #include "contacts/contacts_import.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "contacts/command_input.h"
 #include "contacts/contact_entry.h"
@@ -12,6 +15,7 @@
 #include "contacts/home_region.h"
 #include "contacts/identity_set.h"
 #include "contacts/phone_kinds.h"
+#include "contacts/phone_numbers.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
@@ -28,25 +32,87 @@ struct Tally {
   int already_there = 0;      // numbers
   int number_too_long = 0;    // numbers
   int did_not_fit = 0;        // numbers
+  // "Kraus, Karl: +49 30 1234567 is in the directory as Mueller, Juergen": a number added
+  // that an entry under another name holds already.
+  std::vector<std::string> under_another_name;
 };
+
+// The most numbers under another name that the summary names one by one.
+constexpr std::size_t kNamedDuplicates = 20;
+
+// The directory's numbers, each with the name of the first entry that holds it: a number in
+// another form ("030 1234567", "+49 30 1234567") is the same number (number_match.h), where
+// the phone library reads both; by its digits otherwise.
+using NumberOwners = std::unordered_map<std::string, std::string>;
+
+std::string owner_key(const NumberKey& key) {
+  return key.country != 0 ? "+" + std::to_string(key.country) + key.national : key.digits;
+}
+
+// A name as the comparison takes it: its kind "(mobile)", case and the width of blank runs
+// aside.
+std::string bare_name(std::string_view name) {
+  if (name.ends_with(')')) {
+    if (const std::size_t open = name.rfind(" ("); open != std::string_view::npos) name = name.substr(0, open);
+  }
+  std::string bare;
+  for (const char ch : name) {
+    if (ch == ' ' && (bare.empty() || bare.back() == ' ')) continue;
+    bare += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return bare;
+}
+
+void add_owners(NumberOwners& owners, std::string_view line) {
+  const std::vector<LineNumber> numbers = numbers_on_line(line, home_region(), home_language());
+  if (numbers.empty()) return;
+  const std::string name = entry_name(line);
+  for (const LineNumber& number : numbers) owners.try_emplace(owner_key(number.key), name);
+}
+
+NumberOwners owners_of_directory() {
+  NumberOwners owners;
+  for (const auto& entry : directory().entries) add_owners(owners, {entry->text.data(), kLineWidth});
+  return owners;
+}
 
 // File names and what files hold reach the terminal escaped, never as control sequences.
 void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
+struct Directory {
+  IdentitySet identities;
+  NumberOwners owners;
+};
+
+// Whether the number of the entry is in the directory: under the same name it is there
+// already; under another one it is added, and the summary names both.
+bool number_is_there(const ContactEntry& entry, std::string_view number, Directory& directory, Tally& tally) {
+  const NumberKey key = number_key_of(number, home_region());
+  const auto owner = directory.owners.find(owner_key(key));
+  if (owner == directory.owners.end()) return false;
+  const std::string name = entry_name({entry.text.data(), entry.text.size()});
+  if (bare_name(owner->second) == bare_name(name)) return true;
+  tally.under_another_name.push_back(name + ": " + std::string(number) + " is in the directory as " + owner->second);
+  return false;
+}
+
 // Adds the entry unless its number is too long for a line, the directory has it already or
 // the directory is full; the tally says which.
-void add_entry(const ContactEntry& entry, IdentitySet& identities, Tally& tally) {
+void add_entry(const ContactEntry& entry, std::string_view number, Directory& directory_now, Tally& tally) {
   if (entry.problem == EntryProblem::number_too_long) {
     ++tally.number_too_long;
     return;
   }
   static std::string identity;
-  entry_identity_into(identity, {entry.text.data(), entry.text.size()});
-  if (identity_set_contains(identities, identity)) {
+  const std::string_view line(entry.text.data(), entry.text.size());
+  entry_identity_into(identity, line);
+  if (identity_set_contains(directory_now.identities, identity) ||
+      (!number.empty() && number_is_there(entry, number, directory_now, tally))) {
     ++tally.already_there;
   } else if (insert_entry(directory().entry_count, entry.text.data())) {
     if (!entry.original.empty()) entry_set_original(*directory().entries.back(), entry.original);
-    identity_set_add(identities, identity, directory().entry_count - 1);
+    identity_set_add(directory_now.identities, identity, directory().entry_count - 1);
+    add_owners(directory_now.owners, line);
     ++tally.added;
   } else {
     ++tally.did_not_fit;
@@ -55,9 +121,9 @@ void add_entry(const ContactEntry& entry, IdentitySet& identities, Tally& tally)
 
 // The contact's entries: one a number, the note after each; an entry of telvanto's own
 // export as it was.
-void add_contact(const Contact& contact, IdentitySet& identities, Tally& tally) {
+void add_contact(const Contact& contact, Directory& directory_now, Tally& tally) {
   if (std::optional<ContactEntry> own = entry_of_own_export(contact, home_region())) {
-    add_entry(*own, identities, tally);
+    add_entry(*own, {}, directory_now, tally);
     return;
   }
   bool any_number = false;
@@ -69,7 +135,7 @@ void add_contact(const Contact& contact, IdentitySet& identities, Tally& tally) 
     const ContactEntry entry = contact_entry(contact.name, shown, contact.note);
     if (entry.problem == EntryProblem::no_number) continue;
     any_number = true;
-    add_entry(entry, identities, tally);
+    add_entry(entry, phone.number, directory_now, tally);
   }
   if (!any_number) ++tally.without_number;
 }
@@ -92,6 +158,14 @@ std::string summary(const Tally& tally, const std::string& file) {
     add(tally.did_not_fit, "number that did not fit (the directory holds 19999 entries)",
         "numbers that did not fit (the directory holds 19999 entries)");
   return skipped.empty() ? text : text + "; skipped " + skipped;
+}
+
+void say_numbers_under_another_name(const Tally& tally) {
+  const std::vector<std::string>& named = tally.under_another_name;
+  for (std::size_t k = 0; k < named.size() && k < kNamedDuplicates; ++k) say(named[k]);
+  if (named.size() > kNamedDuplicates)
+    say("and " + plural(static_cast<int>(named.size() - kNamedDuplicates), "more number", "more numbers") +
+        " in the directory under another name");
 }
 
 // A dialer that has the directory open shows it as it was read: the new entries come in
@@ -143,13 +217,13 @@ int import_into_directory(const char* file) {
     return 1;
   }
   Tally tally;
-  IdentitySet identities = identity_set_of_directory();
+  Directory directory_now{.identities = identity_set_of_directory(), .owners = owners_of_directory()};
   const ContactsRead read = read_contacts(
-      input->text(), [&](const Contact& contact) { add_contact(contact, identities, tally); },
+      input->text(), [&](const Contact& contact) { add_contact(contact, directory_now, tally); },
       [&](std::size_t offset) { command_input_done_before(*input, offset); });
   const bool changed = command_input_changed(*input);
   input.reset();
-  identities = {};
+  directory_now = {};
   if (changed) {
     say("cannot import " + input_name(file) + ": it changed while it was read, so nothing was imported");
     return 1;
@@ -166,6 +240,7 @@ int import_into_directory(const char* file) {
     }
   }
   say(summary(tally, shown));
+  say_numbers_under_another_name(tally);
   tell_open_dialer(path, tally);
   return tally.did_not_fit > 0 ? 3 : 0;
 }

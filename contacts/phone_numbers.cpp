@@ -105,13 +105,17 @@ std::size_t vanity_word_end(std::string_view text, std::size_t at) {
 // a run that is no number there on its own (the import's "1-800-356-9377 FLOWERS" is one).
 // Returns where the numbers so written start.
 std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vector<DigitRun>& runs,
-                                             const PhoneLibrary& library, const std::string& region) {
+                                             const std::string& region) {
   std::vector<std::size_t> starts;
   for (const DigitRun& run : runs) {
     const std::size_t word = run.end + 1;
     if (word >= text.size() || (text[run.end] != ' ' && text[run.end] != '-')) continue;
     const std::size_t end = vanity_word_end(text, word);
     if (end == word) continue;
+    // Only a line with letters after a number loads the library for them.
+    const PhoneLibrary* found = phone_library();
+    if (found == nullptr) return starts;
+    const PhoneLibrary& library = *found;
     const std::string candidate = text.substr(run.start, end - run.start);
     std::array<char, 96> converted{};
     if (library.vanity(candidate.c_str(), converted.data(), static_cast<int>(converted.size())) == 0) continue;
@@ -227,14 +231,12 @@ std::optional<std::vector<TvPhoneMatch>> library_matches(const PhoneLibrary& lib
 std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view region, std::string_view language) {
   Utf8Line text = utf8_of(line);
   mark_extension_words(text.text, language);
-  const PhoneLibrary* library = phone_library();
-  std::string home(region);
+  const std::string home(region);
+  const std::vector<std::size_t> vanity = write_vanity_digits(text.text, digit_runs(text.text, !home.empty()), home);
+  // Without a region the library is not loaded for the line: its runs are its numbers.
+  const PhoneLibrary* library = home.empty() ? nullptr : phone_library();
   std::optional<std::vector<TvPhoneMatch>> matches;
-  std::vector<std::size_t> vanity;
-  if (library != nullptr) {
-    vanity = write_vanity_digits(text.text, digit_runs(text.text, !home.empty()), *library, home);
-    if (!home.empty()) matches = library_matches(*library, text.text, home);
-  }
+  if (library != nullptr) matches = library_matches(*library, text.text, home);
   // Columns apart by two blanks are told apart only where the library reads the line.
   const std::vector<DigitRun> runs = digit_runs(text.text, matches.has_value());
   const std::vector<std::pair<Span, LineNumber>> found =
