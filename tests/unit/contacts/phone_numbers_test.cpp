@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "contacts/home_region.h"
@@ -117,6 +118,18 @@ TEST_F(PhoneNumbers, AnUnknownRegionReadsTheRunsAsWritten) {
   ASSERT_EQ(numbers.size(), 1u);
   EXPECT_EQ(numbers[0].tel_uri, "");
   EXPECT_EQ(dialed("Kraus  +49 30 1234567", "QQ"), "49301234567");
+}
+
+// The sample directory's lines dial what every digit of them dialed, with and without a region.
+TEST_F(PhoneNumbers, TheSampleLinesDialAsTheyDid) {
+  std::ifstream sample(std::string(TELVANTO_SOURCE_DIR) + "/sample/telvanto.dir");
+  int lines = 0;
+  for (std::string line; std::getline(sample, line); ++lines) {
+    DialDigits digits{};
+    extract_digits(line, digits);
+    for (const char* region : {"", "US"}) EXPECT_EQ(dialed(line, region), digits.data()) << line << " from " << region;
+  }
+  EXPECT_EQ(lines, 40);
 }
 
 // Without a region, digits that letters set apart are never glued: one run dials all its
