@@ -59,7 +59,8 @@ std::vector<double> time_runs(int runs, Lookup lookup) {
 
 bool check(const char* what, int found, int expected) {
   if (found == expected) return true;
-  print_note(std::string("note: ") + what + " gave " + std::to_string(found) + " instead of " + std::to_string(expected));
+  print_note(std::string("note: ") + what + " gave " + std::to_string(found) + " instead of " +
+             std::to_string(expected));
   return false;
 }
 

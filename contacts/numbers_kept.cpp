@@ -24,14 +24,16 @@ std::string kept_region, kept_language;
 std::vector<NumberKey> keys_of(const DirectoryLine& line) {
   const std::string_view text(line.text.data(), kLineWidth);
   std::vector<NumberKey> keys;
-  for (LineNumber& number : numbers_on_line(text, home_region(), home_language())) keys.push_back(std::move(number.key));
+  for (LineNumber& number : numbers_on_line(text, home_region(), home_language()))
+    keys.push_back(std::move(number.key));
   if (!home_region().empty()) return keys;
   // Without a region a run dials across the columns ("(617) 555-0199   24 h"), but a caller
   // reports the number of one column.
   for (const DigitRun& run : digit_runs(text.substr(0, text.find('\0')), true)) {
     NumberKey key;
     key.digits = run.digits.substr(std::min(run.digits.find_first_not_of('0'), run.digits.size()));
-    const bool known = std::any_of(keys.begin(), keys.end(), [&](const NumberKey& k) { return k.digits == key.digits; });
+    const bool known =
+        std::any_of(keys.begin(), keys.end(), [&](const NumberKey& k) { return k.digits == key.digits; });
     if (!known) keys.push_back(std::move(key));
   }
   return keys;

@@ -119,8 +119,8 @@ std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vecto
     const std::string candidate = text.substr(run.start, end - run.start);
     std::array<char, 96> converted{};
     if (library.vanity(candidate.c_str(), converted.data(), static_cast<int>(converted.size())) == 0) continue;
-    if (digits_of(converted.data()).size() > kMostDigits || std::string_view(converted.data()).size() != candidate.size())
-      continue;
+    const std::string_view written = converted.data();
+    if (digits_of(written).size() > kMostDigits || written.size() != candidate.size()) continue;
     const std::string alone = text.substr(run.start, run.end - run.start);
     if (!region.empty() && library.valid(alone.c_str(), region.c_str()) != 0) continue;
     text.replace(run.start, candidate.size(), converted.data());
@@ -164,7 +164,9 @@ std::vector<std::pair<Span, LineNumber>> numbers_of_runs(const std::vector<Digit
   for (std::size_t k = 0; k < runs.size(); ++k) {
     LineNumber number = number_of_run(runs[k]);
     Span span{runs[k].start, runs[k].end};
-    if (k + 1 < runs.size() && is_extension_gap(std::string_view(text).substr(runs[k].end, runs[k + 1].start - runs[k].end))) {
+    const bool extension_next = k + 1 < runs.size() && is_extension_gap(std::string_view(text).substr(
+                                                           runs[k].end, runs[k + 1].start - runs[k].end));
+    if (extension_next) {
       number.dial += std::string(kExtensionPause) + runs[k + 1].digits;
       span.end = runs[++k].end;
     }
@@ -247,7 +249,8 @@ std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view 
     LineNumber placed = number;
     placed.column = text.column_of_byte[span.start];
     placed.width = text.column_of_byte[span.end] - placed.column;
-    placed.vanity = std::any_of(vanity.begin(), vanity.end(), [&](std::size_t at) { return at >= span.start && at < span.end; });
+    placed.vanity =
+        std::any_of(vanity.begin(), vanity.end(), [&](std::size_t at) { return at >= span.start && at < span.end; });
     numbers.push_back(std::move(placed));
   }
   return numbers;

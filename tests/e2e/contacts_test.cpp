@@ -141,8 +141,10 @@ TEST(Contacts, ImportWritesKindsInTheUsersLanguageAndOwnLabelsAsWritten) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", {"Kraus, Karl (Mobil)", "Kraus, Karl (Fax privat)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (Mobil)"}},
-      {"C.UTF-8", {"Kraus, Karl (mobile)", "Kraus, Karl (home fax)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (mobile)"}},
+      {"de_DE.UTF-8",
+       {"Kraus, Karl (Mobil)", "Kraus, Karl (Fax privat)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (Mobil)"}},
+      {"C.UTF-8",
+       {"Kraus, Karl (mobile)", "Kraus, Karl (home fax)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (mobile)"}},
   };
   const std::vector<std::string> numbers = {"0171 2345678", "030 1234568", "01 23 45 67 89", "030 1234569"};
   for (const Case& c : cases) {

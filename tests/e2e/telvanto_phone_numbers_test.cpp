@@ -208,9 +208,10 @@ bool title_end_shows(TerminalSession& s, const std::string& text) {
 // Callers reported in another form than the entry writes them: the entry's name on the title
 // bar and the bar on it, or the number where no entry holds it; and the entry's Ctrl-R list.
 TEST(PhoneNumbers, CallersAreFoundInAnyForm) {
-  const std::vector<std::string> lines = {"Mueller, Juergen     030 1234567", "Doe, Jane            (617) 555-0100 ext. 12",
-                                          "Vet                  (617) 555-0199   24 h",
-                                          "Berner, Urs          +41 31 123 45 67", "Handy                0176 12345678"};
+  const std::vector<std::string> lines = {
+      "Mueller, Juergen     030 1234567", "Doe, Jane            (617) 555-0100 ext. 12",
+      "Vet                  (617) 555-0199   24 h", "Berner, Urs          +41 31 123 45 67",
+      "Handy                0176 12345678"};
   struct Case {
     std::string reported, region;
     std::string shown;
@@ -246,8 +247,10 @@ TEST(PhoneNumbers, CallersAreFoundInAnyForm) {
     modem.answer("\r\nRING\r\n");
     std::string logged;  // the report's digits
     for (const char d : c.reported) if (d >= '0' && d <= '9') logged += d;
-    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find(logged + " \n") != std::string::npos; }))
-        << read_file(folder / "telvanto.log");
+    const auto logged_there = [&] {
+      return read_file(folder / "telvanto.log").find(logged + " \n") != std::string::npos;
+    };
+    ASSERT_TRUE(s.wait_for(logged_there)) << read_file(folder / "telvanto.log");
     // Ctrl-R on the first entry: Mueller's list holds only his own calls.
     for (int up = 0; up < 5; ++up) s.send(key::kUp);
     s.send("\x12");
@@ -265,7 +268,8 @@ TEST(PhoneNumbers, CallersAreFoundInAnyForm) {
 TEST(PhoneNumbers, LinksOpenTheEntryOrOfferToDialOrAdd) {
   const std::vector<std::string> lines = {"Doe, Jane            (617) 555-0100", "Kraus, Karl          030 1234567",
                                           "Poe, Edgar           (555) 018-4900"};
-  const Box menu = {10, 28, {"< Not In The Directory >", "Dial +1-617-555-0199", "Add it to the directory", "< Choose One >"}};
+  const Box menu = {
+      10, 28, {"< Not In The Directory >", "Dial +1-617-555-0199", "Add it to the directory", "< Choose One >"}};
   for (const std::string link : {"tel:+49-30-1234567;ext=12", "callto:+49301234567", "callto://0049%2030%201234567",
                                  "030/1234567", "TEL:+49-30-1234567"}) {
     SCOPED_TRACE(link);

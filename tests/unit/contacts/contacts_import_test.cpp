@@ -142,8 +142,8 @@ TEST_F(ContactsFileTest, NumbersAlreadyThereInAnotherForm) {
     write_file("more.csv", c.csv);
     EXPECT_EQ(import("more.csv"), 0);
     const std::size_t first_line_end = said_.find('\n');
-    EXPECT_TRUE(said_.starts_with("telvanto: added " + std::to_string(c.added) + (c.added == 1 ? " entry" : " entries")))
-        << said_;
+    const std::string added = std::to_string(c.added) + (c.added == 1 ? " entry" : " entries");
+    EXPECT_TRUE(said_.starts_with("telvanto: added " + added)) << said_;
     EXPECT_EQ(said_.substr(first_line_end + 1), c.said_after);
   }
   ::unsetenv(kRegionVariable);

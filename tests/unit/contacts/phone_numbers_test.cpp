@@ -307,7 +307,8 @@ TEST(HomeRegion, TheZoneAndItsCountry) {
   EXPECT_EQ(region_of_zone("America/New_York", table), "US");
   EXPECT_EQ(region_of_zone("America/New", table), "");
   EXPECT_EQ(region_of_zone("", table), "");
-  const LocaleEnvironment path(std::vector<std::pair<const char*, const char*>>{{"TZ", "/opt/zones/zoneinfo/Europe/Paris"}});
+  using Settings = std::vector<std::pair<const char*, const char*>>;
+  const LocaleEnvironment path(Settings{{"TZ", "/opt/zones/zoneinfo/Europe/Paris"}});
   EXPECT_EQ(time_zone_name(), "Europe/Paris");
   EXPECT_EQ(home_region(), "FR");
 }
