@@ -1,8 +1,8 @@
 #include "dialer/command_line.h"
 
+#include <sys/stat.h>
+
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/text/printable_text.h"
 
@@ -104,8 +104,9 @@ bool is_written_number(std::string_view text) {
 // A number for the dialer to look up: a link, or a number that names no file.
 std::string number_argument(std::string_view arg) {
   if (std::string number = number_of_link(arg); !number.empty()) return number;
-  std::error_code error;
-  if (is_written_number(arg) && !std::filesystem::exists(std::filesystem::path(arg), error)) return std::string(arg);
+  struct stat info {};
+  const std::string path(arg);
+  if (is_written_number(arg) && ::stat(path.c_str(), &info) != 0) return path;
   return {};
 }
 
