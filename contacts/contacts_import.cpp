@@ -1,12 +1,14 @@
 #include "contacts/contacts_import.h"
 
+#include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
+#include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "contacts/command_input.h"
@@ -39,14 +41,58 @@ struct Tally {
 
 // The most numbers under another name that the summary names one by one.
 constexpr std::size_t kNamedDuplicates = 20;
+// The number table's first size; it doubles when it is two-thirds full.
+constexpr std::size_t kFirstOwnerSlots = 1024;
 
-// The directory's numbers, each with the name of the first entry that holds it: a number in
-// another form ("030 1234567", "+49 30 1234567") is the same number (number_match.h), where
-// the phone library reads both; by its digits otherwise.
-using NumberOwners = std::unordered_map<std::string, std::string>;
+// The directory's numbers, each with the first entry that holds it: a number in another form
+// ("030 1234567", "+49 30 1234567") is the same number (number_match.h) where the phone
+// library reads both, by its digits otherwise. Kept as 64-bit hashes of the number in a
+// table of open addressing, its size a power of two: a third of a megabyte for a full
+// directory.
+struct NumberOwners {
+  std::vector<std::uint64_t> hashes = std::vector<std::uint64_t>(kFirstOwnerSlots);  // 0: empty
+  std::vector<std::int32_t> entries = std::vector<std::int32_t>(kFirstOwnerSlots);
+  std::size_t used = 0;
+};
 
-std::string owner_key(const NumberKey& key) {
-  return key.country != 0 ? "+" + std::to_string(key.country) + key.national : key.digits;
+std::uint64_t owner_key(const NumberKey& key) {
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+  const std::uint64_t hash = key.country != 0
+                                 ? std::hash<std::string>{}(key.national) ^ (static_cast<std::uint64_t>(key.country) * kMix)
+                                 : std::hash<std::string>{}(key.digits);
+  return hash | 1;
+}
+
+// The first entry that holds the number, or -1.
+int owner_of(const NumberOwners& owners, std::uint64_t key) {
+  const std::size_t mask = owners.hashes.size() - 1;
+  for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+    if (owners.hashes[at] == 0) return -1;
+    if (owners.hashes[at] == key) return owners.entries[at];
+  }
+}
+
+void put_owner(NumberOwners& owners, std::uint64_t key, int entry) {
+  const std::size_t mask = owners.hashes.size() - 1;
+  std::size_t at = key & mask;
+  while (owners.hashes[at] != 0) at = (at + 1) & mask;
+  owners.hashes[at] = key;
+  owners.entries[at] = entry;
+  ++owners.used;
+}
+
+void add_owner(NumberOwners& owners, std::uint64_t key, int entry) {
+  if (owner_of(owners, key) >= 0) return;
+  if (owners.used + 1 > owners.hashes.size() / 3 * 2) {
+    NumberOwners larger;
+    larger.hashes.assign(owners.hashes.size() * 2, 0);
+    larger.entries.assign(owners.entries.size() * 2, 0);
+    for (std::size_t k = 0; k < owners.hashes.size(); ++k) {
+      if (owners.hashes[k] != 0) put_owner(larger, owners.hashes[k], owners.entries[k]);
+    }
+    owners = std::move(larger);
+  }
+  put_owner(owners, key, entry);
 }
 
 // A name as the comparison takes it: its kind "(mobile)", case and the width of blank runs
@@ -63,16 +109,17 @@ std::string bare_name(std::string_view name) {
   return bare;
 }
 
-void add_owners(NumberOwners& owners, std::string_view line) {
-  const std::vector<LineNumber> numbers = numbers_on_line(line, home_region(), home_language());
-  if (numbers.empty()) return;
-  const std::string name = entry_name(line);
-  for (const LineNumber& number : numbers) owners.try_emplace(owner_key(number.key), name);
+std::string name_of_entry(int entry) {
+  return entry_name({directory().entries[static_cast<std::size_t>(entry)]->text.data(), kLineWidth});
 }
 
 NumberOwners owners_of_directory() {
   NumberOwners owners;
-  for (const auto& entry : directory().entries) add_owners(owners, {entry->text.data(), kLineWidth});
+  for (int k = 0; k < directory().entry_count; ++k) {
+    const std::string_view line(directory().entries[static_cast<std::size_t>(k)]->text.data(), kLineWidth);
+    for (const LineNumber& number : numbers_on_line(line, home_region(), home_language()))
+      add_owner(owners, owner_key(number.key), k);
+  }
   return owners;
 }
 
@@ -86,13 +133,14 @@ struct Directory {
 
 // Whether the number of the entry is in the directory: under the same name it is there
 // already; under another one it is added, and the summary names both.
-bool number_is_there(const ContactEntry& entry, std::string_view number, Directory& directory, Tally& tally) {
-  const NumberKey key = number_key_of(number, home_region());
-  const auto owner = directory.owners.find(owner_key(key));
-  if (owner == directory.owners.end()) return false;
+bool number_is_there(const ContactEntry& entry, std::string_view number, std::uint64_t key, Directory& directory,
+                     Tally& tally) {
+  const int owner = owner_of(directory.owners, key);
+  if (owner < 0) return false;
   const std::string name = entry_name({entry.text.data(), entry.text.size()});
-  if (bare_name(owner->second) == bare_name(name)) return true;
-  tally.under_another_name.push_back(name + ": " + std::string(number) + " is in the directory as " + owner->second);
+  const std::string owner_name = name_of_entry(owner);
+  if (bare_name(owner_name) == bare_name(name)) return true;
+  tally.under_another_name.push_back(name + ": " + std::string(number) + " is in the directory as " + owner_name);
   return false;
 }
 
@@ -104,15 +152,15 @@ void add_entry(const ContactEntry& entry, std::string_view number, Directory& di
     return;
   }
   static std::string identity;
-  const std::string_view line(entry.text.data(), entry.text.size());
-  entry_identity_into(identity, line);
+  entry_identity_into(identity, {entry.text.data(), entry.text.size()});
+  const std::uint64_t key = number.empty() ? 0 : owner_key(number_key_of(number, home_region()));
   if (identity_set_contains(directory_now.identities, identity) ||
-      (!number.empty() && number_is_there(entry, number, directory_now, tally))) {
+      (!number.empty() && number_is_there(entry, number, key, directory_now, tally))) {
     ++tally.already_there;
   } else if (insert_entry(directory().entry_count, entry.text.data())) {
     if (!entry.original.empty()) entry_set_original(*directory().entries.back(), entry.original);
     identity_set_add(directory_now.identities, identity, directory().entry_count - 1);
-    add_owners(directory_now.owners, line);
+    if (!number.empty()) add_owner(directory_now.owners, key, directory().entry_count - 1);
     ++tally.added;
   } else {
     ++tally.did_not_fit;

@@ -1,13 +1,15 @@
 #include "contacts/home_region.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include "platform/files/file_descriptor.h"
 
 namespace {
 
@@ -35,12 +37,19 @@ std::string locale_of_category(int category) {
   return name;
 }
 
+// A small file's text, read with plain reads: an iostream's locale machinery would cost an
+// import a third of a megabyte.
 std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!file.valid()) return {};
+  std::string text;
+  std::array<char, 4096> piece{};
+  for (;;) {
+    const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(piece.data(), static_cast<std::size_t>(got));
+  }
 }
 
 std::string zone_folder() {

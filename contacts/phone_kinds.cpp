@@ -106,9 +106,7 @@ const LanguageKinds& kinds_in(std::string_view language) {
   return kLanguages.front();
 }
 
-}  // namespace
-
-std::string label_in_language(std::string_view label, std::string_view language) {
+std::string translated(std::string_view label, std::string_view language) {
   std::optional<std::vector<Kind>> kinds = kinds_of(label);
   if (!kinds) return std::string(label);
   const LanguageKinds& words = kinds_in(language);
@@ -125,6 +123,18 @@ std::string label_in_language(std::string_view label, std::string_view language)
     out += (out.empty() ? "" : " ") + word;
   }
   return out;
+}
+
+}  // namespace
+
+std::string label_in_language(std::string_view label, std::string_view language) {
+  // An import's contacts mostly repeat a few labels.
+  static std::string last_label, last_language, last_shown;
+  if (label == last_label && language == last_language) return last_shown;
+  last_label = label;
+  last_language = language;
+  last_shown = translated(label, language);
+  return last_shown;
 }
 
 bool is_label_of_kinds(std::string_view label) { return kinds_of(label).has_value(); }
