@@ -57,9 +57,9 @@ struct NumberOwners {
 
 std::uint64_t owner_key(const NumberKey& key) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-  const std::uint64_t hash = key.country != 0
-                                 ? std::hash<std::string>{}(key.national) ^ (static_cast<std::uint64_t>(key.country) * kMix)
-                                 : std::hash<std::string>{}(key.digits);
+  const std::uint64_t country = static_cast<std::uint64_t>(key.country) * kMix;
+  const std::uint64_t hash =
+      key.country != 0 ? std::hash<std::string>{}(key.national) ^ country : std::hash<std::string>{}(key.digits);
   return hash | 1;
 }
 
