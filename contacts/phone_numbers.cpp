@@ -7,6 +7,7 @@
 
 #include "contacts/digit_runs.h"
 #include "contacts/extension_words.h"
+#include "contacts/phone_kinds.h"
 #include "contacts/phone_library.h"
 #include "platform/text/cp437.h"
 
@@ -102,7 +103,8 @@ std::size_t vanity_word_end(std::string_view text, std::size_t at) {
 // Writes the letters of vanity numbers as their keypad digits, in place: a run of digits
 // with a word of capitals right after it ("1-800-FLOWERS", "0800 FLOWERS") that the phone
 // library takes for a vanity number, of no more digits than a number has, and, in a region,
-// a run that is no number there on its own (the import's "1-800-356-9377 FLOWERS" is one).
+// a run that is no number there on its own (the import's "1-800-356-9377 FLOWERS" is one)
+// but a valid one with the letters.
 // Returns where the numbers so written start.
 std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vector<DigitRun>& runs,
                                              const std::string& region) {
@@ -121,8 +123,13 @@ std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vecto
     if (library.vanity(candidate.c_str(), converted.data(), static_cast<int>(converted.size())) == 0) continue;
     const std::string_view written = converted.data();
     if (digits_of(written).size() > kMostDigits || written.size() != candidate.size()) continue;
+    // A kind after the number ("555-0142 HOME") is no letters of it; in a region the letters
+    // make a valid number of a run that is none.
+    if (is_label_of_kinds(text.substr(word, end - word))) continue;
     const std::string alone = text.substr(run.start, run.end - run.start);
-    if (!region.empty() && library.valid(alone.c_str(), region.c_str()) != 0) continue;
+    if (!region.empty() &&
+        (library.valid(alone.c_str(), region.c_str()) != 0 || library.valid(written.data(), region.c_str()) == 0))
+      continue;
     text.replace(run.start, candidate.size(), converted.data());
     starts.push_back(run.start);
   }

@@ -190,6 +190,9 @@ TEST_F(PhoneNumbers, VanityNumbersTypedOnALineDialTheirKeypadDigits) {
       {"Kraus         030 1234567 PRIVAT", "DE", "0301234567", false},
       {"Kraus         030 1234567 AB", "DE", "0301234567", false},
       {"Kraus         030 1234567 ab Montag", "DE", "0301234567", false},
+      {"Joe           555-0142 HOME", "US", "5550142", false},
+      {"Joe           555-0142 HOME", "", "5550142", false},
+      {"Joe           555-0142 TAXI", "US", "5550142", false},
   };
   for (const Case& c : cases) {
     const std::vector<LineNumber> numbers = numbers_on_line(c.line, c.region);
