@@ -12,6 +12,9 @@
 
 namespace {
 
+// A local number's digits at least.
+constexpr std::size_t kDigitsOfAColumnNumber = 7;
+
 struct Kept {
   std::array<char, kLineWidth> text;  // the entry as its numbers were found
   std::vector<NumberKey> keys;
@@ -28,8 +31,9 @@ std::vector<NumberKey> keys_of(const DirectoryLine& line) {
     keys.push_back(std::move(number.key));
   if (!home_region().empty()) return keys;
   // Without a region a run dials across the columns ("(617) 555-0199   24 h"), but a caller
-  // reports the number of one column.
+  // reports the number of one column; the "24" of the next is no number of its own.
   for (const DigitRun& run : digit_runs(text.substr(0, text.find('\0')), true)) {
+    if (run.digits.size() < kDigitsOfAColumnNumber) continue;
     NumberKey key;
     key.digits = run.digits.substr(std::min(run.digits.find_first_not_of('0'), run.digits.size()));
     const bool known =

@@ -2,6 +2,8 @@
 // and the import's duplicates share, and the entry that holds a number.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "contacts/home_region.h"
@@ -87,17 +89,22 @@ TEST_F(NumberMatch, NumbersWrittenOnTheirOwn) {
   EXPECT_FALSE(same_number("", "", "US"));
 }
 
-// Sets TELVANTO_REGION for the scope.
+// Sets TELVANTO_REGION for the scope, and then puts back what it was.
 class RegionSetting {
  public:
   explicit RegionSetting(const char* region) {
+    if (const char* was = std::getenv(kRegionVariable)) was_ = was;
     ::setenv(kRegionVariable, region, 1);
     home_region_forget();
   }
   ~RegionSetting() {
-    ::unsetenv(kRegionVariable);
+    if (was_) ::setenv(kRegionVariable, was_->c_str(), 1);
+    else ::unsetenv(kRegionVariable);
     home_region_forget();
   }
+
+ private:
+  std::optional<std::string> was_;
 };
 
 TEST_F(NumberMatch, TheEntryThatHoldsANumberAndItsLinesEdited) {
@@ -111,6 +118,14 @@ TEST_F(NumberMatch, TheEntryThatHoldsANumberAndItsLinesEdited) {
   EXPECT_EQ(entry_with_number(number_key_of("0016175550100", "DE")), 2);
   EXPECT_EQ(entry_with_number(number_key_of("204", "DE")), 3);
   EXPECT_EQ(entry_with_number(number_key_of("67", "DE")), -1);
+  {  // Without a region the columns' numbers: the first column's, never the "24" of the next.
+    const RegionSetting none("");
+    ASSERT_TRUE(insert_entry_text(directory().entry_count, "Vet                  (617) 555-0199   24 h"));
+    EXPECT_EQ(entry_with_number(number_key_of("6175550199", "")), 4);
+    EXPECT_EQ(entry_with_number(number_key_of("617555019924", "")), 4);
+    EXPECT_EQ(entry_with_number(number_key_of("24", "")), -1);
+    delete_entry(4);
+  }
   // Going round from an entry, ending with it.
   EXPECT_EQ(entry_with_number(number_key_of("0301234567", "DE"), 0), 0);
   // An entry edited is read again; one deleted and one new are told apart.
