@@ -96,7 +96,7 @@ std::size_t vanity_word_end(std::string_view text, std::size_t at) {
     letters += is_capital(text[end]) ? 1 : 0;
     ++end;
   }
-  const bool word_ends = end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) != 0);
+  const bool word_ends = end == text.size() || std::isalnum(static_cast<unsigned char>(text[end])) == 0;
   return letters >= kFewestVanityLetters && word_ends ? end : at;
 }
 
@@ -113,7 +113,8 @@ std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vecto
     const std::size_t word = run.end + 1;
     if (word >= text.size() || (text[run.end] != ' ' && text[run.end] != '-')) continue;
     const std::size_t end = vanity_word_end(text, word);
-    if (end == word) continue;
+    // A kind after the number ("555-0142 HOME") is no letters of it.
+    if (end == word || is_label_of_kinds(text.substr(word, end - word))) continue;
     // Only a line with letters after a number loads the library for them.
     const PhoneLibrary* found = phone_library();
     if (found == nullptr) return starts;
@@ -123,9 +124,7 @@ std::vector<std::size_t> write_vanity_digits(std::string& text, const std::vecto
     if (library.vanity(candidate.c_str(), converted.data(), static_cast<int>(converted.size())) == 0) continue;
     const std::string_view written = converted.data();
     if (digits_of(written).size() > kMostDigits || written.size() != candidate.size()) continue;
-    // A kind after the number ("555-0142 HOME") is no letters of it; in a region the letters
-    // make a valid number of a run that is none.
-    if (is_label_of_kinds(text.substr(word, end - word))) continue;
+    // In a region the letters make a valid number of a run that is none.
     const std::string alone = text.substr(run.start, run.end - run.start);
     if (!region.empty() &&
         (library.valid(alone.c_str(), region.c_str()) != 0 || library.valid(written.data(), region.c_str()) == 0))
