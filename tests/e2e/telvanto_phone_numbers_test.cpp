@@ -142,7 +142,7 @@ TEST(PhoneNumbers, WithoutItsLibraryTheProgramDialsEveryDigit) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-// What the users typed, in their locales: each line as the modem gets it, the menu
+// What users type, in their locales: each line as the modem gets it, the menu
 // where the line holds two numbers (its choices as shown, the second one taken).
 TEST(PhoneNumbers, LinesOfEveryHabitDialWhatTheyMean) {
   struct Case {
