@@ -1,7 +1,8 @@
 // How long a caller's number and a find by number take on a full directory of 19999
-// entries, in-process: the first lookup, which reads the numbers of every line and keeps
-// them, and the lookups after it, each against every entry's kept numbers (a number only
-// the last entry holds, and one no entry holds), from the US and without a region. The floor,
+// entries, in-process: the first lookup, which takes the digits of every line and reads the
+// numbers of the lines that hold the number's last digits, keeping both, and the lookups
+// after it, each against every entry's kept digits and numbers (a number only the last
+// entry holds, and one no entry holds), from the US and without a region. The floor,
 // measured in the same run, is the plain text find of a text no entry holds: one look at
 // every entry's 80 bytes.
 //
@@ -85,7 +86,7 @@ void measure(const char* region, int runs) {
   const std::vector<double> find = time_runs(runs, [&] { found = find_entry(kLastNumber, 0); });
   if (!check("the find by number", found, last)) return;
   const double floor_ms = quantile(floor, 0.5);
-  print_figure("first caller lookup " + where + " (every line read)", first, 1, "ms", "once");
+  print_figure("first caller lookup " + where, first, 1, "ms", "once");
   print_figure("numbers kept " + where, static_cast<double>(rss_after - rss_before) / 1024.0, 1, "MB", "-");
   print_figure("text find floor " + where + ", median", floor_ms, 3, "ms", "-");
   for (const auto& [what, ms] : {std::pair{"caller lookup, last entry", &caller},

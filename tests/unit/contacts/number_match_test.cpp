@@ -76,9 +76,26 @@ TEST_F(NumberMatch, TheReportedNumberAgainstTheNumbersOfALine) {
       {"Office        12345", "9912345", "", false},
       {"Doe           6175550102", "0", "", false},
       {"Doe           6175550102", "", "US", false},
+      // Vanity letters, a trunk 0 in brackets: numbers whose digits are not all written.
+      {"Flowers       1-800-FLOWERS", "18003569377", "US", true},
+      {"Flowers       1-800-FLOWERS", "8003569377", "", true},
+      {"Mueller       +49 (0)30 1234567", "0301234567", "DE", true},
+      {"Smith         +44 (0)20 7946 0958", "00442079460958", "DE", true},
   };
-  for (const Case& c : cases)
+  directory_clear();
+  for (const Case& c : cases) {
     EXPECT_EQ(line_has(c.line, c.asked, c.region), c.matches) << c.line << " / " << c.asked << " from " << c.region;
+    // The same through the directory, whose kept digits pass over lines that cannot hold it.
+    ::setenv(kRegionVariable, c.region.c_str(), 1);
+    home_region_forget();
+    ASSERT_TRUE(insert_entry_text(0, c.line));
+    EXPECT_EQ(entry_with_number(number_key_of(c.asked, c.region)), c.matches ? 0 : -1)
+        << c.line << " / " << c.asked << " from " << c.region << ", in the directory";
+    directory_clear();
+  }
+  ::unsetenv(kRegionVariable);
+  home_region_forget();
+  numbers_kept_forget();
 }
 
 TEST_F(NumberMatch, NumbersWrittenOnTheirOwn) {
