@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string path = (folder / kCallLogFile).string();
-  const EntryCalls entry{.name = name_of(7), .dialed = {digits_of(7)}, .line_digits = digits_of(7)};
+  const std::string digits = digits_of(7);
+  const EntryCalls entry{
+      .name = name_of(7), .dialed = {digits}, .is_caller = [&](std::string_view d) { return d == digits; }};
   std::vector<double> ms;
   std::size_t found = 0;
   for (int run = 0; run < runs; ++run) {

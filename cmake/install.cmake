@@ -8,6 +8,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/telvanto.1 ${CMAKE_SOURCE_DIR}/man/tvconfi
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/sample/telvanto.dir ${CMAKE_SOURCE_DIR}/sample/tvconfig.dat
         DESTINATION ${CMAKE_INSTALL_DATADIR}/telvanto)
+# The handler of tel: and callto: links: a click on a phone number opens telvanto in a terminal.
+install(FILES ${CMAKE_SOURCE_DIR}/desktop/telvanto.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME telvanto)
@@ -26,7 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing to the default queue loads the CUPS library at run time, so dpkg-shlibdeps
 # cannot see it; without it (or without a print service) only a file or device prints.
 # A port that names ModemManager loads libsystemd the same way; baresip and xdg-open are
-# the other lines' programs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libsystemd0")
+# the other lines' programs. The time zone's country is the home region where the locale
+# names none (tzdata's table).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, libsystemd0, tzdata")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups, modemmanager, baresip-core, xdg-utils")
+# The desktop database learns of the link handler on install and forgets it on removal.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_SOURCE_DIR}/cmake/debian/postinst;${CMAKE_SOURCE_DIR}/cmake/debian/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,5 +1,6 @@
 #include "contacts/contacts_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -31,11 +32,14 @@ struct ExportedNumber {
 
 ExportedNumber exported_number(std::string_view line) {
   const std::string& region = home_region();
-  if (const std::vector<LineNumber> found = numbers_on_line(line, region); !found.empty()) {
-    const std::string written = utf8_from_cp437(line.substr(found.front().column, found.front().width));
+  const std::vector<LineNumber> found = region.empty() ? std::vector<LineNumber>() : numbers_on_line(line, region);
+  // The first number the library read; runs it read none in go as the line's digits.
+  const auto read = std::find_if(found.begin(), found.end(), [](const LineNumber& n) { return !n.tel_uri.empty(); });
+  if (read != found.end()) {
+    const std::string written = utf8_from_cp437(line.substr(read->column, read->width));
     std::string for_people = international_of(written, region);
-    if (for_people.empty()) for_people = found.front().tel_uri.substr(4);
-    return {found.front().tel_uri, std::move(for_people)};
+    if (for_people.empty()) for_people = read->tel_uri.substr(4);
+    return {read->tel_uri, std::move(for_people)};
   }
   const std::string digits = line_digits(line);
   return {digits.empty() ? std::string() : "tel:" + digits, digits};

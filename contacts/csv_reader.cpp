@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "contacts/phone_kinds.h"
+
 namespace {
 
 // A field of a record: a view of its bytes in the text where they lie together there (most
@@ -390,10 +392,12 @@ void name_of(std::string& name, const Record& record, const Columns& columns) {
   if (name.empty()) append_field(name, record, columns.organization);
 }
 
-// "* Mobile" (a phone export marks the primary number with a star) gives "mobile".
+// "* Mobile" (a phone export marks the primary number with a star) gives "mobile"; a label
+// of the user's own ("Büro Paris") stays as written.
 std::string label_from_field(std::string text) {
   if (text.starts_with("* ")) text.erase(0, 2);
-  return label_from_words(words_of(text));
+  std::string label = label_from_words(words_of(text));
+  return label.empty() || is_label_of_kinds(label) ? label : trimmed(text);
 }
 
 // The label of a label column's field; records mostly repeat the few labels there are, so

@@ -49,7 +49,8 @@ std::optional<PhoneLibrary> load() {
   const bool complete = resolve(library, "tvphone_abi", abi) && abi() == kPhoneLibraryAbi &&
                         resolve(library, "tvphone_find", l.find) && resolve(library, "tvphone_vanity", l.vanity) &&
                         resolve(library, "tvphone_tel_uri", l.tel_uri) &&
-                        resolve(library, "tvphone_international", l.international);
+                        resolve(library, "tvphone_international", l.international) &&
+                        resolve(library, "tvphone_key", l.key) && resolve(library, "tvphone_valid", l.valid);
   if (!complete) return std::nullopt;
   return l;
 }

@@ -12,6 +12,8 @@ struct PhoneLibrary {
   decltype(&tvphone_vanity) vanity = nullptr;
   decltype(&tvphone_tel_uri) tel_uri = nullptr;
   decltype(&tvphone_international) international = nullptr;
+  decltype(&tvphone_key) key = nullptr;
+  decltype(&tvphone_valid) valid = nullptr;
 };
 
 // Loads the library the first time it is asked for; nullptr when it is missing, cannot be

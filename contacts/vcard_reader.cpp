@@ -306,7 +306,6 @@ void phone_number(Scratch& scratch, const Property& property, std::string& numbe
 void custom_label(std::string_view text, std::string& label) {
   if (text.starts_with("_$!<") && text.ends_with(">!$_")) text = text.substr(4, text.size() - 8);
   label.assign(trimmed_view(text));
-  lowercase_in_place(label);
 }
 
 // ---- Cards ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "contacts/home_region.h"
+#include "contacts/numbers_kept.h"
 #include "dialer/calls.h"
 #include "dialer/number_choice.h"
 #include "dialer/shown_name.h"
@@ -118,10 +119,12 @@ EntryCalls entry_calls_of(const DirectoryLine& line_entry) {
   const std::string_view line(line_entry.text.data(), kLineWidth);
   EntryCalls entry;
   entry.name = entry_name_in_log(line_entry);
-  entry.line_digits = every_digit(line);
-  entry.dialed.push_back(entry.line_digits);
-  if (const std::string& region = home_region(); !region.empty())
-    for (const NumberChoice& choice : number_choices(line, region)) entry.dialed.push_back(choice.digits);
+  entry.dialed.push_back(every_digit(line));
+  const std::string& region = home_region();
+  for (const NumberChoice& choice : number_choices(line, region)) entry.dialed.push_back(choice.digits);
+  entry.is_caller = [&line_entry, region](std::string_view reported) {
+    return entry_holds_number(line_entry, number_key_of(reported, region));
+  };
   return entry;
 }
 

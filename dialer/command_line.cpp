@@ -1,5 +1,7 @@
 #include "dialer/command_line.h"
 
+#include <sys/stat.h>
+
 #include <array>
 
 #include "platform/text/printable_text.h"
@@ -22,6 +24,7 @@ constexpr std::array kOptions = {
 
 constexpr std::string_view kUsage =
     "Usage: telvanto [FILE]\n"
+    "       telvanto tel:NUMBER | callto:NUMBER | NUMBER\n"
     "       telvanto --import FILE\n"
     "       telvanto --export vcard|vcard4|csv [FILE]\n"
     "       telvanto --help | --version\n"
@@ -32,6 +35,9 @@ constexpr std::string_view kUsage =
     "~/.local/share/telvanto/telvanto.dir ($XDG_DATA_HOME/telvanto). With none\n"
     "anywhere it starts empty and says where F9 saves it. Saves go back to the\n"
     "file loaded, taking in what another program saved there meanwhile.\n"
+    "With a phone number (a tel: or callto: link, or a number that names no\n"
+    "file) the bar goes to the entry that holds it, or a menu offers to dial\n"
+    "it or add it to the directory.\n"
     "\n"
     "  --import FILE    add the contacts of a vCard or CSV file (- for standard\n"
     "                   input) to the directory telvanto uses without FILE\n"
@@ -50,6 +56,59 @@ constexpr std::string_view kUsage =
     "Settings: TELVANTO_REGION, TELVANTO_COM1 ... TELVANTO_COM4,\n"
     "TELVANTO_REDIAL_DELAY, TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR,\n"
     "ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
+
+constexpr std::array<std::string_view, 2> kLinkSchemes = {"tel:", "callto:"};
+constexpr std::string_view kExtensionParameter = ";ext=";
+// A number on its own is digits and the marks people write between them, enough digits to
+// be no small file name.
+constexpr std::size_t kFewestLinkDigits = 3;
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_folded(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t k = 0; k < prefix.size(); ++k) {
+    if (lower(text[k]) != prefix[k]) return false;
+  }
+  return true;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lower(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+std::string percent_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '%' && k + 2 < text.size() && hex_value(text[k + 1]) >= 0 && hex_value(text[k + 2]) >= 0) {
+      out += static_cast<char>(hex_value(text[k + 1]) * 16 + hex_value(text[k + 2]));
+      k += 2;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
+bool is_written_number(std::string_view text) {
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') ++digits;
+    else if (std::string_view(" +()-./").find(c) == std::string_view::npos) return false;
+  }
+  return digits >= kFewestLinkDigits;
+}
+
+// A number for the dialer to look up: a link, or a number that names no file.
+std::string number_argument(std::string_view arg) {
+  if (std::string number = number_of_link(arg); !number.empty()) return number;
+  struct stat info {};
+  const std::string path(arg);
+  if (is_written_number(arg) && ::stat(path.c_str(), &info) != 0) return path;
+  return {};
+}
 
 const OptionSpec* find_option(std::string_view name) {
   for (const OptionSpec& option : kOptions) {
@@ -81,8 +140,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     const OptionSpec* option = options_ended ? nullptr : find_option(name);
     if (option == nullptr) {
       // Anything else, an unknown "--word" too, is an argument as it always was.
-      if (!have_file) result.directory_file = arg;
+      if (have_file) continue;
       have_file = true;
+      if (std::string number = options_ended ? std::string() : number_argument(arg); !number.empty())
+        result.number_link = std::move(number);
+      else
+        result.directory_file = arg;
       continue;
     }
     if (!option->takes_value && name.size() != arg.size()) {
@@ -100,6 +163,31 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     }
   }
   return result;
+}
+
+std::string number_of_link(std::string_view argument) {
+  for (const std::string_view scheme : kLinkSchemes) {
+    if (!starts_with_folded(argument, scheme)) continue;
+    std::string_view rest = argument.substr(scheme.size());
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    std::string number = percent_decoded(rest);
+    // The extension stays; other parameters (";phone-context=", "?...") go.
+    std::string extension;
+    if (const std::size_t ext = number.find(kExtensionParameter); ext != std::string::npos) {
+      extension = number.substr(ext + kExtensionParameter.size());
+      extension = extension.substr(0, extension.find_first_of(";?&"));
+    }
+    number = number.substr(0, number.find_first_of(";?&"));
+    if (!is_written_number(number)) return {};
+    return extension.empty() ? number : number + std::string(kExtensionParameter) + extension;
+  }
+  return {};
+}
+
+std::string number_link_as_text(std::string_view number) {
+  const std::size_t ext = number.find(kExtensionParameter);
+  if (ext == std::string_view::npos) return std::string(number);
+  return std::string(number.substr(0, ext)) + " ext. " + std::string(number.substr(ext + kExtensionParameter.size()));
 }
 
 void print_usage(std::FILE* out) { std::fwrite(kUsage.data(), 1, kUsage.size(), out); }

@@ -14,6 +14,7 @@
 #include "dialer/incoming_call.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/number_link.h"
 #include "dialer/rescue.h"
 #include "dialer/rescue_found.h"
 #include "dialer/save.h"
@@ -143,6 +144,7 @@ int dialer_run(const CommandLine& command_line) {
   announce_new_directory(report);
   announce_other_users(others);
   offer_rescue_copies();
+  if (!command_line.number_link.empty()) open_number_link(command_line.number_link);
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {

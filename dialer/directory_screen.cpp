@@ -294,6 +294,16 @@ void open_directory_screen() {
   use_highlight_colours();
 }
 
+void directory_screen_put_bar_on(int index) { put_bar_on(index); }
+
+void directory_screen_add_entry(std::string_view text) {
+  EntryBuffer& buffer = screen.new_entry_buffer;
+  buffer = blank_entry_buffer();
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), kLineWidth), buffer.begin());
+  add_at_bar();
+  draw_list();
+}
+
 void act_on_input(KeyCode input) {
   letter_jump(input);
   dispatch(input);

@@ -2,6 +2,7 @@
 // The dialer's one screen: title bar, 23 list rows, function-key bar, the highlight bar
 // and the command loop that acts on one input per pass.
 #include <cstdint>
+#include <string_view>
 
 #include "dialer/entry_editor.h"
 #include "tui/input.h"
@@ -32,3 +33,8 @@ void directory_screen_pass();
 // starts with it as a capital, then the key or button does its command, and last the window
 // is kept from scrolling past the end of the list.
 void act_on_input(KeyCode input);
+
+// Puts the bar on entry `index`, the window moved as for a find.
+void directory_screen_put_bar_on(int index);
+// F3 at the bar with `text` as the new entry's text: kept, the entry goes in.
+void directory_screen_add_entry(std::string_view text);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "contacts/home_region.h"
+#include "contacts/numbers_kept.h"
 #include "directory/directory.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
@@ -83,6 +85,13 @@ bool holds(const DirectoryLine& line, const Needle& needle) {
          (upper != lower && holds_with_anchor(line.text.data(), upper, needle));
 }
 
+// A text of digits, a plus and the marks between them ("0301234567", "+49 30 1234567") is
+// a number to find as well, in whatever form the entry writes it.
+bool is_number_text(std::string_view text) {
+  if (text.find_first_of("0123456789") == std::string_view::npos) return false;
+  return text.find_first_not_of("0123456789 +()-./") == std::string_view::npos;
+}
+
 std::string field_text() {
   std::string_view text(field.data(), kFindWidth);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -115,10 +124,13 @@ int find_entry(std::string_view text, int from) {
   std::array<char, kLineWidth> folded;
   fold_into(text, folded.data());
   const Needle needle = needle_of({folded.data(), text.size()});
+  std::optional<NumberKey> number;
+  if (is_number_text(text)) number = number_key_of(text, home_region());
   const int first = from + 1 < count ? std::max(from + 1, 0) : 0;
   for (int step = 0; step < count; ++step) {
     const int k = (first + step) % count;
-    if (holds(*list.entries[static_cast<std::size_t>(k)], needle)) return k;
+    const DirectoryLine& line = *list.entries[static_cast<std::size_t>(k)];
+    if (holds(line, needle) || (number && entry_holds_number(line, *number))) return k;
   }
   return -1;
 }

@@ -1,5 +1,7 @@
 #include "dialer/incoming_call.h"
 
+#include "contacts/home_region.h"
+#include "contacts/numbers_kept.h"
 #include "dialer/calls.h"
 #include "dialer/title_bar.h"
 #include "directory/directory.h"
@@ -29,12 +31,6 @@ int bar_entry = -1;  // the caller's entry the bar is to go to, -1 for none
 
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
-}
-
-std::string line_digits(std::string_view line) {
-  DialDigits digits{};
-  extract_digits(line, digits);
-  return digits.data();
 }
 
 std::string caller_text(const CallerReport& report) {
@@ -140,8 +136,5 @@ bool serve_line_caller(int& entry) {
 }
 
 int caller_entry(std::string_view reported_digits) {
-  const DirectoryList& list = directory();
-  for (int i = 0; i < list.entry_count; ++i)
-    if (number_matches(line_digits(entry_line(i)), reported_digits)) return i;
-  return -1;
+  return entry_with_number(number_key_of(reported_digits, home_region()));
 }

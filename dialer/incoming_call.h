@@ -22,6 +22,6 @@ bool take_caller_bar_move(int& entry);
 // to the directory and logged as a caller the modem reports. True as serve_incoming_call.
 bool serve_line_caller(int& entry);
 
-// The entry under which the caller is shown: the first whose digits match the reported
-// number, -1 for none.
+// The entry under which the caller is shown: the first that holds the reported number, as
+// number_match.h compares numbers; -1 for none.
 int caller_entry(std::string_view reported_digits);

@@ -31,7 +31,7 @@ std::string every_digit(std::string_view line) {
 }
 
 // The menu stays on the screen: a wide or long one moves up and to the left.
-std::optional<std::string> chosen_from_menu(const std::vector<NumberChoice>& choices) {
+std::optional<const NumberChoice*> chosen_from_menu(const std::vector<NumberChoice>& choices) {
   std::vector<const char*> list = {kTitle};
   std::size_t widest = std::string_view(kTitle).size();
   for (const NumberChoice& choice : choices) {
@@ -46,7 +46,7 @@ std::optional<std::string> chosen_from_menu(const std::vector<NumberChoice>& cho
   std::int16_t picked = 0;
   close_box(popup_menu(row, column, list.data(), &picked));
   if (picked < 1 || static_cast<std::size_t>(picked) > choices.size()) return std::nullopt;
-  return choices[static_cast<std::size_t>(picked) - 1].digits;
+  return &choices[static_cast<std::size_t>(picked) - 1];
 }
 
 }  // namespace
@@ -55,25 +55,26 @@ std::vector<NumberChoice> number_choices(std::string_view line, std::string_view
   line = line.substr(0, line.find('\0'));
   std::vector<NumberChoice> choices;
   std::size_t previous_end = 0;
-  for (const LineNumber& number : numbers_on_line(line, region)) {
+  for (const LineNumber& number : numbers_on_line(line, region, home_language())) {
     const std::string_view written = trimmed(line.substr(number.column, number.width));
     std::string_view before = trimmed(line.substr(previous_end, number.column - previous_end));
     previous_end = number.column + number.width;
     const std::size_t room = kChoiceWidth > written.size() + 2 ? kChoiceWidth - written.size() - 2 : 0;
     before = trimmed(before.substr(0, room));
     std::string text = before.empty() ? std::string(written) : std::string(before) + "  " + std::string(written);
-    choices.push_back({std::move(text).substr(0, kChoiceWidth), number.dial});
+    choices.push_back({std::move(text).substr(0, kChoiceWidth), number.dial, number.vanity});
   }
   return choices;
 }
 
 std::optional<NumberToDial> number_to_dial(std::string_view line) {
   const std::string& region = home_region();
-  if (region.empty()) return NumberToDial{.digits = every_digit(line), .by_region = false};
+  const bool by_region = !region.empty();
   const std::vector<NumberChoice> choices = number_choices(line, region);
-  if (choices.empty()) return NumberToDial{.digits = every_digit(line), .by_region = true};
-  if (choices.size() == 1) return NumberToDial{.digits = choices.front().digits, .by_region = true};
-  std::optional<std::string> chosen = chosen_from_menu(choices);
+  if (choices.empty()) return NumberToDial{.digits = every_digit(line), .by_region = by_region};
+  if (choices.size() == 1)
+    return NumberToDial{.digits = choices.front().digits, .by_region = by_region || choices.front().vanity};
+  std::optional<const NumberChoice*> chosen = chosen_from_menu(choices);
   if (!chosen) return std::nullopt;
-  return NumberToDial{.digits = std::move(*chosen), .by_region = true};
+  return NumberToDial{.digits = (*chosen)->digits, .by_region = by_region || (*chosen)->vanity};
 }

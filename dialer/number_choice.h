@@ -1,8 +1,9 @@
 #pragma once
-// What the dialer dials for a directory line. Without a home region (the C and POSIX
-// locales) every digit of the line. With one, the phone number found on the line, as one
-// dials it from the region, with an extension after the modem's pause; where the line holds
-// several, the user picks one from a menu; where it holds none, every digit again.
+// What the dialer dials for a directory line: the phone number found on it, as one dials it
+// from the home region, with an extension after the modem's pause; without a region (the C
+// and POSIX locales in a zone of no country) its run of digits as written. Where the line
+// holds several numbers or runs, the user picks one from a menu; where it holds none, every
+// digit (none).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +11,7 @@
 
 struct NumberToDial {
   std::string digits;  // what the modem is sent after the prefix
-  bool by_region = false;  // worked out for the home region: the box shows it
+  bool by_region = false;  // worked out for the home region, or from letters: the box shows it
 };
 
 // nullopt when the user left the menu of numbers without a choice.
@@ -21,5 +22,6 @@ std::optional<NumberToDial> number_to_dial(std::string_view line);
 struct NumberChoice {
   std::string text;  // CP437
   std::string digits;
+  bool vanity = false;  // dialed from letters: the box shows the digits
 };
 std::vector<NumberChoice> number_choices(std::string_view line, std::string_view region);

@@ -3,5 +3,6 @@
 #include <string>
 #include <string_view>
 
-// A line's name: its text before the first digit, without the blanks and brackets around it.
+// A line's name: its text before the first digit, without the blanks and the marks of the
+// number around it; a bracket the name opens and closes ("Vet (work)") stays.
 std::string shown_name(std::string_view line);

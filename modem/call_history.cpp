@@ -17,8 +17,6 @@ constexpr std::string_view kIncomingPrefix = "Incoming:";
 constexpr std::string_view kStartMark = " Time Start: ";
 constexpr std::string_view kEndedPrefix = "Call Ended: ";
 constexpr std::string_view kElapsedPrefix = "Time elapsed: ";
-// A European number with its country code has at most 15 digits; seven make a local number.
-constexpr std::size_t kShortestNumberAfterCountryCode = 7;
 
 // The lines of a text one by one, without their LF or CR LF.
 class Lines {
@@ -50,11 +48,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::string_view without_trailing_blank(std::string_view text) {
   if (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
-}
-
-std::string_view without_leading_zeros(std::string_view digits) {
-  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-  return digits;
 }
 
 // "Called:NAME Time Start: CLOCK" or the same with "Incoming:"; the name may hold anything,
@@ -144,17 +137,9 @@ std::vector<LoggedCall> calls_of_entry(std::string_view text, const EntryCalls& 
   return calls;
 }
 
-bool number_matches(std::string_view entry_digits, std::string_view reported) {
-  const std::string_view entry = without_leading_zeros(entry_digits);
-  const std::string_view caller = without_leading_zeros(reported);
-  if (caller.empty() || entry.empty()) return false;
-  if (entry.ends_with(caller)) return true;
-  return entry.size() >= kShortestNumberAfterCountryCode && caller.ends_with(entry);
-}
-
 bool call_belongs_to(const LoggedCall& call, const EntryCalls& entry) {
   if (call.name != entry.name) return false;
-  if (call.incoming) return number_matches(entry.line_digits, call.digits);
+  if (call.incoming) return !call.digits.empty() && entry.is_caller && entry.is_caller(call.digits);
   return std::find(entry.dialed.begin(), entry.dialed.end(), call.digits) != entry.dialed.end();
 }
 

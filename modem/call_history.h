@@ -2,6 +2,7 @@
 // The calls that telvanto.log remembers: its records read back (timed calls and incoming
 // ones), and the records that belong to one directory entry.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,21 +25,15 @@ std::vector<LoggedCall> parse_call_log(std::string_view text);
 int elapsed_seconds(std::string_view text);
 
 // What is compared to tell an entry's records: its name as the log has it, the numbers
-// a timed call on it can log, and every digit of its line for the incoming calls.
+// a timed call on it can log, and whether an incoming call's reported number is the entry's.
 struct EntryCalls {
   std::string name;
   std::vector<std::string> dialed;
-  std::string line_digits;
+  std::function<bool(std::string_view reported)> is_caller;
 };
 bool call_belongs_to(const LoggedCall& call, const EntryCalls& entry);
 // The entry's records in the text, newest first.
 std::vector<LoggedCall> calls_of_entry(std::string_view text, const EntryCalls& entry);
-
-// Whether an entry whose line has these digits is the caller who sent `reported`: leading
-// zeros (a trunk or international prefix) aside, the entry's digits end with the reported
-// ones, or the reported ones end with the entry's when a country code comes ahead of them
-// (the entry then needs seven digits or more, so a short extension never matches).
-bool number_matches(std::string_view entry_digits, std::string_view reported);
 
 enum class LogRead { read, missing, unreadable };
 

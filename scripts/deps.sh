@@ -2,7 +2,8 @@
 # Makes sure the Debian packages for what you want to do are installed:
 #   scripts/deps.sh GROUP...   with GROUP one of
 #     run          what the programs use when running (the CUPS library, loaded to print;
-#                  libphonenumber, loaded to dial, import and export)
+#                  libphonenumber, loaded to dial, import and export; the tz database,
+#                  whose zone's country is the home region where the locale gives none)
 #     build        compiling the programs (the `release` preset)
 #     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
 #     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
@@ -16,7 +17,7 @@ packages=()
 want_locales=0
 for group in "$@"; do
   case $group in
-    run) packages+=(libcups2 libphonenumber8) ;;
+    run) packages+=(libcups2 libphonenumber8 tzdata) ;;
     # nlohmann-json3-dev reads baresip's messages; libsystemd-dev gives sd-bus's header (the
     # library itself is loaded only when a port names ModemManager).
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev nlohmann-json3-dev libsystemd-dev) ;;
@@ -24,10 +25,12 @@ for group in "$@"; do
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
     # groff check the manual pages. The lines' tests run xdg-open (xdg-utils), baresip against
     # SIPp (sip-tester), and ModemManager on a private bus (modemmanager, dbus).
-    # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    # khard and abook read the vCard export back, as the address books it is made for.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
-                                     khard abook xdg-utils baresip-core sip-tester modemmanager dbus) ;;
+    # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales
+    # and from tzdata's zones; xdg-utils, libglib2.0-bin (gio) and desktop-file-utils check
+    # the tel: link handler. khard and abook read the vCard export back, as the address books
+    # it is made for.
+    test) want_locales=1; packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
+                                     xdg-utils libglib2.0-bin desktop-file-utils khard abook baresip-core sip-tester modemmanager dbus) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;

@@ -94,18 +94,35 @@ std::vector<Found> matches_in(const std::string& text, const std::string& region
   return found;
 }
 
+// The digits of a national number a caller may report without its area code: all of them
+// for a number without one (a mobile number), so that a report is never matched on less.
+int subscriber_digits(const PhoneNumber& number, const std::string& national) {
+  const int area_code = util().GetLengthOfGeographicalAreaCode(number);
+  return static_cast<int>(national.size()) - area_code;
+}
+
 bool fill(TvPhoneMatch& out, const Found& match, const std::string& region) {
   out.start = match.start;
   out.length = static_cast<int>(match.raw.size());
   std::string uri;
   util().Format(match.number, PhoneNumberUtil::RFC3966, &uri);
+  std::string national;
+  util().GetNationalSignificantNumber(match.number, &national);
+  out.country = match.number.country_code();
+  out.subscriber = subscriber_digits(match.number, national);
   return copy_out(dial_digits(match, region), out.dial, sizeof out.dial) &&
          copy_out(digits_of(match.number.extension()), out.extension, sizeof out.extension) &&
-         copy_out(uri, out.tel_uri, sizeof out.tel_uri);
+         copy_out(uri, out.tel_uri, sizeof out.tel_uri) && copy_out(national, out.national, sizeof out.national);
 }
 
 bool parse(const char* number, const char* region, PhoneNumber& parsed) {
   return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
+         util().IsPossibleNumber(parsed);
+}
+
+// Parsed keeping how the country came, for a number a caller or the user wrote.
+bool parse_keeping_source(const char* number, const char* region, PhoneNumber& parsed) {
+  return util().ParseAndKeepRawInput(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
          util().IsPossibleNumber(parsed);
 }
 
@@ -154,5 +171,24 @@ __attribute__((visibility("default"))) int tvphone_international(const char* num
   if (!parse(number, region, parsed)) return 0;
   util().Format(parsed, PhoneNumberUtil::INTERNATIONAL, &text);
   return copy_out(text, out, size) ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int tvphone_key(const char* number, const char* region, TvPhoneKey* out) {
+  PhoneNumber parsed;
+  if (!parse_keeping_source(number, region, parsed)) return 0;
+  std::string national;
+  util().GetNationalSignificantNumber(parsed, &national);
+  if (!copy_out(national, out->national, sizeof out->national)) return 0;
+  out->country = parsed.country_code();
+  out->subscriber = subscriber_digits(parsed, national);
+  out->country_written = parsed.country_code_source() != PhoneNumber::FROM_DEFAULT_COUNTRY ? 1 : 0;
+  return 1;
+}
+
+__attribute__((visibility("default"))) int tvphone_valid(const char* number, const char* region) {
+  PhoneNumber parsed;
+  return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR && util().IsValidNumber(parsed)
+             ? 1
+             : 0;
 }
 }

@@ -102,22 +102,70 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
 
 // A German mail program's export: semicolons, in Windows-1252 or UTF-8; the kinds in German,
 // the note after each number. The new directory file is UTF-8 (the a-umlaut two bytes).
+// The kinds in the user's language, English where the locale has none.
 TEST(Contacts, ImportOfAGermanMailProgramsExport) {
   const std::string header = "\"Vorname\";\"Nachname\";\"Telefon gesch\xE4" "ftlich\";\"Mobiltelefon\";\"Notizen\"\r\n";
   const std::string record = "\"Karl\";\"Kraus\";\"+49 30 1234567\";\"0171 2345678\";\"ab 18 Uhr\"\r\n";
   const std::string cp1252 = header + record;
   std::string utf8 = "\xEF\xBB\xBF" + cp1252;
   utf8.replace(utf8.find('\xE4'), 1, "\xC3\xA4");
-  for (const std::string& text : {cp1252, utf8}) {
+  struct Case {
+    std::string locale, work, mobile;
+  };
+  const Case cases[] = {{"de_DE.UTF-8", "Gesch\xC3\xA4" "ftlich", "Mobil"}, {"C.UTF-8", "work", "mobile"}};
+  for (const Case& c : cases) {
+    for (const std::string& text : {cp1252, utf8}) {
+      SCOPED_TRACE(c.locale);
+      ScratchFolder folder;
+      write_file(folder / "kontakte.csv", text);
+      PtyOptions options = telvanto_options(folder, {"--import", "kontakte.csv"});
+      options.env.emplace_back("TELVANTO_REGION", "DE");
+      options.env.emplace_back("LC_ALL", c.locale);
+      TerminalSession s(std::move(options));
+      ASSERT_TRUE(exited_with(s, 0));
+      // Column 40 counts characters, not the bytes of UTF-8.
+      const std::string work = "Kraus, Karl (" + c.work + ")";
+      const auto characters = std::count_if(work.begin(), work.end(), [](char b) { return (b & 0xC0) != 0x80; });
+      EXPECT_EQ(read_file(user_directory(folder)),
+                directory_text({work + std::string(39 - static_cast<std::size_t>(characters), ' ') +
+                                    "+49 30 1234567 ab 18 Uhr",
+                                at_column_40("Kraus, Karl (" + c.mobile + ")", "0171 2345678 ab 18 Uhr")}));
+    }
+  }
+}
+
+// A vCard's kinds and a label of the user's own, imported under a German locale.
+TEST(Contacts, ImportWritesKindsInTheUsersLanguageAndOwnLabelsAsWritten) {
+  const std::string card =
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kraus;Karl;;;\r\nTEL;TYPE=CELL:0171 2345678\r\n"
+      "TEL;TYPE=HOME,FAX:030 1234568\r\nitem1.TEL:01 23 45 67 89\r\nitem1.X-ABLabel:B\xC3\xBCro Paris\r\n"
+      "item2.TEL:030 1234569\r\nitem2.X-ABLabel:_$!<Mobile>!$_\r\nEND:VCARD\r\n";
+  struct Case {
+    std::string locale;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8",
+       {"Kraus, Karl (Mobil)", "Kraus, Karl (Fax privat)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (Mobil)"}},
+      {"C.UTF-8",
+       {"Kraus, Karl (mobile)", "Kraus, Karl (home fax)", "Kraus, Karl (B\xC3\xBCro Paris)", "Kraus, Karl (mobile)"}},
+  };
+  const std::vector<std::string> numbers = {"0171 2345678", "030 1234568", "01 23 45 67 89", "030 1234569"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
     ScratchFolder folder;
-    write_file(folder / "kontakte.csv", text);
-    PtyOptions options = telvanto_options(folder, {"--import", "kontakte.csv"});
-    options.env.emplace_back("TELVANTO_REGION", "DE");
+    write_file(folder / "kraus.vcf", card);
+    PtyOptions options = telvanto_options(folder, {"--import", "kraus.vcf"});
+    options.env.emplace_back("LC_ALL", c.locale);
     TerminalSession s(std::move(options));
     ASSERT_TRUE(exited_with(s, 0));
-    EXPECT_EQ(read_file(user_directory(folder)),
-              directory_text({"Kraus, Karl (gesch\xC3\xA4" "ftlich)" + std::string(13, ' ') + "+49 30 1234567 ab 18 Uhr",
-                              at_column_40("Kraus, Karl (mobil)", "0171 2345678 ab 18 Uhr")}));
+    const std::string directory = read_file(user_directory(folder));
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+      const std::size_t line = directory.find(numbers[k]);
+      ASSERT_NE(line, std::string::npos) << directory;
+      const std::size_t start = directory.rfind('\n', line) == std::string::npos ? 0 : directory.rfind('\n', line) + 1;
+      EXPECT_TRUE(directory.substr(start).starts_with(c.names[k] + " ")) << directory;
+    }
   }
 }
 

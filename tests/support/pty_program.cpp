@@ -37,6 +37,8 @@ std::vector<std::string> build_environment(const PtyOptions& options) {
   if (!options.term.empty()) put_env(env, "TERM", options.term);
   put_env(env, "LANG", "C.UTF-8");
   put_env(env, "LC_ALL", "C.UTF-8");
+  // A zone of no country: the machine's own would give the programs a home region.
+  put_env(env, "TZ", "UTC");
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) put_env(env, name, value);
   }

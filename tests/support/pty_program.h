@@ -24,7 +24,7 @@ struct PtyOptions {
   int columns = 80;
   std::string term = "xterm-256color";
   // Added to (or replacing) the base environment: PATH, HOME (the working folder), TERM,
-  // LANG and LC_ALL (C.UTF-8), the sanitizer options. Nothing else is inherited, so the
+  // LANG and LC_ALL (C.UTF-8), TZ (UTC), the sanitizer options. Nothing else is inherited, so the
   // calling shell's COLORTERM, NO_COLOR, ESCDELAY, TMUX or serial ports change nothing.
   std::vector<std::pair<std::string, std::string>> env;
   // When set, the program's standard output goes to this file instead of the terminal.

@@ -18,7 +18,9 @@
 #include "contacts/contacts.h"
 #include "contacts/contacts_export.h"
 #include "contacts/contacts_import.h"
+#include "contacts/home_region.h"
 #include "contacts/identity_set.h"
+#include "contacts/phone_library.h"
 #include "directory/directory.h"
 #include "directory/directory_file.h"
 
@@ -92,10 +94,11 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
   write_file("telvanto.dir", old);
   write_file("phone.vcf", kTwoCards);
   EXPECT_EQ(import("phone.vcf"), 0);
-  EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (mobile)", "(555) 010-4477") + "\r\n" +
-                                           line("Doe, Jane (home)", "555 010 4400") + "\r\n");
-  // "Doe, Jane (mobile)" is another name than "DOE, JANE": only the same name and digits count.
-  EXPECT_EQ(said_, "telvanto: added 2 entries to telvanto.dir; skipped 1 contact without a phone number\n");
+  EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (home)", "555 010 4400") + "\r\n");
+  // "DOE,  JANE" holds the mobile number in another form: the same name (case, blanks and
+  // the kind aside), so it is not added twice.
+  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
+                   "1 number already in the directory\n");
   // A CP437 file cannot hold an L-stroke: it gets the placeholder the screen shows.
   write_file("more.vcf", "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
   EXPECT_EQ(import("more.vcf"), 0);
@@ -104,6 +107,47 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
   EXPECT_EQ(import("phone.vcf"), 0);
   EXPECT_EQ(said_, "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
                    "2 numbers already in the directory\n");
+}
+
+// A number that the directory holds in another form: under the same name it is not added
+// again; under another one it is, and the summary names both.
+TEST_F(ContactsFileTest, NumbersAlreadyThereInAnotherForm) {
+  phone_library_use_file(TELVANTO_PHONE_LIBRARY);
+  struct Case {
+    const char* region;
+    std::string directory, csv;
+    int added;
+    std::string said_after;  // the lines after the summary
+  };
+  const Case cases[] = {
+      {"DE", "Kraus, Karl   +49 30 1234567\n", "Name,Phone\n\"Kraus, Karl\",030/1234567\n", 0, ""},
+      {"DE", "Kraus, Karl   +49 30 1234567\n", "Name,Phone\nJuergen Mueller,030 1234567\n", 1,
+       "telvanto: Juergen Mueller: 030 1234567 is in the directory as Kraus, Karl\n"},
+      {"DE", "Kraus, Karl   +49 30 1234567\n", "Name,Phone\nJuergen Mueller,0049 30 1234567\n", 1,
+       "telvanto: Juergen Mueller: 0049 30 1234567 is in the directory as Kraus, Karl\n"},
+      {"DE", "", "Name,Phone\nAnna,0171 2222222\nBert,+49 171 2222222\n", 2,
+       "telvanto: Bert: +49 171 2222222 is in the directory as Anna\n"},
+      {"US", "Doe, Jane   (617) 555-0100\n", "Name,Mobile Phone\n\"Doe, Jane\",+1 617 555 0100\n", 0, ""},
+      {"US", "Doe, Jane   (617) 555-0100\n", "Name,Phone\nJohn Roe,(617) 555-0101\n", 1, ""},
+      // Without a region, by the digits.
+      {"", "Kraus, Karl   030 1234567\n", "Name,Phone\nJuergen Mueller,030-1234567\n", 1,
+       "telvanto: Juergen Mueller: 030-1234567 is in the directory as Kraus, Karl\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.csv + " from " + c.region);
+    ::setenv(kRegionVariable, c.region, 1);
+    home_region_forget();
+    fs::remove("telvanto.dir");
+    if (!c.directory.empty()) write_file("telvanto.dir", c.directory);
+    write_file("more.csv", c.csv);
+    EXPECT_EQ(import("more.csv"), 0);
+    const std::size_t first_line_end = said_.find('\n');
+    const std::string added = std::to_string(c.added) + (c.added == 1 ? " entry" : " entries");
+    EXPECT_TRUE(said_.starts_with("telvanto: added " + added)) << said_;
+    EXPECT_EQ(said_.substr(first_line_end + 1), c.said_after);
+  }
+  ::unsetenv(kRegionVariable);
+  home_region_forget();
 }
 
 // Two entries whose identities share the hash the import keeps of them are still told
@@ -120,7 +164,8 @@ TEST_F(ContactsFileTest, EntriesWhoseIdentitiesShareAHashAreStillToldApart) {
   write_file("telvanto.dir", first + " 555 0101\n");
   write_file("more.csv", "Name,Phone\n" + second + ",555 0101\n" + first + ",555 0101\n");
   EXPECT_EQ(import("more.csv"), 0);
-  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 number already in the directory\n");
+  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 number already in the directory\n"
+                   "telvanto: " + second + ": 555 0101 is in the directory as " + first + "\n");
   EXPECT_EQ(read_file("telvanto.dir"), first + " 555 0101\n" + line(second, "555 0101") + "\n");
 }
 

@@ -74,7 +74,8 @@ TEST(ReadContacts, VCards) {
       {"grouped labels of the user's own and the standard ones",
        "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bauer;Kim;;;\r\nitem1.TEL:555 0111\r\nitem1.X-ABLABEL:Boat\r\n"
        "item2.TEL:555 0112\r\nitem2.X-ABLABEL:_$!<Mobile>!$_\r\nEND:VCARD\r\n",
-       {{"Bauer, Kim", {{"boat", "555 0111"}, {"mobile", "555 0112"}}}}},
+       // A label of the user's own as written; the kinds become the user's language on import.
+       {{"Bauer, Kim", {{"Boat", "555 0111"}, {"Mobile", "555 0112"}}}}},
       {"UTF-16 with a byte order mark",
        utf16le_with_bom("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ray Kowalski\r\nTEL;TYPE=CELL:555 0177\r\nEND:VCARD\r\n"),
        {{"Ray Kowalski", {{"mobile", "555 0177"}}}}},

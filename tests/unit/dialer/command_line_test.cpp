@@ -15,6 +15,39 @@ CommandLine parse(std::vector<const char*> args) {
   return parse_command_line(static_cast<int>(args.size()), args.data());
 }
 
+// A link or a number on its own is a number to look up; the directory stays the default one.
+TEST(CommandLine, NumbersAndLinks) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string number, file;
+  };
+  const Case cases[] = {
+      {{"tel:+49-30-1234567;ext=12"}, "+49-30-1234567;ext=12", ""},
+      {{"tel:+49-30-1234567;phone-context=example.com"}, "+49-30-1234567", ""},
+      {{"TEL:+1-617-555-0100"}, "+1-617-555-0100", ""},
+      {{"callto:+4930123456"}, "+4930123456", ""},
+      {{"callto://+4930123456"}, "+4930123456", ""},
+      {{"tel:%2B49%2030%201234567"}, "+49 30 1234567", ""},
+      {{"0301234567"}, "0301234567", ""},
+      {{"+49 30 1234567"}, "+49 30 1234567", ""},
+      {{"(617) 555-0100"}, "(617) 555-0100", ""},
+      // Not a number: a file as before.
+      {{"tel:friends"}, "", "tel:friends"},
+      {{"12"}, "", "12"},
+      {{"2024.dir"}, "", "2024.dir"},
+      {{"--", "0301234567"}, "", "0301234567"},
+      {{"friends.dir", "0301234567"}, "", "friends.dir"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.action, CommandAction::run) << c.args.back();
+    EXPECT_EQ(line.number_link, c.number) << c.args.back();
+    EXPECT_EQ(line.directory_file, c.file) << c.args.back();
+  }
+  EXPECT_EQ(number_link_as_text("+49-30-1234567;ext=12"), "+49-30-1234567 ext. 12");
+  EXPECT_EQ(number_link_as_text("+49-30-1234567"), "+49-30-1234567");
+}
+
 TEST(CommandLine, ArgumentsAndOptions) {
   struct Case {
     std::vector<const char*> args;

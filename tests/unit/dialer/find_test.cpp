@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "contacts/home_region.h"
+#include "contacts/numbers_kept.h"
+#include "contacts/phone_library.h"
 #include "directory/directory.h"
 #include "dialer/find.h"
 
@@ -48,6 +51,45 @@ TEST(FindEntry, MatchesAndGoesRound) {
   for (const auto& c : cases) EXPECT_EQ(find_entry(c.text, c.from), c.found) << '"' << c.text << "\" from " << c.from;
   directory_clear();
   EXPECT_EQ(find_entry("Cho", 0), -1) << "empty directory";
+}
+
+// Digits find the entries that hold the number in any form; text finds stay as they are.
+TEST(FindEntry, ANumberInAnyForm) {
+  phone_library_use_file(TELVANTO_PHONE_LIBRARY);
+  fill({"Abernathy, Clara   (212) 555-0134", "Kraus, Karl   +49 30 1234567", "Mueller   030 1234567 ab 18 Uhr",
+        "Doe, Jane   (617) 555-0100 ext. 12", "Room 301"});
+  const struct {
+    const char* region;
+    std::string text;
+    int from;
+    int found;
+  } cases[] = {
+      {"DE", "0301234567", 0, 1},
+      {"DE", "0301234567", 1, 2},
+      {"DE", "301234567", 0, 1},
+      {"DE", "+49301234567", 1, 2},
+      {"DE", "+49 30 1234567", 2, 1},
+      {"DE", "0049 30 1234567", 0, 1},
+      {"US", "6175550100", 0, 3},
+      {"US", "617-555-0100", 0, 3},
+      {"US", "+1 617 555 0100", 0, 3},
+      {"", "0301234567", 0, 1},
+      {"", "6175550100", 0, 3},
+      // Digits that no number holds: a text find.
+      {"DE", "301", 0, 4},
+      {"DE", "18", 0, 2},
+      {"DE", "0309999999", 0, -1},
+      {"US", "555-01", 0, 3},
+  };
+  for (const auto& c : cases) {
+    ::setenv(kRegionVariable, c.region, 1);
+    home_region_forget();
+    EXPECT_EQ(find_entry(c.text, c.from), c.found) << '"' << c.text << "\" from " << c.from << " in " << c.region;
+  }
+  ::unsetenv(kRegionVariable);
+  home_region_forget();
+  numbers_kept_forget();
+  directory_clear();
 }
 
 }  // namespace

@@ -88,22 +88,11 @@ TEST(CallHistory, ElapsedSeconds) {
     EXPECT_EQ(elapsed_seconds(text), seconds) << text;
 }
 
-TEST(CallHistory, NumberMatches) {
-  struct Case {
-    const char* entry;
-    const char* reported;
-    bool matches;
-  };
-  for (const Case& c : {Case{"6175550102", "6175550102", true}, Case{"6175550102", "5550102", true},
-                        Case{"6175550102", "16175550102", true}, Case{"0301234567", "49301234567", true},
-                        Case{"0301234567", "301234567", true}, Case{"6175550102", "5550103", false},
-                        Case{"6175550102", "", false}, Case{"", "5550102", false}, Case{"204", "49204", false},
-                        Case{"6175550102", "0", false}, Case{"12345", "9912345", false}})
-    EXPECT_EQ(number_matches(c.entry, c.reported), c.matches) << c.entry << " " << c.reported;
-}
-
 TEST(CallHistory, EntrysCallsByNameAndNumber) {
-  const EntryCalls doe{.name = "Doe, Jane  () -", .dialed = {"6175550102", "16175550102"}, .line_digits = "6175550102"};
+  // The reported number is the entry's as the entry's own test says (contacts/number_match).
+  const EntryCalls doe{.name = "Doe, Jane  () -",
+                       .dialed = {"6175550102", "16175550102"},
+                       .is_caller = [](std::string_view reported) { return reported == "5550102"; }};
   struct Case {
     const char* what;
     LoggedCall call;
@@ -115,6 +104,8 @@ TEST(CallHistory, EntrysCallsByNameAndNumber) {
       {"timed, another number", {.name = "Doe, Jane  () -", .digits = "5550102"}, false},
       {"timed, another name", {.name = "Roe, Jane  () -", .digits = "6175550102"}, false},
       {"incoming, the local number", {.incoming = true, .name = "Doe, Jane  () -", .digits = "5550102"}, true},
+      {"incoming, another number", {.incoming = true, .name = "Doe, Jane  () -", .digits = "5550103"}, false},
+      {"incoming, another name", {.incoming = true, .name = "Roe, Jane  () -", .digits = "5550102"}, false},
       {"incoming, withheld", {.incoming = true, .name = "Doe, Jane  () -", .digits = ""}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(call_belongs_to(c.call, doe), c.belongs) << c.what;
