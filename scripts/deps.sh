@@ -9,6 +9,8 @@
 #     package      the Debian package (scripts/package)
 #     bench        the benchmarks' comparison program, abook
 #     screenshots  the README's pictures (scripts/screenshots): a virtual X display and xterm
+#     fresh        the fresh-machine check (scripts/check-fresh-machine): debootstrap makes a
+#                  minimal Debian root, tmux is the terminal the sample runs in
 # As root it installs what is missing; otherwise it says what to install and stops.
 set -euo pipefail
 
@@ -20,21 +22,26 @@ for group in "$@"; do
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
-    # groff check the manual pages.
+    # groff check the manual pages; scripts/check-includes is Python.
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    test)
+      want_locales=1
+      packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
+                 python3)
+      ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;
     screenshots) packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core) ;;
+    fresh) packages+=(debootstrap tmux) ;;
     *)
-      echo "deps.sh: unknown group '$group' (run, build, test, fuzz, package, bench, screenshots)" >&2
+      echo "deps.sh: unknown group '$group' (run, build, test, fuzz, package, bench, screenshots, fresh)" >&2
       exit 2
       ;;
   esac
 done
 if [ ${#packages[@]} -eq 0 ]; then
-  echo "usage: scripts/deps.sh GROUP... (run, build, test, fuzz, package, bench, screenshots)" >&2
+  echo "usage: scripts/deps.sh GROUP... (run, build, test, fuzz, package, bench, screenshots, fresh)" >&2
   exit 2
 fi
 
