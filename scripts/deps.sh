@@ -6,7 +6,7 @@
 #     build        compiling the programs (the `release` preset)
 #     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
 #     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
-#     package      the Debian package (scripts/package)
+#     package      the Debian package (scripts/package, scripts/check-package)
 #     bench        the benchmarks' comparison program, abook
 #     screenshots  the README's pictures (scripts/screenshots): a virtual X display and xterm
 #     fresh        the fresh-machine check (scripts/check-fresh-machine): debootstrap makes a
@@ -30,7 +30,9 @@ for group in "$@"; do
                  python3)
       ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    package) packages+=(dpkg-dev) ;;
+    # CPack works out the package's library dependencies with dpkg-shlibdeps (dpkg-dev) on the
+    # files that file(1) calls programs; scripts/check-package looks the pages up with man.
+    package) packages+=(dpkg-dev file man-db) ;;
     bench) packages+=(abook) ;;
     screenshots) packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core) ;;
     fresh) packages+=(debootstrap tmux) ;;
