@@ -7,9 +7,11 @@
 #     build        compiling the programs (the `release` preset)
 #     test         the unit and end-to-end tests (the `dev` and `sanitize` presets)
 #     fuzz         the libFuzzer targets (the `fuzz` preset): clang and its runtimes
-#     package      the Debian package (scripts/package)
+#     package      the Debian package (scripts/package, scripts/check-package)
 #     bench        the benchmarks' comparison program, abook
 #     screenshots  the README's pictures (scripts/screenshots): a virtual X display and xterm
+#     fresh        the fresh-machine check (scripts/check-fresh-machine): debootstrap makes a
+#                  minimal Debian root, tmux is the terminal the sample runs in
 # As root it installs what is missing; otherwise it says what to install and stops.
 set -euo pipefail
 
@@ -23,26 +25,34 @@ for group in "$@"; do
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev nlohmann-json3-dev libsystemd-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
-    # groff check the manual pages. The lines' tests run xdg-open (xdg-utils), baresip against
-    # SIPp (sip-tester), and ModemManager on a private bus (modemmanager, dbus).
+    # groff check the manual pages; scripts/check-includes is Python, and scripts/check-format
+    # runs clang-format. The lines' tests run xdg-open (xdg-utils), baresip against SIPp
+    # (sip-tester), and ModemManager on a private bus (modemmanager, dbus).
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales
     # and from tzdata's zones; xdg-utils, libglib2.0-bin (gio) and desktop-file-utils check
     # the tel: link handler. khard and abook read the vCard export back, as the address books
     # it is made for.
-    test) want_locales=1; packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
-                                     xdg-utils libglib2.0-bin desktop-file-utils khard abook baresip-core sip-tester modemmanager dbus) ;;
+    test)
+      want_locales=1
+      packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
+                 python3 clang-format xdg-utils libglib2.0-bin desktop-file-utils khard abook baresip-core sip-tester
+                 modemmanager dbus)
+      ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
-    package) packages+=(dpkg-dev) ;;
+    # CPack works out the package's library dependencies with dpkg-shlibdeps (dpkg-dev) on the
+    # files that file(1) calls programs; scripts/check-package looks the pages up with man.
+    package) packages+=(dpkg-dev file man-db) ;;
     bench) packages+=(abook) ;;
     screenshots) packages+=(xvfb xauth xterm xdotool imagemagick fonts-dejavu-core) ;;
+    fresh) packages+=(debootstrap tmux) ;;
     *)
-      echo "deps.sh: unknown group '$group' (run, build, test, fuzz, package, bench, screenshots)" >&2
+      echo "deps.sh: unknown group '$group' (run, build, test, fuzz, package, bench, screenshots, fresh)" >&2
       exit 2
       ;;
   esac
 done
 if [ ${#packages[@]} -eq 0 ]; then
-  echo "usage: scripts/deps.sh GROUP... (run, build, test, fuzz, package, bench, screenshots)" >&2
+  echo "usage: scripts/deps.sh GROUP... (run, build, test, fuzz, package, bench, screenshots, fresh)" >&2
   exit 2
 fi
 

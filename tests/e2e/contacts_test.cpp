@@ -214,10 +214,9 @@ TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
 // within a 400 MB address space, the CSV within 100 MB (it is read where it lies, not
 // copied); with less room than the file takes the import ends with exit 1 and a reason,
 // telvanto.dir as it was.
+// Not built with AddressSanitizer, which reserves more address space than any limit here leaves.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
-#endif
   ScratchFolder folder;
   write_file(folder / "one_name.csv", "Name,Phone\n\"" + std::string((64 << 20) - 100, 'x') + "\",555-0101\n");
   std::string folded = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A";
@@ -255,6 +254,7 @@ TEST(Contacts, HugeFieldsImportInLittleMemoryOrFailWithAReason) {
     }
   }
 }
+#endif
 
 TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
   ScratchFolder folder;

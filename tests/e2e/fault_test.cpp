@@ -483,10 +483,9 @@ TEST(Faults, APrinterPipeWhoseReaderGoesAwayMidJobFailsOnlyThatJob) {
 // Memory runs out while the file named on the command line loads (a lower and lower
 // address space limit): the program may fail to start at all, or show what it loaded and
 // say so, but it never shows telvanto.dir instead.
+// Not built with AddressSanitizer, which reserves more address space than any limit here leaves.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(Faults, MemoryRunningOutWhileLoadingNeverShowsAnotherDirectory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here leaves";
-#endif
   ScratchFolder folder;
   std::vector<std::string> lines;
   for (int k = 0; k < 19999; ++k) {
@@ -512,5 +511,6 @@ TEST(Faults, MemoryRunningOutWhileLoadingNeverShowsAnotherDirectory) {
   EXPECT_GT(told, 0) << "no limit made memory run out while loading: the limits need to be lower";
   EXPECT_EQ(read_file(folder / "telvanto.dir"), "Fallback Person     555-9999\n");
 }
+#endif
 
 }  // namespace
