@@ -12,6 +12,7 @@
 #include "dialer/notice.h"
 #include "dialer/rescue.h"
 #include "dialer/save.h"
+#include "dialer/vdir_directory.h"
 #include "modem/call_log.h"
 #include "platform/pc/exit.h"
 #include "platform/files/file_paths.h"
@@ -81,12 +82,14 @@ bool save_before_exit() {
 }  // namespace
 
 int dialer_run(const CommandLine& command_line) {
-  LoadReport report;
+  LoadReport report{};
   const std::string& file = command_line.directory_file;
-  if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
+  const std::string folder = vdir_to_open(file);
+  if (!folder.empty() ? !open_vdir_directory(folder) : !load_directory(file.empty() ? nullptr : file.c_str(), report))
+    return 1;
   set_call_log_folder(folder_of(directory_file_path()));
   const pid_t other = shared_file_other_user(directory_file_path());
-  if (!report.new_file) shared_file_join(directory_file_path());
+  if (!report.new_file && folder.empty()) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
   start_modem();
@@ -95,6 +98,7 @@ int dialer_run(const CommandLine& command_line) {
   announce_long_lines(report);
   announce_new_directory(report);
   announce_other_user(other);
+  if (!folder.empty()) announce_vdir_directory();
 
   DirectoryScreen& screen = directory_screen();
   for (;;) {

@@ -18,6 +18,7 @@
 #include "dialer/setup_program.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
+#include "directory/vdir/vdir.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "tui/box.h"
@@ -117,6 +118,7 @@ void move_down() {
 
 void delete_under_bar() {
   if (ask(delete_menu) != 1) return;
+  vdir_entry_deleted(directory().entries[static_cast<std::size_t>(entry_index())].get());
   delete_entry(entry_index());
   screen.directory_changed = true;
 }

@@ -4,10 +4,12 @@
 
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/vdir_directory.h"
 #include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
+#include "directory/vdir/vdir.h"
 #include "platform/pc/clock.h"
 #include "platform/text/cp437.h"
 #include "platform/files/file_paths.h"
@@ -92,6 +94,7 @@ Step write_with_turn(const std::string& path, SaveAttempt& attempt) {
 }  // namespace
 
 bool save_directory() {
+  if (vdir_is_open()) return save_vdir_directory();
   const std::string& path = directory_file_path();
   make_folders(folder_of(path));  // the user's data folder, on the first save
   SaveAttempt attempt;
