@@ -16,9 +16,11 @@
 #include "dialer/printing.h"
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
+#include "dialer/vdir_directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
+#include "directory/vdir/vdir_watch.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "tui/box.h"
@@ -141,10 +143,34 @@ void print_directory() {
   if (check_printer() == 0) print_lines(directory().entries);
 }
 
+// Runs the change to the list, then puts the bar back on the entry it was on (on a vdir,
+// its card's row where the row was made again), on the same screen row where it can.
+template <typename Change>
+auto keeping_bar(Change change) {
+  const DirectoryList& list = directory();
+  const DirectoryLine* under = on_entry() ? list.entries[static_cast<std::size_t>(entry_index())].get() : nullptr;
+  const VdirRowKey key = vdir_row_key(under);
+  const auto result = change();
+  int now = -1;
+  for (int k = 0; k < list.entry_count && under != nullptr && now < 0; ++k) {
+    if (list.entries[static_cast<std::size_t>(k)].get() == under) now = k;
+  }
+  if (now < 0) now = vdir_entry_of(key);
+  if (now >= 0) {
+    screen.window_top = static_cast<std::int16_t>(now - screen.bar_row);
+    clamp_window();
+    screen.bar_row = static_cast<std::int16_t>(now - screen.window_top);
+  }
+  return result;
+}
+
 void save_now() {
   // A failed save keeps the flag, so the exit still offers to save.
-  if (save_directory()) screen.directory_changed = false;
+  if (vdir_is_open() ? keeping_bar(save_directory) : save_directory()) screen.directory_changed = false;
 }
+
+// What other writers changed in the vdir's folder.
+void take_in_folder_changes() { keeping_bar(vdir_refresh); }
 
 // "/" and Ctrl-F: the next entry after the bar's that holds the text; the beep when none does.
 void find_from_bar() {
@@ -220,6 +246,18 @@ void dispatch(KeyCode input) {
 int caller_bar_entry = -1;
 
 bool caller_wants_bar() { return serve_incoming_call(caller_bar_entry); }
+
+// Another writer changed a card of the vdir: the pass takes it in, not a key.
+bool folder_changed = false;
+
+bool pass_has_news() {
+  show_sync_news();
+  if (vdir_watch_changed()) {
+    folder_changed = true;
+    return true;
+  }
+  return caller_wants_bar();
+}
 
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).
@@ -302,8 +340,11 @@ void directory_screen_pass() {
   box_paint(screen.bar_row + 2, 1, screen.bar_row + 2, 80);
   const TextPosition bar = get_text_position();
   use_list_colours();
-  const KeyCode input = get_input_until(caller_wants_bar);
-  if (input == 0) {
+  const KeyCode input = get_input_until(pass_has_news);
+  if (input == 0 && folder_changed) {
+    folder_changed = false;
+    take_in_folder_changes();
+  } else if (input == 0) {
     put_bar_on(caller_bar_entry);  // no input: a caller whose entry is known rings
   } else if (both_buttons_down()) {
     time_call_under_bar();  // the input read with the chord is dropped

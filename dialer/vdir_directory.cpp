@@ -1,11 +1,16 @@
 #include "dialer/vdir_directory.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 
+#include "dialer/calls.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
+#include "directory/vdir/vdir_sync.h"
+#include "directory/vdir/vdir_watch.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
@@ -90,6 +95,7 @@ bool open_vdir_directory(const std::string& folder) {
     return false;
   }
   set_directory_file_path(report.folder);
+  vdir_watch_start(report.folder);
   opened = std::move(report);
   return true;
 }
@@ -112,6 +118,7 @@ bool save_vdir_directory() {
       });
   pause_seconds(2);
   close_box(std::move(box));
+  if (report.ok && vdir_sync_start(vdir_sync_command())) show_on_title_bar("syncing");
   if (!report.ok) {
     show_notice("< Directory Not Saved >", {"Some cards were not saved:", shown(report.reason, 70)});
     return false;
@@ -121,4 +128,15 @@ bool save_vdir_directory() {
                 {"Another program had changed " + plural(report.merged, "card", "cards") + " since they were read:",
                  "their changes and yours are both in them now."});
   return true;
+}
+
+void show_sync_news() {
+  const std::optional<VdirSyncEnd> end = vdir_sync_ended();
+  if (!end) return;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char clock[8];
+  std::strftime(clock, sizeof clock, "%H:%M", &local);
+  show_on_title_bar(shown(std::string(clock) + " " + vdir_sync_text(*end), 20));
 }

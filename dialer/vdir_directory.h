@@ -13,5 +13,9 @@ bool open_vdir_directory(const std::string& folder);
 // Once the screen is up: the boxes that say which cards could not be read.
 void announce_vdir_directory();
 
-// F9 on a vdir: writes the changed cards, asks about what another writer changed too.
+// F9 on a vdir: writes the changed cards, asks about what another writer changed too, then
+// starts the sync command of the settings (vdir_sync.h) without waiting for it.
 bool save_vdir_directory();
+
+// The sync command run after a save has ended: the title bar says when, and how.
+void show_sync_news();
