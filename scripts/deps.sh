@@ -22,7 +22,9 @@ for group in "$@"; do
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
     # groff check the manual pages.
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    # radicale, vdirsyncer and khard are the CardDAV server, the sync and the second writer of
+    # the vdir tests; curl puts cards to the server.
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base radicale vdirsyncer khard curl) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;
