@@ -485,6 +485,11 @@ EditedCard edit_card(std::string_view base, std::string_view theirs, const CardC
 
 std::string new_card(std::string_view uid, std::string_view name, std::string_view number, std::string_view label,
                      std::string_view note, std::string_view rev) {
+  return new_card(uid, name, {ContactPhone{std::string(label), std::string(number)}}, note, rev);
+}
+
+std::string new_card(std::string_view uid, std::string_view name, const std::vector<ContactPhone>& phones,
+                     std::string_view note, std::string_view rev) {
   constexpr std::string_view kEnd = "\r\n";
   const std::size_t comma = name.find(", ");
   const std::string family(comma == std::string_view::npos ? name : name.substr(0, comma));
@@ -494,12 +499,16 @@ std::string new_card(std::string_view uid, std::string_view name, std::string_vi
   card += folded_property("UID:" + std::string(uid), kEnd);
   card += folded_property("FN:" + escaped_text(formatted, "3.0"), kEnd);
   card += folded_property("N:" + escaped_text(family, "3.0") + ";" + escaped_text(given, "3.0") + ";;;", kEnd);
-  const std::vector<const KindType*> types = kind_types(label);
-  if (types.empty() && !label.empty()) {
-    card += folded_property("item1.TEL:" + std::string(number), kEnd);
-    card += folded_property(group_label_line("item1", label), kEnd);
-  } else {
-    card += folded_property("TEL" + kind_params(types, "3.0") + ":" + std::string(number), kEnd);
+  int groups = 0;
+  for (const ContactPhone& phone : phones) {
+    const std::vector<const KindType*> types = kind_types(phone.label);
+    if (types.empty() && !phone.label.empty()) {
+      const std::string group = "item" + std::to_string(++groups);
+      card += folded_property(group + ".TEL:" + phone.number, kEnd);
+      card += folded_property(group_label_line(group, phone.label), kEnd);
+    } else {
+      card += folded_property("TEL" + kind_params(types, "3.0") + ":" + phone.number, kEnd);
+    }
   }
   if (!note.empty()) card += folded_property("NOTE:" + escaped_text(note, "3.0"), kEnd);
   card += folded_property("REV:" + std::string(rev), kEnd);

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/contact_record.h"
+
 struct TelChange {
   int tel = 0;                        // which TEL of the card as read: its contact's phone index
   bool remove = false;                // the row was deleted
@@ -46,4 +48,7 @@ EditedCard edit_card(std::string_view base, std::string_view theirs, const CardC
 
 // A new card of version 3.0 for a row: UID, FN, N, the TEL and its kind, the note, REV.
 std::string new_card(std::string_view uid, std::string_view name, std::string_view number, std::string_view label,
+                     std::string_view note, std::string_view rev);
+// The same with a TEL for each of the phones (an imported contact's).
+std::string new_card(std::string_view uid, std::string_view name, const std::vector<ContactPhone>& phones,
                      std::string_view note, std::string_view rev);

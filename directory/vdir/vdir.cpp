@@ -239,6 +239,8 @@ Changes changes_now() {
   return changes;
 }
 
+}  // namespace
+
 std::string rev_now() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -248,7 +250,7 @@ std::string rev_now() {
   return text;
 }
 
-std::string new_uuid() {
+std::string new_card_uid() {
   std::array<unsigned char, 16> bytes{};
   if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
     for (auto& byte : bytes) byte = static_cast<unsigned char>(std::rand());
@@ -264,6 +266,8 @@ std::string new_uuid() {
   }
   return uuid;
 }
+
+namespace {
 
 void forget_deleted_rows_of(int card) {
   std::erase_if(vdir.deleted, [&](int r) { return vdir.rows[static_cast<std::size_t>(r)].card == card; });
@@ -352,7 +356,7 @@ bool save_new_row(const DirectoryLine* entry, const std::string& rev, VdirSaveRe
   const RowFields fields = row_fields(row_text(*entry));
   if (fields.number.empty()) return true;  // a row without a number makes no card; it stays as it is
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string uid = new_uuid();
+    const std::string uid = new_card_uid();
     const std::string file = uid + ".vcf";
     const std::string bytes = new_card(uid, fields.name, fields.number, fields.label, fields.note, rev);
     const FileCreateResult created = file_create_new(path_of(file), bytes);
@@ -507,6 +511,14 @@ bool vdir_refresh() {
   for (const std::string& name : added) take_card(name, report);
   sort_directory(1, directory().entry_count);
   return true;
+}
+
+std::string vdir_cards_as_read() {
+  std::string out;
+  for (const Card& card : vdir.cards) {
+    if (card.readable && card.present) out += card.bytes;
+  }
+  return out;
 }
 
 void vdir_close() {

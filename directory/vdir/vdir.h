@@ -69,5 +69,13 @@ int vdir_entry_of(const VdirRowKey& key);
 // cards come in, removed ones go. Returns whether the list changed.
 bool vdir_refresh();
 
+// Every readable card's bytes as read, in the order of the files' names.
+std::string vdir_cards_as_read();
+
+// A fresh random (version 4) UUID, the UID and file name of a new card.
+std::string new_card_uid();
+// The time now as REV writes it: 20270105T101500Z.
+std::string rev_now();
+
 // Forgets the folder and its cards.
 void vdir_close();
