@@ -12,6 +12,7 @@
 #include "tests/e2e/keys.h"
 #include "tests/e2e/telvanto_screen.h"
 #include "tests/e2e/terminal_session.h"
+#include "tests/support/fake_modem.h"
 #include "tests/unit/fixtures/vdir_cards.h"
 
 namespace {
@@ -111,6 +112,55 @@ TEST(Vdir, AnotherWritersCardShowsWithinASecondWithTheBarOnItsEntry) {
   EXPECT_EQ(row_showing(s, "Lima, Ana (work)"), row + 1);
   EXPECT_TRUE(s.wait_for([&] { return cells_have(s, row + 1, 1, 80, highlight_colours(theme)); })) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
+// Find, a caller reported by the modem, the call log beside the folder and Ctrl-R, F6: all
+// on the rows of the cards. The data folder's telvanto.dir, a folder, is the vdir.
+TEST(Vdir, FindCallerIdTheCallLogAndPrintingWorkOnItsRows) {
+  ScratchFolder folder;
+  FakeModem modem;
+  TestConfig config = distinct_theme();
+  config.init_string = "ATE0V1";
+  write_config(folder / "tvconfig.dat", config);
+  write_cards(folder / "telvanto.dir");
+  PtyOptions options = telvanto_options(folder);
+  options.env.emplace_back("TELVANTO_COM1", modem.path());
+  TerminalSession s(std::move(options));
+  ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for_text("Roe, Jo (home)")) << s.screen_dump();
+  ASSERT_TRUE(modem.wait_for("ATE0V1"));
+
+  // The caller's number as the exchange reports it: the bar goes to the row, the call is logged.
+  modem.answer("\r\nRING\r\n");
+  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 60, 20).find("RING") != std::string::npos; })) << s.screen_dump();
+  modem.answer("\r\nDATE=0704\r\nTIME=1405\r\nNMBR=491512345678\r\nNAME=JO ROE\r\n");
+  // The caller's name as the call log takes it: the text before the number, without the
+  // brackets and marks around it.
+  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 60, 20).find("Roe, Jo (mobile") != std::string::npos; })) << s.screen_dump();
+  const int roe = row_showing(s, "Roe, Jo (mobile)");
+  ASSERT_TRUE(s.wait_for([&] { return cells_have(s, roe, 1, 80, highlight_colours(config)); })) << s.screen_dump();
+  modem.answer("\r\nRING\r\n");
+  const fs::path log = folder / "telvanto.log";
+  ASSERT_TRUE(s.wait_for([&] { return read_file(log).find("Incoming:Roe, Jo (mobile)") != std::string::npos; }))
+      << read_file(log);
+  s.send("\x12");  // Ctrl-R
+  ASSERT_TRUE(s.wait_for_text("< Roe, Jo (mobile >")) << s.screen_dump();
+  EXPECT_TRUE(s.contains("1 call")) << s.screen_dump();
+  s.send(key::kEsc);
+  ASSERT_TRUE(s.wait_for_text_gone("< Roe, Jo (mobile >")) << s.screen_dump();
+
+  s.send("/");
+  ASSERT_TRUE(s.wait_for_text("< Find >")) << s.screen_dump();
+  s.send("Lima\r");
+  ASSERT_TRUE(s.wait_for_text_gone("< Find >")) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] { return cells_have(s, row_showing(s, "Lima, Ana (mobile)"), 1, 80, highlight_colours(config)); }))
+      << s.screen_dump();
+
+  s.send(key::kF6);
+  const fs::path printed = printer_file(folder.path());
+  ASSERT_TRUE(s.wait_for([&] { return read_file(printed).size() >= 8 * 81; })) << read_file(printed);
+  EXPECT_NE(read_file(printed).find("Appleseed, Johnny (boat)"), std::string::npos);
+  EXPECT_TRUE(quit_through_exit_menu(s)) << "nothing changed";
 }
 
 }  // namespace
