@@ -169,8 +169,13 @@ void save_now() {
   if (vdir_is_open() ? keeping_bar(save_directory) : save_directory()) screen.directory_changed = false;
 }
 
-// What other writers changed in the vdir's folder.
-void take_in_folder_changes() { keeping_bar(vdir_refresh); }
+// What other writers changed in the vdir's folder: the cards inotify named, or all of them
+// when its queue overflowed.
+void take_in_folder_changes() {
+  bool all = false;
+  const std::vector<std::string> names = vdir_watch_take_names(all);
+  keeping_bar([&] { return vdir_refresh(all ? nullptr : &names); });
+}
 
 // "/" and Ctrl-F: the next entry after the bar's that holds the text; the beep when none does.
 void find_from_bar() {

@@ -47,12 +47,14 @@ struct Card {
   Stamp stamp;
   bool readable = true;
   bool present = true;  // false once the file is gone and its rows with it
+  std::vector<int> rows;  // its rows as made last
 };
 
 struct Row {
   int card = -1;
   int tel = 0;       // the contact's phone index, which is the TEL's among the card's TELs
   std::string text;  // the row as made, in UTF-8, without the blanks at its end
+  const DirectoryLine* entry = nullptr;  // its entry, for as long as row_of has it
 };
 
 struct Vdir {
@@ -98,11 +100,14 @@ FileRead read_card_file(const std::string& path, std::string& bytes, Stamp& stam
     close(fd);
     return FileRead::failed;
   }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  // Read into one buffer kept for every card, then copied at its size: a card's bytes
+  // take no more memory than the card.
+  static std::string buffer;
+  buffer.resize(static_cast<std::size_t>(info.st_size) + 1);
   std::size_t got = 0;
   for (;;) {
-    if (got == bytes.size()) bytes.resize(got + 4096);  // the file grew since fstat
-    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (got == buffer.size()) buffer.resize(got * 2);  // the file grew since fstat
+    const ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
@@ -112,7 +117,7 @@ FileRead read_card_file(const std::string& path, std::string& bytes, Stamp& stam
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  bytes.resize(got);
+  bytes.assign(buffer.data(), got);
   fstat(fd, &info);
   close(fd);
   stamp = stamp_of(info);
@@ -131,14 +136,17 @@ bool add_row(int card, int tel, const ContactEntry& entry) {
   if (!insert_entry(directory().entry_count, entry.text.data())) return false;
   DirectoryLine& line = *directory().entries.back();
   if (!entry.original.empty()) entry_set_original(line, entry.original);
-  vdir.row_of[&line] = static_cast<int>(vdir.rows.size());
-  vdir.rows.push_back({card, tel, row_text(line)});
+  const int row = static_cast<int>(vdir.rows.size());
+  vdir.row_of[&line] = row;
+  vdir.rows.push_back({card, tel, row_text(line), &line});
+  vdir.cards[static_cast<std::size_t>(card)].rows.push_back(row);
   return true;
 }
 
 // The card's rows, added to directory() as the import adds a contact's entries. Returns
 // false with `reason` for a file that is not one card.
 bool add_rows(int card, std::string& reason, bool& cut) {
+  vdir.cards[static_cast<std::size_t>(card)].rows.clear();
   const ContactsRead read = read_vcards(vdir.cards[static_cast<std::size_t>(card)].bytes);
   if (!read.ok) {
     reason = read.error;
@@ -367,7 +375,7 @@ bool save_new_row(const DirectoryLine* entry, const std::string& rev, VdirSaveRe
     }
     remove_entry(entry);
     const int card = static_cast<int>(vdir.cards.size());
-    vdir.cards.push_back({file, bytes, {}, true, true});
+    vdir.cards.push_back({file, bytes, {}, true, true, {}});
     vdir.card_of_file[file] = card;
     set_written(card, bytes);
     std::string reason;
@@ -379,7 +387,47 @@ bool save_new_row(const DirectoryLine* entry, const std::string& rev, VdirSaveRe
   return false;
 }
 
-bool card_has_changes(const Changes& changes, int card) { return changes.cards.contains(card); }
+// Whether a row of the card was edited or deleted here since it was made.
+bool card_has_changes(int card) {
+  for (const int r : vdir.cards[static_cast<std::size_t>(card)].rows) {
+    const Row& row = vdir.rows[static_cast<std::size_t>(r)];
+    const auto found = row.entry != nullptr ? vdir.row_of.find(row.entry) : vdir.row_of.end();
+    if (found == vdir.row_of.end() || found->second != r || row_text(*row.entry) != row.text) return true;
+  }
+  return false;
+}
+
+// Takes in the card file's change on disk: its rows are to be made again (`remake`) when it
+// changed, is new, or is gone; a card with changes here waits for the save. Returns
+// whether the list changes.
+bool take_in_file(const std::string& name, std::vector<bool>& remake, std::vector<std::string>& added) {
+  const auto known = vdir.card_of_file.find(name);
+  struct stat info {};
+  const bool there = stat(path_of(name).c_str(), &info) == 0;
+  if (known == vdir.card_of_file.end()) {
+    if (!there) return false;
+    added.push_back(name);
+    return true;
+  }
+  const int card = known->second;
+  Card& entry = vdir.cards[static_cast<std::size_t>(card)];
+  if (there && stamp_of(info) == entry.stamp) return false;
+  if (card_has_changes(card)) return false;  // the save merges what changed there
+  if (!there) {
+    set_gone(card);
+    remake[static_cast<std::size_t>(card)] = true;
+    return true;
+  }
+  std::string bytes, error;
+  Stamp stamp;
+  if (read_card_file(path_of(name), bytes, stamp, error) != FileRead::ok) return false;
+  entry.stamp = stamp;
+  if (bytes == entry.bytes && entry.readable) return false;
+  entry.bytes = std::move(bytes);
+  entry.readable = true;
+  remake[static_cast<std::size_t>(card)] = true;
+  return true;
+}
 
 }  // namespace
 
@@ -462,45 +510,29 @@ int vdir_entry_of(const VdirRowKey& key) {
   return -1;
 }
 
-bool vdir_refresh() {
+bool vdir_refresh(const std::vector<std::string>* names) {
   if (!vdir.open) return false;
-  std::vector<std::string> names;
-  if (!list_cards(vdir.folder, names)) return false;
-  const Changes changes = changes_now();
+  std::vector<std::string> listed;
+  if (names == nullptr && !list_cards(vdir.folder, listed)) return false;
   std::vector<bool> remake(vdir.cards.size(), false);
-  std::vector<bool> listed(vdir.cards.size(), false);
   std::vector<std::string> added;
   bool any = false;
-  for (const std::string& name : names) {
-    const auto known = vdir.card_of_file.find(name);
-    if (known == vdir.card_of_file.end()) {
-      added.push_back(name);
-      continue;
+  for (const std::string& name : names != nullptr ? *names : listed) any = take_in_file(name, remake, added) || any;
+  if (names == nullptr) {
+    // Cards whose files are no longer listed are gone.
+    std::vector<bool> seen(vdir.cards.size(), false);
+    for (const std::string& name : listed) {
+      if (const auto known = vdir.card_of_file.find(name); known != vdir.card_of_file.end())
+        seen[static_cast<std::size_t>(known->second)] = true;
     }
-    const int card = known->second;
-    listed[static_cast<std::size_t>(card)] = true;
-    Card& entry = vdir.cards[static_cast<std::size_t>(card)];
-    struct stat info {};
-    if (stat(path_of(name).c_str(), &info) != 0 || stamp_of(info) == entry.stamp) continue;
-    if (card_has_changes(changes, card)) continue;  // the save merges what changed there
-    std::string bytes, error;
-    Stamp stamp;
-    if (read_card_file(path_of(name), bytes, stamp, error) != FileRead::ok) continue;
-    entry.stamp = stamp;
-    if (bytes == entry.bytes && entry.readable) continue;
-    entry.bytes = std::move(bytes);
-    entry.readable = true;
-    remake[static_cast<std::size_t>(card)] = true;
-    any = true;
+    for (std::size_t card = 0; card < seen.size(); ++card) {
+      if (seen[card] || !vdir.cards[card].present || card_has_changes(static_cast<int>(card))) continue;
+      set_gone(static_cast<int>(card));
+      remake[card] = true;
+      any = true;
+    }
   }
-  for (std::size_t card = 0; card < listed.size(); ++card) {
-    Card& entry = vdir.cards[card];
-    if (listed[card] || !entry.present || card_has_changes(changes, static_cast<int>(card))) continue;
-    set_gone(static_cast<int>(card));
-    remake[card] = true;
-    any = true;
-  }
-  if (!any && added.empty()) return false;
+  if (!any) return false;
   remove_rows_of(remake);
   VdirOpenReport report;
   for (std::size_t card = 0; card < remake.size(); ++card) {

@@ -64,10 +64,11 @@ VdirRowKey vdir_row_key(const DirectoryLine* entry);
 // The entry of that row now, or -1.
 int vdir_entry_of(const VdirRowKey& key);
 
-// Takes in what other writers changed in the folder: the rows of each card changed on disk
-// are made again, unless rows of that card have changes here (the save merges them); new
-// cards come in, removed ones go. Returns whether the list changed.
-bool vdir_refresh();
+// Takes in what other writers changed in the folder (in the files named, or in all): the
+// rows of each card changed on disk are made again, unless rows of that card have changes
+// here (the save merges them); new cards come in, removed ones go. Returns whether the
+// list changed.
+bool vdir_refresh(const std::vector<std::string>* names = nullptr);
 
 // Every readable card's bytes as read, in the order of the files' names.
 std::string vdir_cards_as_read();

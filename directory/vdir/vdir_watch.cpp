@@ -3,6 +3,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -14,6 +15,8 @@ namespace {
 
 int watch_fd = -1;
 bool changed = false;
+std::vector<std::string> names;  // of the cards changed since they were last taken
+bool overflowed = false;
 
 // A rename into the folder is how vdirsyncer and khard write a card; a plain write and
 // close is how others do.
@@ -31,7 +34,11 @@ void take_events(int fd) {
       inotify_event event;
       std::memcpy(&event, buffer.data() + at, sizeof event);
       const std::string_view name = event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view();
-      if ((event.mask & IN_Q_OVERFLOW) != 0 || is_card_name(name)) changed = true;
+      if ((event.mask & IN_Q_OVERFLOW) != 0) overflowed = changed = true;
+      if (is_card_name(name)) {
+        changed = true;
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+      }
       if ((event.mask & IN_IGNORED) != 0) {
         vdir_watch_stop();  // the folder itself is gone
         return;
@@ -60,6 +67,14 @@ void vdir_watch_stop() {
   input_watch_remove(watch_fd);
   close(watch_fd);
   watch_fd = -1;
+}
+
+std::vector<std::string> vdir_watch_take_names(bool& all) {
+  all = overflowed;
+  overflowed = false;
+  std::vector<std::string> taken;
+  taken.swap(names);
+  return taken;
 }
 
 bool vdir_watch_changed() {

@@ -243,6 +243,23 @@ TEST_F(Vdir, ARefreshTakesInOtherWritersButNotOverRowsChangedHere) {
   EXPECT_GE(entry_with("+49 30 9999999"), 0);
 }
 
+TEST_F(Vdir, ARefreshOfTheFilesInotifyNamedLooksAtThoseAlone) {
+  std::string photo(kPhotoCard);
+  photo.replace(photo.find("5550-0199"), 9, "5550-0188");
+  write_file(folder_ / "4fbe8971-0bc3-424c-9c26-36c3e1eff6b1.vcf", photo);
+  write_file(folder_ / "new.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:new\nFN:Nell New\nTEL:555-0155\nEND:VCARD\n");
+  fs::remove(folder_ / "qp-card-0003.vcf");
+  const std::vector<std::string> none = {"not-there.vcf"};
+  EXPECT_FALSE(vdir_refresh(&none));
+  const std::vector<std::string> named = {"new.vcf", "qp-card-0003.vcf"};
+  ASSERT_TRUE(vdir_refresh(&named));
+  EXPECT_GE(entry_with("555-0155"), 0);
+  EXPECT_LT(entry_with("+49 171 5550100"), 0);
+  EXPECT_GE(entry_with("+55-11-5550-0199"), 0) << "a card not named is not looked at";
+  ASSERT_TRUE(vdir_refresh());
+  EXPECT_GE(entry_with("+55-11-5550-0188"), 0);
+}
+
 TEST_F(Vdir, AnUnreadableCardIsNeverWritten) {
   const std::string broken = card("broken.vcf");
   set_row(entry_with("+49 151 2345678"), row("Roe, Jo", "mobile", "+49 151 7654321"));
