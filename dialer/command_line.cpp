@@ -32,6 +32,8 @@ constexpr std::string_view kUsage =
     "~/.local/share/telvanto/telvanto.dir ($XDG_DATA_HOME/telvanto). With none\n"
     "anywhere it starts empty and says where F9 saves it. Saves go back to the\n"
     "file loaded, taking in what another program saved there meanwhile.\n"
+    "A FILE that is a folder of vCard files (a vdir) shows every number of its\n"
+    "cards, and saves write back only the cards that changed.\n"
     "\n"
     "  --import FILE    add the contacts of a vCard or CSV file (- for standard\n"
     "                   input) to the directory telvanto uses without FILE\n"
@@ -48,7 +50,8 @@ constexpr std::string_view kUsage =
     "Files: telvanto.dir (the log telvanto.log beside it) and tvconfig.dat, in the\n"
     "current directory, else in ~/.local/share/telvanto and ~/.config/telvanto.\n"
     "Settings: TELVANTO_COM1 ... TELVANTO_COM4, TELVANTO_REDIAL_DELAY,\n"
-    "TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR, ESCDELAY, COLORTERM, HOME,\n"
+    "TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, TELVANTO_VDIR, TELVANTO_SYNC, NO_COLOR,\n"
+    "ESCDELAY, COLORTERM, HOME,\n"
     "XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
 
 const OptionSpec* find_option(std::string_view name) {
