@@ -123,6 +123,12 @@ bool save_vdir_directory() {
     show_notice("< Directory Not Saved >", {"Some cards were not saved:", shown(report.reason, 70)});
     return false;
   }
+  if (report.without_number > 0) {
+    show_notice("< Rows Not Saved >", {plural(report.without_number, "new row holds", "new rows hold") +
+                                           " no number: a card is made of a row with a number.",
+                                       "They stay on the screen until they get one or are deleted."});
+    return false;
+  }
   if (report.merged > 0)
     show_notice("< Merged With The Folder >",
                 {"Another program had changed " + plural(report.merged, "card", "cards") + " since they were read:",

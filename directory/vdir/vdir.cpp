@@ -362,7 +362,10 @@ bool save_card(int card, const CardChange& change, const std::string& rev, const
 // A new card for a new row; false with the reason when it could not be made.
 bool save_new_row(const DirectoryLine* entry, const std::string& rev, VdirSaveReport& report, bool& cut) {
   const RowFields fields = row_fields(row_text(*entry));
-  if (fields.number.empty()) return true;  // a row without a number makes no card; it stays as it is
+  if (fields.number.empty()) {
+    ++report.without_number;  // no card is made of it; it stays as it is
+    return true;
+  }
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::string uid = new_card_uid();
     const std::string file = uid + ".vcf";

@@ -166,9 +166,12 @@ TEST_F(Vdir, DeletedRowsTakeTheirTelsAndACardLeftWithItsNameOnlyGoes) {
 
 TEST_F(Vdir, ANewRowBecomesACardNamedAfterItsFreshUid) {
   insert_entry_text(0, row("Doe, Jane", "mobile", "555-0177"));
+  insert_entry_text(0, "Call the plumber back");
   const VdirSaveReport saved = save();
   ASSERT_TRUE(saved.ok) << saved.reason;
   EXPECT_EQ(saved.created, 1);
+  EXPECT_EQ(saved.without_number, 1) << "a row without a number makes no card, and the save says so";
+  EXPECT_GE(entry_with("Call the plumber back"), 0);
   const int k = entry_with("555-0177");
   ASSERT_GE(k, 0);
   const std::string file = vdir_row_key(directory().entries[static_cast<std::size_t>(k)].get()).file;
@@ -177,6 +180,7 @@ TEST_F(Vdir, ANewRowBecomesACardNamedAfterItsFreshUid) {
   EXPECT_NE(bytes.find("\r\nUID:" + file.substr(0, 36) + "\r\n"), std::string::npos) << bytes;
   EXPECT_EQ(read_vcards(bytes).contacts.at(0).name, "Doe, Jane");
   // Saving again writes nothing more.
+  delete_row(entry_with("Call the plumber back"));
   EXPECT_EQ(save().created, 0);
   EXPECT_EQ(std::count_if(fs::directory_iterator(folder_.path()), fs::directory_iterator(), [](const auto&) { return true; }), 9);
 }
