@@ -114,6 +114,45 @@ TEST(Vdir, AnotherWritersCardShowsWithinASecondWithTheBarOnItsEntry) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
+TEST(Vdir, AnEntryBeingEditedIsNotReplacedUnderTheEditorAndTheSaveMerges) {
+  ScratchFolder folder;
+  write_config(folder / "tvconfig.dat", distinct_theme());
+  const fs::path cards = folder / "office";
+  write_cards(cards);
+  TerminalSession s(telvanto_options(folder, {"office"}));
+  ASSERT_TRUE(s.wait_for_text("Roe, Jo (home)")) << s.screen_dump();
+  const int row = row_showing(s, "Roe, Jo (home)");
+  for (int k = 2; k < row; ++k) s.send(key::kDown);
+  s.send(key::kF2);
+  ASSERT_TRUE(s.wait_for([&] { return s.cursor_visible() && s.cursor_row() == row; })) << s.screen_dump();
+
+  // Another writer changes the card's other number while its row is being edited.
+  std::string theirs(kAndroidCard);
+  theirs.replace(theirs.find("+49 151 2345678"), 15, "+49 151 9999999");
+  write_file(cards / ".android.tmp", theirs);
+  fs::rename(cards / ".android.tmp", cards / "android-card-0002.vcf");
+  EXPECT_FALSE(s.wait_for_text("+49 151 9999999", std::chrono::milliseconds(700))) << "nothing changes under the editor";
+  EXPECT_TRUE(s.cursor_visible() && s.cursor_row() == row) << s.screen_dump();
+
+  s.send(key::kEnd);
+  for (int k = 0; k < 7; ++k) s.send("\x7f");
+  s.send("7654321");
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("Keep Changes")) << s.screen_dump();
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("+49 30 7654321")) << s.screen_dump();
+  EXPECT_FALSE(s.wait_for_text("+49 151 9999999", std::chrono::milliseconds(500)))
+      << "a card with an edit here waits for the save\n" << s.screen_dump();
+  s.send(key::kF9);
+  ASSERT_TRUE(s.wait_for_text("Merged With The Folder", std::chrono::seconds(5))) << s.screen_dump();
+  std::string expected = theirs;
+  expected.replace(expected.find("+49 30 1234567"), 14, "+49 30 7654321");
+  EXPECT_EQ(without_rev(read_file(cards / "android-card-0002.vcf")), expected);
+  s.send(key::kEnter);
+  ASSERT_TRUE(s.wait_for_text("+49 151 9999999")) << s.screen_dump();
+  EXPECT_TRUE(quit_through_exit_menu(s));
+}
+
 // Find, a caller reported by the modem, the call log beside the folder and Ctrl-R, F6: all
 // on the rows of the cards. The data folder's telvanto.dir, a folder, is the vdir.
 TEST(Vdir, FindCallerIdTheCallLogAndPrintingWorkOnItsRows) {
