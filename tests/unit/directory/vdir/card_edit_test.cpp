@@ -155,7 +155,8 @@ TEST(CardEdit, TheSamePropertyChangedOnBothSidesIsAQuestion) {
     EXPECT_EQ(asked.mine, "+49 151 2222222");
     EXPECT_EQ(asked.theirs, "+49 151 1111111");
     std::vector<std::string> numbers;
-    for (const ContactPhone& phone : read_vcards(edited.bytes).contacts.at(0).phones) numbers.push_back(phone.number);
+    const ContactsRead read = read_vcards(edited.bytes);
+    for (const ContactPhone& phone : read.contacts.at(0).phones) numbers.push_back(phone.number);
     EXPECT_EQ(numbers, answer.numbers);
   }
   // A name changed there to what it is changed to here is no question.
