@@ -218,6 +218,7 @@ void remove_entry(const DirectoryLine* entry) {
 struct Changes {
   std::map<int, CardChange> cards;  // by card
   std::vector<const DirectoryLine*> new_rows;
+  std::vector<int> unwritten;  // cards with rows edited only where a card keeps nothing of it
 };
 
 Changes changes_now() {
@@ -233,10 +234,16 @@ Changes changes_now() {
     if (text == row.text) continue;
     const RowFields was = row_fields(row.text);
     const RowFields now = row_fields(text);
-    CardChange& change = changes.cards[row.card];
+    // Only the name, the kind and the number go back to the card: a row whose edit
+    // changed none of them (its note, its blanks) leaves the card as it is.
     TelChange tel{.tel = row.tel, .remove = false, .number = {}, .label = {}};
     if (now.number != was.number && !now.number.empty()) tel.number = now.number;
     if (now.label != was.label) tel.label = now.label;
+    if (!tel.number && !tel.label && now.name == was.name) {
+      changes.unwritten.push_back(row.card);
+      continue;
+    }
+    CardChange& change = changes.cards[row.card];
     if (tel.number || tel.label) change.tels.push_back(tel);
     if (now.name != was.name) change.name = now.name;
   }
@@ -484,6 +491,10 @@ VdirSaveReport vdir_save(const ClashQuestion& ask, const GoneQuestion& ask_gone)
       continue;
     }
     remake_rows(card, cut);
+  }
+  // Their rows show the card again as it is.
+  for (const int card : changes.unwritten) {
+    if (!changes.cards.contains(card)) remake_rows(card, cut);
   }
   for (const DirectoryLine* entry : changes.new_rows) {
     if (!save_new_row(entry, rev, report, cut)) report.ok = false;

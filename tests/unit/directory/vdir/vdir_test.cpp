@@ -264,6 +264,17 @@ TEST_F(Vdir, ARefreshOfTheFilesInotifyNamedLooksAtThoseAlone) {
   EXPECT_GE(entry_with("+55-11-5550-0188"), 0);
 }
 
+TEST_F(Vdir, AnEditOfWhatACardDoesNotKeepWritesNothing) {
+  const std::string before = card("android-card-0002.vcf");
+  set_row(entry_with("+49 30 1234567"), row("Roe, Jo", "home", "+49 30 1234567", "call after six"));
+  const VdirSaveReport saved = save();
+  ASSERT_TRUE(saved.ok) << saved.reason;
+  EXPECT_EQ(saved.written, 0);
+  EXPECT_EQ(card("android-card-0002.vcf"), before);
+  EXPECT_LT(entry_with("call after six"), 0) << "the row shows its card again";
+  EXPECT_FALSE(vdir_has_changes());
+}
+
 TEST_F(Vdir, AnUnreadableCardIsNeverWritten) {
   const std::string broken = card("broken.vcf");
   set_row(entry_with("+49 151 2345678"), row("Roe, Jo", "mobile", "+49 151 7654321"));
