@@ -38,6 +38,8 @@ constexpr std::string_view kUsage =
     "With a phone number (a tel: or callto: link, or a number that names no\n"
     "file) the bar goes to the entry that holds it, or a menu offers to dial\n"
     "it or add it to the directory.\n"
+    "A FILE that is a folder of vCard files (a vdir) shows every number of its\n"
+    "cards, and saves write back only the cards that changed.\n"
     "\n"
     "  --import FILE    add the contacts of a vCard or CSV file (- for standard\n"
     "                   input) to the directory telvanto uses without FILE\n"
@@ -54,9 +56,9 @@ constexpr std::string_view kUsage =
     "Files: telvanto.dir (the log telvanto.log beside it) and tvconfig.dat, in the\n"
     "current directory, else in ~/.local/share/telvanto and ~/.config/telvanto.\n"
     "Settings: TELVANTO_REGION, TELVANTO_COM1 ... TELVANTO_COM4,\n"
-    "TELVANTO_REDIAL_DELAY, TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, NO_COLOR,\n"
-    "ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME, XDG_CONFIG_HOME. See telvanto(1).\n";
-
+    "TELVANTO_REDIAL_DELAY, TELVANTO_REDIAL_TRIES, TELVANTO_PRINTER, TELVANTO_VDIR,\n"
+    "TELVANTO_SYNC, NO_COLOR, ESCDELAY, COLORTERM, HOME, XDG_DATA_HOME,\n"
+    "XDG_CONFIG_HOME. See telvanto(1).\n";
 constexpr std::array<std::string_view, 2> kLinkSchemes = {"tel:", "callto:"};
 constexpr std::string_view kExtensionParameter = ";ext=";
 // A number on its own is digits and the marks people write between them, enough digits to

@@ -18,6 +18,7 @@
 #include "dialer/rescue.h"
 #include "dialer/rescue_found.h"
 #include "dialer/save.h"
+#include "dialer/vdir_directory.h"
 #include "modem/call_log.h"
 #include "platform/pc/exit.h"
 #include "platform/files/file_paths.h"
@@ -126,13 +127,15 @@ bool save_before_exit() {
 }  // namespace
 
 int dialer_run(const CommandLine& command_line) {
-  LoadReport report;
+  LoadReport report{};
   const std::string& file = command_line.directory_file;
-  if (!load_directory(file.empty() ? nullptr : file.c_str(), report)) return 1;
+  const std::string folder = vdir_to_open(file);
+  if (!folder.empty() ? !open_vdir_directory(folder) : !load_directory(file.empty() ? nullptr : file.c_str(), report))
+    return 1;
   set_call_log_folder(folder_of(directory_file_path()));
-  remove_copy_leftovers();
+  if (folder.empty()) remove_copy_leftovers();
   const std::vector<pid_t> others = shared_file_other_users(directory_file_path());
-  if (!report.new_file) shared_file_join(directory_file_path());
+  if (!report.new_file && folder.empty()) shared_file_join(directory_file_path());
   platform_set_rescue(rescue_unsaved_directory);
   load_config();
   start_modem();
@@ -143,7 +146,8 @@ int dialer_run(const CommandLine& command_line) {
   announce_folders_not_used();
   announce_new_directory(report);
   announce_other_users(others);
-  offer_rescue_copies();
+  if (folder.empty()) offer_rescue_copies();
+  if (!folder.empty()) announce_vdir_directory();
   if (!command_line.number_link.empty()) open_number_link(command_line.number_link);
 
   DirectoryScreen& screen = directory_screen();

@@ -17,8 +17,11 @@
 #include "dialer/save.h"
 #include "dialer/setup_program.h"
 #include "dialer/title_bar.h"
+#include "dialer/vdir_directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
+#include "directory/vdir/vdir.h"
+#include "directory/vdir/vdir_watch.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "tui/box.h"
@@ -113,6 +116,7 @@ void move_down() {
 
 void delete_under_bar() {
   if (ask(delete_menu) != 1) return;
+  vdir_entry_deleted(directory().entries[static_cast<std::size_t>(entry_index())].get());
   delete_entry(entry_index());
   screen.directory_changed = true;
 }
@@ -135,9 +139,39 @@ void print_directory() {
   if (check_printer() == 0) print_lines(directory().entries);
 }
 
+// Runs the change to the list, then puts the bar back on the entry it was on (on a vdir,
+// its card's row where the row was made again), on the same screen row where it can.
+template <typename Change>
+auto keeping_bar(Change change) {
+  const DirectoryList& list = directory();
+  const DirectoryLine* under = on_entry() ? list.entries[static_cast<std::size_t>(entry_index())].get() : nullptr;
+  const VdirRowKey key = vdir_row_key(under);
+  const auto result = change();
+  int now = -1;
+  for (int k = 0; k < list.entry_count && under != nullptr && now < 0; ++k) {
+    if (list.entries[static_cast<std::size_t>(k)].get() == under) now = k;
+  }
+  if (now < 0) now = vdir_entry_of(key);
+  if (now >= 0) {
+    screen.window_top = static_cast<std::int16_t>(now - screen.bar_row);
+    clamp_window();
+    screen.bar_row = static_cast<std::int16_t>(now - screen.window_top);
+  }
+  return result;
+}
+
 void save_now() {
   // A failed save keeps the flag, so the exit still offers to save.
-  if (save_directory(screen.directory_changed)) screen.directory_changed = false;
+  const auto save = [] { return save_directory(screen.directory_changed); };
+  if (vdir_is_open() ? keeping_bar(save) : save()) screen.directory_changed = false;
+}
+
+// What other writers changed in the vdir's folder: the cards inotify named, or all of them
+// when its queue overflowed.
+void take_in_folder_changes() {
+  bool all = false;
+  const std::vector<std::string> names = vdir_watch_take_names(all);
+  keeping_bar([&] { return vdir_refresh(all ? nullptr : &names); });
 }
 
 // "/" and Ctrl-F: the next entry after the bar's that holds the text; the beep when none does.
@@ -227,13 +261,27 @@ int caller_bar_entry = -1;
 // A caller on a line other than the Hayes modem is served while the list is on the screen.
 bool caller_wants_bar() { return take_caller_bar_move(caller_bar_entry) || serve_line_caller(caller_bar_entry); }
 
-// The wait of the pass: the list is what the user sees, so a caller's entry may take the bar.
+// Another writer changed a card of the vdir: the pass takes it in, not a key.
+bool folder_changed = false;
+
+bool pass_has_news() {
+  show_sync_news();
+  if (vdir_watch_changed()) {
+    folder_changed = true;
+    return true;
+  }
+  return caller_wants_bar();
+}
+
+// The wait of the pass: the list is what the user sees, so a caller's entry may take the bar,
+// and what other writers changed in a vdir is taken in.
 KeyCode wait_on_the_list() {
   let_callers_take_the_bar(true);
-  const KeyCode input = get_input_until(caller_wants_bar);
+  const KeyCode input = get_input_until(pass_has_news);
   let_callers_take_the_bar(false);
   return input;
 }
+
 
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).
@@ -315,7 +363,10 @@ void directory_screen_pass() {
   const TextPosition bar = get_text_position();
   use_list_colours();
   const KeyCode input = wait_on_the_list();
-  if (input == 0) {
+  if (input == 0 && folder_changed) {
+    folder_changed = false;
+    take_in_folder_changes();
+  } else if (input == 0) {
     put_bar_on(caller_bar_entry);  // no input: a caller whose entry is known rings
   } else if (both_buttons_down()) {
     time_call_under_bar();  // the input read with the chord is dropped

@@ -4,12 +4,16 @@
 
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/vdir_directory.h"
 #include "directory/directory.h"
 #include "directory/directory_copies.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
+#include "directory/vdir/vdir.h"
 #include "modem/call_clock.h"
+#include "platform/pc/clock.h"
+#include "platform/text/cp437.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
@@ -182,6 +186,7 @@ void tell_what_was_merged(const SaveAttempt& attempt) {
 }  // namespace
 
 bool save_directory(bool& unsaved) {
+  if (vdir_is_open()) return save_vdir_directory();
   const std::string& path = directory_file_path();
   make_folders(folder_of(path));  // the user's data folder, on the first save
   remove_copy_leftovers();

@@ -31,12 +31,13 @@ for group in "$@"; do
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales
     # and from tzdata's zones; xdg-utils, libglib2.0-bin (gio) and desktop-file-utils check
     # the tel: link handler. khard and abook read the vCard export back, as the address books
-    # it is made for.
+    # it is made for. radicale, vdirsyncer and khard are the CardDAV server, the sync and the
+    # second writer of the vdir tests; curl puts cards to the server.
     test)
       want_locales=1
       packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
                  python3 clang-format xdg-utils libglib2.0-bin desktop-file-utils khard abook baresip-core sip-tester
-                 modemmanager dbus)
+                 modemmanager dbus radicale vdirsyncer curl)
       ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # CPack works out the package's library dependencies with dpkg-shlibdeps (dpkg-dev) on the

@@ -26,7 +26,8 @@ TEST(Startup, AnUnreadableDirectoryFileEndsWithCode1AndTwoLines) {
     SCOPED_TRACE(args.empty() ? "no argument" : args.front());
     ScratchFolder folder;
     write_config(folder / "tvconfig.dat", distinct_theme());
-    std::filesystem::create_directory(folder / "telvanto.dir");
+    // A link to itself: there, and never readable (a folder is a vdir, and root reads any file).
+    std::filesystem::create_symlink("telvanto.dir", folder / "telvanto.dir");
     TerminalSession s(telvanto_options(folder, args));
     const auto status = s.wait_exit();
     ASSERT_TRUE(status.has_value()) << s.screen_dump();
