@@ -207,8 +207,9 @@ std::vector<std::pair<Span, LineNumber>> numbers_read(const std::vector<DigitRun
     const std::size_t within = digits_within(run, text, spans);
     if (within == 0) untouched.push_back(&run);
     if (within == 0 || within == run.digits.size()) continue;
+    // The run is the number: what the library read in it, or across its end, is not another.
     for (std::size_t k = 0; k < spans.size(); ++k) {
-      if (overlaps(spans[k], run) && spans[k].start >= run.start && spans[k].end <= run.end) dropped[k] = true;
+      if (overlaps(spans[k], run)) dropped[k] = true;
     }
     numbers.emplace_back(Span{run.start, run.end}, number_of_run(run));
   }
@@ -250,7 +251,8 @@ std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view 
   const std::vector<std::pair<Span, LineNumber>> found =
       matches ? numbers_read(runs, text.text, *matches) : numbers_of_runs(runs, text.text);
   std::vector<LineNumber> numbers;
-  for (const auto& [span, number] : found) {
+  for (const auto& [found_span, number] : found) {
+    const Span span = found_span;  // a structured binding is not captured by clang 14's lambdas
     if (span.end > text.text.size()) continue;
     LineNumber placed = number;
     placed.column = text.column_of_byte[span.start];

@@ -164,6 +164,8 @@ TEST_F(PhoneNumbers, ARunIsNeverCutInAForeignLayout) {
       {"Zwei Nummern: 030 111111 oder 0171 2222222", "US", "030111111 | 01712222222"},
       {"Handy Anna  0171/1234567", "DE", "01711234567"},
       {"Zwei Nummern: 030 111111 oder 0171 2222222", "DE", "030111111 | 01712222222"},
+      // The run is the one number, also where the library's number runs on past its end.
+      {"Doe, Jane     5 (617) 555-0100 ext. 12", "US", "56175550100"},
       // Short runs beside a number are hours, dates and policy numbers, not calls.
       {"Lee           030 1234567 ab 18 Uhr", "DE", "0301234567"},
       {"Lee           030 1234567 seit 12.05.2024", "DE", "0301234567"},
