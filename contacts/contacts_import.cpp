@@ -188,23 +188,12 @@ void add_contact(const Contact& contact, Directory& directory_now, Tally& tally)
   if (!any_number) ++tally.without_number;
 }
 
-std::string plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
+std::string plural(int count, const char* one, const char* many) { return counted(count, one, many); }
 
 std::string summary(const Tally& tally, const std::string& file) {
-  std::string text = "added " + plural(tally.added, "entry", "entries") + " to " + file;
-  std::string skipped;
-  const auto add = [&](int count, const char* one, const char* many) {
-    if (count == 0) return;
-    skipped += (skipped.empty() ? "" : ", ") + plural(count, one, many);
-  };
-  add(tally.without_number, "contact without a phone number", "contacts without a phone number");
-  add(tally.already_there, "number already in the directory", "numbers already in the directory");
-  add(tally.number_too_long, "number longer than a line", "numbers longer than a line");
-  if (tally.did_not_fit > 0)
-    add(tally.did_not_fit, "number that did not fit (the directory holds 19999 entries)",
-        "numbers that did not fit (the directory holds 19999 entries)");
+  const std::string text = "added " + plural(tally.added, "entry", "entries") + " to " + file;
+  const std::string skipped =
+      import_skipped_text(tally.without_number, tally.already_there, tally.number_too_long, tally.did_not_fit);
   return skipped.empty() ? text : text + "; skipped " + skipped;
 }
 
@@ -310,4 +299,22 @@ int import_contacts(const char* file) {
   }
   directory_clear();
   return code;
+}
+
+std::string counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string import_skipped_text(int without_number, int already_there, int number_too_long, int did_not_fit) {
+  std::string skipped;
+  const auto add = [&](int count, const char* one, const char* many) {
+    if (count == 0) return;
+    skipped += (skipped.empty() ? "" : ", ") + counted(count, one, many);
+  };
+  add(without_number, "contact without a phone number", "contacts without a phone number");
+  add(already_there, "number already in the directory", "numbers already in the directory");
+  add(number_too_long, "number longer than a line", "numbers longer than a line");
+  add(did_not_fit, "number that did not fit (the directory holds 19999 entries)",
+      "numbers that did not fit (the directory holds 19999 entries)");
+  return skipped;
 }

@@ -10,6 +10,7 @@
 #include "contacts/contact_entry.h"
 #include "contacts/contacts.h"
 #include "contacts/contacts_export.h"
+#include "contacts/contacts_import.h"
 #include "contacts/identity_set.h"
 #include "directory/directory.h"
 #include "directory/vdir/card_edit.h"
@@ -23,9 +24,7 @@ namespace {
 
 void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", printable_text(text).c_str()); }
 
-std::string plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
+std::string plural(int count, const char* one, const char* many) { return counted(count, one, many); }
 
 struct Tally {
   int added = 0;            // numbers
@@ -71,18 +70,10 @@ void take_contact(const Contact& contact, IdentitySet& identities, Tally& tally,
 }
 
 std::string summary(const Tally& tally, const std::string& folder) {
-  std::string text = "added " + plural(tally.added, "number", "numbers") + " to " + folder + " in " +
-                     plural(tally.cards, "new card", "new cards");
-  std::string skipped;
-  const auto add = [&](int count, const char* one, const char* many) {
-    if (count == 0) return;
-    skipped += (skipped.empty() ? "" : ", ") + plural(count, one, many);
-  };
-  add(tally.without_number, "contact without a phone number", "contacts without a phone number");
-  add(tally.already_there, "number already in the directory", "numbers already in the directory");
-  add(tally.number_too_long, "number longer than a line", "numbers longer than a line");
-  add(tally.did_not_fit, "number that did not fit (the directory holds 19999 entries)",
-      "numbers that did not fit (the directory holds 19999 entries)");
+  const std::string text = "added " + plural(tally.added, "number", "numbers") + " to " + folder + " in " +
+                           plural(tally.cards, "new card", "new cards");
+  const std::string skipped =
+      import_skipped_text(tally.without_number, tally.already_there, tally.number_too_long, tally.did_not_fit);
   return skipped.empty() ? text : text + "; skipped " + skipped;
 }
 
