@@ -90,13 +90,8 @@ void com_write_string(std::string_view text) {
 
 void delay_second() { delay_ticks(kTicksPerSecond); }
 
-// Counted as ticks passed since the start, so the wait is whole when the 16-bit count
-// wraps during it.
-void delay_ticks(int ticks) {
-  const std::uint16_t start = clock_bios_ticks();
-  while (static_cast<std::uint16_t>(clock_bios_ticks() - start) < static_cast<std::uint16_t>(ticks)) {
-  }
-}
+// Asleep until the tick count has moved on by `ticks`, whole when the 16-bit count wraps.
+void delay_ticks(int ticks) { clock_sleep_ticks(ticks); }
 
 void com_receive_handler(std::uint8_t byte) {
   if (buffer.block.empty()) return;

@@ -140,8 +140,36 @@ TEST_F(ComPortTest, DelayIsWholeWhenTheTickCountWraps) {
   headless_advance_ms(static_cast<std::uint64_t>(ticks_to_go * kMsPerTick));
   ASSERT_GT(clock_bios_ticks(), 0xFFF0);
   const std::uint64_t before = headless_now_ms();
+  const int wake_ups = headless_wake_ups();
   delay_second();
   EXPECT_GE(headless_now_ms() - before, 950u);
+  EXPECT_LE(headless_wake_ups() - wake_ups, 2);
+}
+
+// A pause is one sleep until the tick it waits for: no wake-ups on the way (a loop on the
+// tick count woke every 2 ms), and it ends on that tick, not one later.
+TEST_F(ComPortTest, PausesSleepUntilTheirTickWithoutWakingUp) {
+  ASSERT_EQ(com_open(0), 0);
+  struct Case {
+    const char* name;
+    void (*wait)();
+    int ticks;
+  };
+  const Case cases[] = {
+      {"'~' in a modem string", [] { com_write_string("~"); }, 18},
+      {"delay_second", [] { delay_second(); }, 18},
+      {"delay_ticks(5)", [] { delay_ticks(5); }, 5},
+      {"delay_ticks(1)", [] { delay_ticks(1); }, 1},
+  };
+  for (const Case& c : cases) {
+    const std::uint16_t start = clock_bios_ticks();
+    const int wake_ups = headless_wake_ups();
+    c.wait();
+    const int woke = headless_wake_ups() - wake_ups;
+    EXPECT_EQ(static_cast<std::uint16_t>(clock_bios_ticks() - start), c.ticks) << c.name;
+    EXPECT_LE(woke, 2) << c.name;
+  }
+  EXPECT_EQ(modem.received(), "");
 }
 
 TEST_F(ComPortTest, ReceiveBufferWrapsAndDropsTheOldestWhenFull) {
