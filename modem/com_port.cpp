@@ -1,5 +1,6 @@
 #include "modem/com_port.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/pc/clock.h"
@@ -8,6 +9,7 @@
 namespace {
 
 constexpr int kTicksPerSecond = 18;
+constexpr std::size_t kLongestPauseRun = 3600;
 constexpr std::uint8_t kCarrierDetect = 0x80;
 constexpr std::uint16_t kModemStatusOffset = 6;
 
@@ -76,15 +78,19 @@ int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits) {
 
 void com_write_char(std::uint8_t byte) { serial_device_write(current_port, byte); }
 
+// A run of '~' is one sleep of 18 ticks a pause: it ends on the tick the seconds one after
+// another would end on, without waking between them.
 void com_write_string(std::string_view text) {
-  for (const char c : text) {
-    if (c == '\0') return;
-    if (c == '|')
-      com_write_char(13);
-    else if (c == '~')
-      delay_second();
-    else
-      com_write_char(static_cast<std::uint8_t>(c));
+  text = text.substr(0, text.find('\0'));
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '~') {
+      // At most an hour at once, so the ticks fit the 16-bit count.
+      const std::size_t run = std::min({text.find_first_not_of('~', at), text.size(), at + kLongestPauseRun}) - at;
+      delay_ticks(static_cast<int>(run) * kTicksPerSecond);
+      at += run - 1;
+    } else {
+      com_write_char(text[at] == '|' ? 13 : static_cast<std::uint8_t>(text[at]));
+    }
   }
 }
 

@@ -50,7 +50,8 @@ bool com_is_open(int port);
 void com_close(int port);
 int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits);
 void com_write_char(std::uint8_t byte);
-// '|' sends a carriage return, '~' waits one second; the text ends at its first zero byte.
+// '|' sends a carriage return, '~' waits one second (a run of them in one sleep); the text ends
+// at its first zero byte.
 void com_write_string(std::string_view text);
 void delay_second();
 void delay_ticks(int ticks);

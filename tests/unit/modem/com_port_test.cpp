@@ -157,6 +157,7 @@ TEST_F(ComPortTest, PausesSleepUntilTheirTickWithoutWakingUp) {
   };
   const Case cases[] = {
       {"'~' in a modem string", [] { com_write_string("~"); }, 18},
+      {"'~~~' in a modem string: one sleep", [] { com_write_string("~~~"); }, 54},
       {"delay_second", [] { delay_second(); }, 18},
       {"delay_ticks(5)", [] { delay_ticks(5); }, 5},
       {"delay_ticks(1)", [] { delay_ticks(1); }, 1},
