@@ -20,9 +20,10 @@ for group in "$@"; do
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
-    # groff check the manual pages.
+    # groff check the manual pages; ncurses-bin has tic, which compiles the terminfo entries of
+    # the terminal tests.
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base) ;;
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base ncurses-bin) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;
