@@ -23,7 +23,8 @@ for group in "$@"; do
     # groff check the manual pages; ncurses-bin has tic, which compiles the terminfo entries of
     # the terminal tests.
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales.
-    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base ncurses-bin) ;;
+    test) want_locales=1; packages+=(locales pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
+                                     ncurses-bin) ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     package) packages+=(dpkg-dev) ;;
     bench) packages+=(abook) ;;

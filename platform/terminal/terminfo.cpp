@@ -108,7 +108,8 @@ std::vector<std::string> search_folders() {
                                                   "/usr/lib/terminfo"};
   std::vector<std::string> folders;
   if (const std::string_view own = environment("TERMINFO"); !own.empty()) folders.emplace_back(own);
-  if (const std::string_view home = environment("HOME"); !home.empty()) folders.push_back(std::string(home) + "/.terminfo");
+  if (const std::string_view home = environment("HOME"); !home.empty())
+    folders.push_back(std::string(home) + "/.terminfo");
   const std::string dirs(environment("TERMINFO_DIRS"));
   std::size_t start = 0;
   bool system_added = false;
