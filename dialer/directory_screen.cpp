@@ -18,6 +18,7 @@
 #include "dialer/setup_program.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
+#include "platform/host/cell_memory.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "tui/box.h"
@@ -55,7 +56,7 @@ void run_configuration_program() {
   const int status = start_configuration_program();
   draw_frame();
   use_list_colours();
-  set_cursor_shape(0x2000);
+  set_cursor_shape(kCursorHidden);
   if (status > 0) draw_list();
   report_settings_not_saved(status);
 }
@@ -283,7 +284,7 @@ void open_directory_screen() {
   clear_screen(0);
   draw_frame();
   use_list_colours();
-  set_cursor_shape(0x2000);
+  set_cursor_shape(kCursorHidden);
   screen = DirectoryScreen{};
   draw_list();
   set_text_position(2, 1);

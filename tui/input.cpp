@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "platform/pc/key_services.h"
+#include "platform/pc/mouse_driver.h"
 #include "tui/mouse.h"
 
 namespace {
@@ -24,13 +25,10 @@ InputClick last_click;
 bool paste_taken = false;
 KeyOrigin last_origin = KeyOrigin::typed;
 
-// The driver's positions are 8 pixels a cell in text mode.
-constexpr int kPixelsPerCell = 8;
-
 std::int16_t presses_of(std::int16_t button) {
   std::int16_t down = 0, count = 0, column = 0, row = 0;
   mouse.get_presses(button, down, count, column, row);
-  if (count != 0) last_click = {true, row / kPixelsPerCell + 1, column / kPixelsPerCell + 1};
+  if (count != 0) last_click = {true, mouse_cell_of_pixel(row), mouse_cell_of_pixel(column)};
   return count;
 }
 

@@ -455,11 +455,11 @@ void move_band(Writer& w, const BandShift& shift) {
 
 enum class CursorLook : std::uint8_t { Hidden, Underline, Block };
 
-// High byte first scan line, low byte last, of an 8-line cell; 0x2000 hides it.
+// High byte first scan line, low byte last, of an 8-line cell; kCursorHidden hides it.
 CursorLook cursor_look(std::uint16_t shape) {
   const int start = (shape >> 8) & 0x1F;
   const int end = shape & 0x1F;
-  if ((shape & 0x2000) != 0 || start > end) return CursorLook::Hidden;
+  if ((shape & kCursorHidden) != 0 || start > end) return CursorLook::Hidden;
   return start >= 4 ? CursorLook::Underline : CursorLook::Block;
 }
 
