@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <optional>
 #include <thread>
 
@@ -15,7 +14,10 @@ namespace {
 // A clock read inside a busy wait must not spin the processor; this short block keeps
 // the wait's overshoot below a few milliseconds.
 constexpr int kIdleWaitMs = 2;
-constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
+// The PC timer counts at 1193180 Hz and ticks every 65536 counts: 18.2 ticks a second.
+constexpr std::uint64_t kTimerHz = 1193180;
+constexpr std::uint64_t kCountsPerTick = 65536;
+constexpr double kTicksPerMs = static_cast<double>(kTimerHz) / (kCountsPerTick * 1000.0);
 
 struct Epoch {
   std::uint64_t start_ms;
@@ -68,7 +70,8 @@ std::uint64_t tick_count(std::uint64_t host_ms) {
 // The host time at which the tick count reaches `count`.
 std::uint64_t host_ms_of_tick(std::uint64_t count) {
   const Epoch& from = epoch();
-  const auto ms_of_day = static_cast<long>(std::ceil(static_cast<double>(count) / kTicksPerMs));
+  // Rounded up in whole numbers: the program links no maths library for one division.
+  const auto ms_of_day = static_cast<long>((count * kCountsPerTick * 1000 + kTimerHz - 1) / kTimerHz);
   return from.start_ms + static_cast<std::uint64_t>(std::max(ms_of_day - from.start_of_day_ms, 0L));
 }
 
