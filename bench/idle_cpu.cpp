@@ -4,12 +4,15 @@
 // utime+stime), and the bytes it writes meanwhile. Screens: the directory, a menu (F10's),
 // the help, the dialing box with a modem that never answers, the call timer (a clock on
 // screen) and the save box's two-second pause. abook is measured at the same moments on its
-// list, its help and its entry view.
+// list, its help and its entry view. Then a second telvanto whose dial prefix is all pauses
+// ('~', a second each) is measured in the middle of that pause of its dialing string.
 //
 //   bench_idle_cpu [seconds]     (default 10; the save box is measured for 1.5 s)
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "bench/support/reference_program.h"
 #include "bench/support/sample.h"
 #include "bench/support/telvanto_program.h"
+#include "config/settings/config_record.h"
 #include "tests/support/fake_modem.h"
 
 namespace {
@@ -119,6 +123,54 @@ void leave(PtyProgram& program, std::string_view keys) {
   }
 }
 
+// The folder's tvconfig.dat with a dial prefix of `pauses` pauses (at most 20): the dialing
+// string waits that many seconds after the dial command before its digits go out.
+bool give_pauses_for_prefix(const std::filesystem::path& folder, std::size_t pauses) {
+  const std::filesystem::path path = folder / "tvconfig.dat";
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (bytes.size() != kConfigFileSize) return false;
+  ConfigRecord record{};
+  config_decode(bytes, record);
+  record.dial_prefix.fill('\0');
+  std::fill_n(record.dial_prefix.begin(), std::min(pauses, record.dial_prefix.size() - 1), '~');
+  const auto encoded = config_encode(record);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
+  return out.good();
+}
+
+// Enter on the first entry of a telvanto whose dial prefix is all pauses, measured once the
+// dial command has reached the modem and half a second more, while the digits still wait.
+void measure_dialing_pause(double seconds) {
+  const double measured_for = std::min(seconds, 17.0);
+  const auto pauses = static_cast<std::size_t>(measured_for) + 3;
+  ScratchFolder folder;
+  FakeModem modem;
+  if (!prepare_sample(folder) || modem.path().empty() || !give_pauses_for_prefix(folder.path(), pauses)) {
+    print_note("cannot prepare telvanto with pauses in its dial prefix");
+    return;
+  }
+  PtyProgram telvanto(telvanto_options(folder.path(), {"telvanto.dir"}, {modem.path()}));
+  if (!wait_for_first_frame(telvanto)) return;
+  telvanto.read_for(1s);
+  if (!show(telvanto, "\r", "Pickup Phone") || !modem.wait_for("ATDT", 5000ms)) {
+    print_note("telvanto did not start dialing");
+    return;
+  }
+  telvanto.read_for(500ms);
+  const std::size_t before = modem.received().size();
+  Reading pause;
+  const double measured = measure_together(telvanto, pause, nullptr, pause, measured_for);
+  std::printf("-- the dialing string's '~' pause (a dial prefix of %zu), %.1f s of it\n", pauses, measured);
+  if (modem.received().size() != before) print_note("the modem received more during the pause: not a pause");
+  print_reading("telvanto, '~' pause", pause, measured, "0 per s, 0.00 %");
+  telvanto.send("\x1b");  // hangs up once the digits have gone out
+  modem.wait_for("ATH0", 10000ms);
+  const QuitResult quit = telvanto.quit();
+  if (const std::string problem = quit_problem(quit); !problem.empty()) print_note("note: telvanto: " + problem);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +220,6 @@ int main(int argc, char** argv) {
   if (abook) abook->quit(kReferenceQuit, "");
   if (!abook) print_note("abook is not installed: no comparison");
   if (const std::string problem = quit_problem(quit); !problem.empty()) print_note("note: telvanto: " + problem);
+  measure_dialing_pause(seconds);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "dialer/shown_name.h"
 #include "directory/directory.h"
 #include "modem/call_log.h"
+#include "platform/host/cell_memory.h"
 #include "directory/line_name_and_digits.h"
 #include "tui/input.h"
 #include "tui/menus.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kBoxRow = 4;
-constexpr int kScreenColumns = 80;
 constexpr std::size_t kPageLines = 12;
 constexpr std::size_t kLongestTitle = 60;
 constexpr const char* kPrompt = "< Up, Down, PgUp, PgDn; Esc closes >";

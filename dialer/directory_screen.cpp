@@ -22,6 +22,7 @@
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
 #include "directory/vdir/vdir_watch.h"
+#include "platform/host/cell_memory.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "tui/box.h"
@@ -54,7 +55,7 @@ void run_configuration_program() {
   const int status = start_configuration_program();
   draw_frame();
   use_list_colours();
-  set_cursor_shape(0x2000);
+  set_cursor_shape(kCursorHidden);
   if (status > 0) draw_list();
   report_settings_not_saved(status);
 }
@@ -335,7 +336,7 @@ void open_directory_screen() {
   clear_screen(0);
   draw_frame();
   use_list_colours();
-  set_cursor_shape(0x2000);
+  set_cursor_shape(kCursorHidden);
   screen = DirectoryScreen{};
   draw_list();
   set_text_position(2, 1);

@@ -7,6 +7,7 @@
 #include "contacts/home_region.h"
 #include "contacts/numbers_kept.h"
 #include "directory/directory.h"
+#include "platform/host/cell_memory.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr std::int16_t kHiddenCursor = 0x2000;
 
 constexpr int kBoxRow = 10;
 constexpr int kBoxColumn = (80 - (kFindWidth + 4)) / 2 + 1;  // centred, the shadow included
@@ -110,7 +110,7 @@ KeyCode edit_field() {
   } while (key != kEnter && key != kEsc);  // Tab, the function keys, Up and Down go on editing
   set_text_color(color);
   set_background_color(background);
-  set_cursor_shape(kHiddenCursor);
+  set_cursor_shape(kCursorHidden);
   return key;
 }
 

@@ -1,5 +1,6 @@
 #include "dialer/help.h"
 
+#include "platform/host/cell_memory.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
@@ -48,7 +49,6 @@ const char* const help_page_2[] = {
 
 namespace {
 
-constexpr std::uint16_t kHiddenCursor = 0x2000;
 
 // Shows one page until an input; returns that input.
 KeyCode show_page(int row, int column, StringList page) {
@@ -61,7 +61,7 @@ KeyCode show_page(int row, int column, StringList page) {
 }  // namespace
 
 void show_help() {
-  set_cursor_shape(kHiddenCursor);
+  set_cursor_shape(kCursorHidden);
   for (;;) {
     const KeyCode first = show_page(3, 2, help_page_1);
     if (first != kEnter && first != kPgDn) return;

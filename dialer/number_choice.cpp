@@ -5,6 +5,7 @@
 #include "contacts/home_region.h"
 #include "contacts/phone_numbers.h"
 #include "directory/line_name_and_digits.h"
+#include "platform/host/cell_memory.h"
 #include "tui/menus.h"
 
 namespace {
@@ -13,8 +14,6 @@ constexpr const char* kTitle = "< Which Number? >";
 constexpr const char* kPrompt = "< Choose One >";
 constexpr int kMenuRow = 10;
 constexpr int kMenuColumn = 28;
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
 // The widest choice: the menu still fits beside column 28's neighbours on an 80-column screen.
 constexpr std::size_t kChoiceWidth = 46;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "directory/directory.h"
+#include "platform/printing/printer_status.h"
 
 extern const char* const printer_error_box[];
 // Shown while the printer or the print queue is waited for; Esc cancels.
@@ -28,7 +29,9 @@ bool print_lines(const std::vector<std::unique_ptr<DirectoryLine>>& entries);
 bool printing_goes_on();
 
 // Ready: no time-out, I/O error or paper out, and both selected and not busy.
-constexpr bool printer_ready(std::uint8_t status) { return (status & 0x29) == 0 && (status & 0x90) == 0x90; }
+constexpr bool printer_ready(std::uint8_t status) {
+  return (status & kPrinterFaults) == 0 && (status & kPrinterReady) == kPrinterReady;
+}
 
 // Where printing goes: the platform's printer unless a test puts its own in.
 struct PrinterPort {

@@ -1,5 +1,6 @@
 #include "modem/com_port.h"
 
+#include <algorithm>
 #include <span>
 
 #include "platform/pc/clock.h"
@@ -8,14 +9,9 @@
 namespace {
 
 constexpr int kTicksPerSecond = 18;
+constexpr std::size_t kLongestPauseRun = 3600;
 constexpr std::uint8_t kCarrierDetect = 0x80;
 constexpr std::uint16_t kModemStatusOffset = 6;
-
-struct Baud {
-  int rate;
-  std::uint16_t divisor;  // 115200 / rate
-};
-constexpr std::array<Baud, 6> kDivisors = {{{300, 384}, {1200, 96}, {2400, 48}, {4800, 24}, {9600, 12}, {19200, 6}}};
 
 int current_port = 0;
 ReceiveBuffer buffer;
@@ -32,18 +28,12 @@ void receive(int port, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-SerialLine com_serial_line(std::uint8_t control, std::uint16_t divisor) {
-  return SerialLine{.baud = divisor != 0 ? 115200 / divisor : 0,
-                    .data_bits = (control & 0x03) + 5,
-                    .parity = (control & 0x08) != 0,
-                    .odd = (control & 0x10) == 0,
-                    .stop_bits = (control & 0x04) != 0 ? 2 : 1};
-}
-
-std::uint16_t com_divisor(int baud) {
-  for (const Baud& b : kDivisors)
-    if (b.rate == baud) return b.divisor;
-  return 0;
+SerialLine com_serial_line(int baud, int parity, int data_bits, int stop_bits) {
+  return SerialLine{.baud = baud,
+                    .data_bits = data_bits,
+                    .parity = parity != 0,
+                    .odd = parity == 1,
+                    .stop_bits = stop_bits > 1 ? 2 : 1};
 }
 
 int com_open(int port) {
@@ -69,34 +59,32 @@ int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits) {
   if (!has_row(port)) return -2;
   if (!serial_device_present(port)) return -1;
   if (parity > 2 || data_bits > 8 || data_bits < 5 || stop_bits > 2) return -2;
-  const std::uint16_t divisor = com_divisor(baud);
-  if (divisor == 0) return -2;
-  return serial_device_set_line(port, com_serial_line(com_line_control(parity, data_bits, stop_bits), divisor)) ? 0 : -1;
+  if (!serial_device_has_speed(baud)) return -2;
+  return serial_device_set_line(port, com_serial_line(baud, parity, data_bits, stop_bits)) ? 0 : -1;
 }
 
 void com_write_char(std::uint8_t byte) { serial_device_write(current_port, byte); }
 
+// A run of '~' is one sleep of 18 ticks a pause: it ends on the tick the seconds one after
+// another would end on, without waking between them.
 void com_write_string(std::string_view text) {
-  for (const char c : text) {
-    if (c == '\0') return;
-    if (c == '|')
-      com_write_char(13);
-    else if (c == '~')
-      delay_second();
-    else
-      com_write_char(static_cast<std::uint8_t>(c));
+  text = text.substr(0, text.find('\0'));
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '~') {
+      // At most an hour at once, so the ticks fit the 16-bit count.
+      const std::size_t run = std::min({text.find_first_not_of('~', at), text.size(), at + kLongestPauseRun}) - at;
+      delay_ticks(static_cast<int>(run) * kTicksPerSecond);
+      at += run - 1;
+    } else {
+      com_write_char(text[at] == '|' ? 13 : static_cast<std::uint8_t>(text[at]));
+    }
   }
 }
 
 void delay_second() { delay_ticks(kTicksPerSecond); }
 
-// Counted as ticks passed since the start, so the wait is whole when the 16-bit count
-// wraps during it.
-void delay_ticks(int ticks) {
-  const std::uint16_t start = clock_bios_ticks();
-  while (static_cast<std::uint16_t>(clock_bios_ticks() - start) < static_cast<std::uint16_t>(ticks)) {
-  }
-}
+// Asleep until the tick count has moved on by `ticks`, whole when the 16-bit count wraps.
+void delay_ticks(int ticks) { clock_sleep_ticks(ticks); }
 
 void com_receive_handler(std::uint8_t byte) {
   if (buffer.block.empty()) return;

@@ -33,16 +33,10 @@ struct ReceiveBuffer {
   std::size_t write_pos = 0;
 };
 
-// The line control register value for a parity code (0 none, 1 odd, other even), data bits
-// and stop bits; the divisor latch value for a baud rate, 0 for a rate not in the list.
-constexpr std::uint8_t com_line_control(int parity, int data_bits, int stop_bits) {
-  const int parity_bits = parity == 0 ? 0x00 : parity == 1 ? 0x08 : 0x18;
-  return static_cast<std::uint8_t>(parity_bits + (stop_bits > 1 ? 0x04 : 0x00) + (data_bits - 5));
-}
-std::uint16_t com_divisor(int baud);
-// The host device's line settings that a line control value and a divisor select.
+// The host device's line for a rate in baud, a parity code (0 none, 1 odd, other even), data
+// bits and stop bits (more than 1: 2).
 struct SerialLine;
-SerialLine com_serial_line(std::uint8_t control, std::uint16_t divisor);
+SerialLine com_serial_line(int baud, int parity, int data_bits, int stop_bits);
 
 int com_open(int port);
 // The port's device is open (a failed open, an unplug or a close leave it closed).
@@ -50,7 +44,8 @@ bool com_is_open(int port);
 void com_close(int port);
 int com_set_line(int port, int baud, int parity, int data_bits, int stop_bits);
 void com_write_char(std::uint8_t byte);
-// '|' sends a carriage return, '~' waits one second; the text ends at its first zero byte.
+// '|' sends a carriage return, '~' waits one second (a run of them in one sleep); the text ends
+// at its first zero byte.
 void com_write_string(std::string_view text);
 void delay_second();
 void delay_ticks(int ticks);

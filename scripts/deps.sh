@@ -25,8 +25,9 @@ for group in "$@"; do
     build) packages+=(cmake ninja-build g++ libcups2-dev libphonenumber-dev nlohmann-json3-dev libsystemd-dev) ;;
     # pkg-config finds libvterm; socat makes the null-modem cable, util-linux has prlimit,
     # setpriv and unshare; cups and cups-client run a private print server; man-db and
-    # groff check the manual pages; scripts/check-includes is Python, and scripts/check-format
-    # runs clang-format. The lines' tests run xdg-open (xdg-utils), baresip against SIPp
+    # groff check the manual pages; ncurses-bin has tic, which compiles the terminfo entries of
+    # the terminal tests; scripts/check-includes is Python, and scripts/check-format runs
+    # clang-format. The lines' tests run xdg-open (xdg-utils), baresip against SIPp
     # (sip-tester), and ModemManager on a private bus (modemmanager, dbus).
     # The phone-number tests read the home region from the en_US.UTF-8 and de_DE.UTF-8 locales
     # and from tzdata's zones; xdg-utils, libglib2.0-bin (gio) and desktop-file-utils check
@@ -37,7 +38,7 @@ for group in "$@"; do
       want_locales=1
       packages+=(locales tzdata pkg-config libgtest-dev libvterm-dev socat util-linux cups cups-client man-db groff-base
                  python3 clang-format xdg-utils libglib2.0-bin desktop-file-utils khard abook baresip-core sip-tester
-                 modemmanager dbus radicale vdirsyncer curl)
+                 modemmanager dbus radicale vdirsyncer curl ncurses-bin)
       ;;
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     # CPack works out the package's library dependencies with dpkg-shlibdeps (dpkg-dev) on the

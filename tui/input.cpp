@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/pc/key_services.h"
+#include "platform/pc/mouse_driver.h"
 #include "tui/mouse.h"
 
 namespace {
@@ -26,13 +27,10 @@ bool paste_taken = false;
 KeyOrigin last_origin = KeyOrigin::typed;
 ServedBehindWaits served_behind_waits = nullptr;
 
-// The driver's positions are 8 pixels a cell in text mode.
-constexpr int kPixelsPerCell = 8;
-
 std::int16_t presses_of(std::int16_t button) {
   std::int16_t down = 0, count = 0, column = 0, row = 0;
   mouse.get_presses(button, down, count, column, row);
-  if (count != 0) last_click = {true, row / kPixelsPerCell + 1, column / kPixelsPerCell + 1};
+  if (count != 0) last_click = {true, mouse_cell_of_pixel(row), mouse_cell_of_pixel(column)};
   return count;
 }
 

@@ -42,6 +42,7 @@ struct HeadlessState {
   bool too_small = false;
   int lends = 0;
   int last_wait_ms = 0;
+  int wake_ups = 0;
 };
 
 HeadlessState state;
@@ -72,6 +73,7 @@ bool read_input(int timeout_ms, std::string& bytes) {
   input_watch_glance();  // a test's fake modem is a real descriptor
   if (timeout_ms == 0) return true;  // a glance at the input; scripted input comes on waits
   state.last_wait_ms = timeout_ms;
+  ++state.wake_ups;
   if (!state.steps.empty()) {
     state.now += kStepSpacingMs;
     state.last_step_at = state.now;
@@ -147,6 +149,8 @@ void headless_then(std::function<void()> step) { state.steps.emplace_back(std::m
 std::size_t headless_pending_steps() { return state.steps.size(); }
 void headless_allow_idle(bool allow) { state.allow_idle = allow; }
 void headless_set_too_small(bool too_small) { state.too_small = too_small; }
+
+int headless_wake_ups() { return state.wake_ups; }
 
 std::uint64_t headless_now_ms() { return state.now; }
 void headless_advance_ms(std::uint64_t ms) { state.now += ms; }

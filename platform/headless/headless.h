@@ -40,6 +40,9 @@ void headless_set_too_small(bool too_small);
 // The limit of the program's last wait for input, in milliseconds; -1: it had none, only
 // input could end it.
 int headless_last_wait_ms();
+// How often the program has blocked for input and woken again (a wait with a limit or none;
+// not the glances that do not wait): each one a wake-up of the real program.
+int headless_wake_ups();
 
 // Virtual clock, in milliseconds; advances only while the program waits.
 std::uint64_t headless_now_ms();

@@ -10,9 +10,14 @@ inline constexpr int kCellBytes = kScreenRows * kScreenColumns * 2;
 
 using CellMemory = std::array<std::uint8_t, kCellBytes>;
 
+// A cursor shape: the first scan line of an 8-line cell in the high byte, the last in the low
+// byte; the hidden bit hides it. The BIOS starts with the two bottom lines.
+inline constexpr std::uint16_t kCursorHidden = 0x2000;
+inline constexpr std::uint16_t kCursorAtStart = 0x0607;
+
 struct Frame {
   CellMemory cells{};
   int cursor_row = 1, cursor_column = 1;  // 1-based
-  std::uint16_t cursor_shape = 0x0607;
+  std::uint16_t cursor_shape = kCursorAtStart;
   bool mono = false;  // video mode 2: draw in black and white
 };

@@ -1,5 +1,6 @@
 #include "platform/pc/clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -13,7 +14,10 @@ namespace {
 // A clock read inside a busy wait must not spin the processor; this short block keeps
 // the wait's overshoot below a few milliseconds.
 constexpr int kIdleWaitMs = 2;
-constexpr double kTicksPerMs = 1193180.0 / 65536.0 / 1000.0;  // the PC timer's 18.2 Hz
+// The PC timer counts at 1193180 Hz and ticks every 65536 counts: 18.2 ticks a second.
+constexpr std::uint64_t kTimerHz = 1193180;
+constexpr std::uint64_t kCountsPerTick = 65536;
+constexpr double kTicksPerMs = static_cast<double>(kTimerHz) / (kCountsPerTick * 1000.0);
 
 struct Epoch {
   std::uint64_t start_ms;
@@ -55,6 +59,22 @@ void sleep_or_input(std::uint64_t ms) {
   }
 }
 
+// The BIOS count of ticks since midnight at a host time, before its low 16 bits are taken.
+std::uint64_t tick_count(std::uint64_t host_ms) {
+  const Epoch& from = epoch();
+  const double ms_of_day = static_cast<double>(from.start_of_day_ms) + static_cast<double>(host_ms) -
+                           static_cast<double>(from.start_ms);
+  return static_cast<std::uint64_t>(std::max(ms_of_day, 0.0) * kTicksPerMs);
+}
+
+// The host time at which the tick count reaches `count`.
+std::uint64_t host_ms_of_tick(std::uint64_t count) {
+  const Epoch& from = epoch();
+  // Rounded up in whole numbers: the program links no maths library for one division.
+  const auto ms_of_day = static_cast<long>((count * kCountsPerTick * 1000 + kTimerHz - 1) / kTimerHz);
+  return from.start_ms + static_cast<std::uint64_t>(std::max(ms_of_day - from.start_of_day_ms, 0L));
+}
+
 }  // namespace
 
 std::uint32_t clock_millis() {
@@ -64,9 +84,7 @@ std::uint32_t clock_millis() {
 
 std::uint16_t clock_bios_ticks() {
   give_back_processor();
-  const double ms_of_day = static_cast<double>(epoch().start_of_day_ms) +
-                           static_cast<double>(host().now_ms() - epoch().start_ms);
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(ms_of_day * kTicksPerMs) & 0xFFFF);
+  return static_cast<std::uint16_t>(tick_count(host().now_ms()) & 0xFFFF);
 }
 
 LocalTime clock_local_time() {
@@ -84,6 +102,19 @@ void clock_sleep_ms(std::uint32_t ms) {
   const std::uint64_t target = host().now_ms() + ms;
   pump_input();
   for (std::uint64_t now = host().now_ms(); now < target; now = host().now_ms()) sleep_or_input(target - now);
+}
+
+void clock_sleep_ticks(int ticks) {
+  const auto wanted = static_cast<std::uint16_t>(ticks);
+  const auto first = static_cast<std::uint16_t>(tick_count(host().now_ms()) & 0xFFFF);
+  for (;;) {
+    const std::uint64_t now = host().now_ms();
+    const std::uint64_t count = tick_count(now);
+    const auto passed = static_cast<std::uint16_t>(static_cast<std::uint16_t>(count & 0xFFFF) - first);
+    if (passed >= wanted) return;
+    const std::uint64_t wake = host_ms_of_tick(count + (wanted - passed));
+    clock_sleep_ms(static_cast<std::uint32_t>(std::max<std::uint64_t>(wake, now + 1) - now));
+  }
 }
 
 void pause_seconds(double seconds) { clock_sleep_ms(static_cast<std::uint32_t>(seconds * 1000.0)); }

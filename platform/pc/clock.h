@@ -20,5 +20,9 @@ void clock_restart();
 // Waits `ms` on the millisecond clock asleep: the frame goes out, then the program blocks
 // until the time is up. What is typed meanwhile stays for later reads.
 void clock_sleep_ms(std::uint32_t ms);
+// Waits asleep, as clock_sleep_ms, until `ticks` BIOS ticks have passed: until the low 16 bits of
+// the tick count are no longer below their value now + ticks, counted as passed ticks in 16
+// bits, so a wrap of the count during the wait costs nothing.
+void clock_sleep_ticks(int ticks);
 // The same in seconds (whole milliseconds): the save box's and the time-log box's pauses.
 void pause_seconds(double seconds);

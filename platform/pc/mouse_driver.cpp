@@ -5,19 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/host/cell_memory.h"
 #include "platform/pc/installed_host.h"
 #include "platform/pc/video.h"
 
 namespace {
 
-// Text mode: the driver's virtual screen is 640x200, 8 pixels a cell.
-constexpr int kPixelsPerCell = 8;
 constexpr int kMickeysPerColumn = 8;
 constexpr int kMickeysPerRow = 24;  // one terminal row of motion beats the input layer's 20
 constexpr int kButtons = 3;
-// The PC screen in text mode: a press beyond it (on a larger terminal) is on nothing.
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
 // Both buttons held this long and then a key typed: a release got lost (the terminal lost
 // focus mid-click and never reported it).
 constexpr std::uint64_t kStuckChordMs = 1000;
@@ -64,8 +60,8 @@ void move_to(int column, int row, bool counted = true) {
   }
   state.last_column = column;
   state.last_row = row;
-  state.x = std::clamp((column - 1) * kPixelsPerCell, state.min_x, state.max_x);
-  state.y = std::clamp((row - 1) * kPixelsPerCell, state.min_y, state.max_y);
+  state.x = std::clamp(mouse_pixel_of_cell(column), state.min_x, state.max_x);
+  state.y = std::clamp(mouse_pixel_of_cell(row), state.min_y, state.max_y);
 }
 
 void press(int b) {
@@ -91,6 +87,7 @@ void release_all() {
   for (int b = 0; b < kButtons; ++b) release(b);
 }
 
+// The PC screen in text mode: a press beyond it (on a larger terminal) is on nothing.
 bool on_screen(const MouseReport& report) { return report.column <= kScreenColumns && report.row <= kScreenRows; }
 
 // A button report puts the pointer where it was made without counting motion: the press

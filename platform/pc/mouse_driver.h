@@ -7,6 +7,12 @@
 
 #include "platform/host/mouse_report.h"
 
+// Text mode: the driver's virtual screen is 640x200, 8 pixels a cell; a cell's position is
+// that of its top left pixel.
+inline constexpr int kMousePixelsPerCell = 8;
+constexpr int mouse_pixel_of_cell(int cell) { return (cell - 1) * kMousePixelsPerCell; }
+constexpr int mouse_cell_of_pixel(int pixel) { return pixel / kMousePixelsPerCell + 1; }
+
 struct MouseRegs {
   std::int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };

@@ -24,7 +24,7 @@ bool mouse_reportable = false;
 unsigned mode_serial = 0;
 int cursor_row = 1;
 int cursor_column = 1;
-std::uint16_t cursor_shape = 0x0607;
+std::uint16_t cursor_shape = kCursorAtStart;
 
 void blank_cells() {
   for (std::size_t i = 0; i < cells.size(); i += 2) {
@@ -61,7 +61,7 @@ int video_set_mode(int mode) {
   blank_cells();
   cursor_row = 1;
   cursor_column = 1;
-  cursor_shape = 0x0607;
+  cursor_shape = kCursorAtStart;
   return kScreenRows;
 }
 

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kCannotWrite = kPrinterNotBusy | kPrinterIoError;
 constexpr std::size_t kWriteStep = 4096;
 
@@ -35,7 +34,7 @@ std::uint8_t status_of_existing(const std::string& path) {
   if (!fd.valid()) return kCannotWrite;
   int lp_status = 0;
   if (::ioctl(fd.get(), LPGETSTATUS, &lp_status) == 0) return bios_status_of(lp_status);
-  return kReady;
+  return kPrinterReady;
 }
 
 // Links are followed as the call log's are: never another user's link in a shared sticky
@@ -65,7 +64,7 @@ std::uint8_t printer_file_status(std::string_view path_text) {
   struct stat folder_info {};
   const bool folder_ok = ::stat(folder.c_str(), &folder_info) == 0 && S_ISDIR(folder_info.st_mode) &&
                          ::access(folder.c_str(), W_OK | X_OK) == 0;
-  return folder_ok ? kReady : kCannotWrite;
+  return folder_ok ? kPrinterReady : kCannotWrite;
 }
 
 bool printer_file_print(std::string_view path_text, std::string_view job) {

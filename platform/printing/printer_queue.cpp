@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr std::uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
 constexpr std::uint8_t kStopped = kPrinterNotBusy;
 constexpr std::uint8_t kRefusing = kPrinterNotBusy | kPrinterIoError;
 constexpr std::uint8_t kNoQueue = kPrinterIoError | kPrinterTimeOut;
@@ -81,7 +80,7 @@ std::uint8_t printer_queue_status() {
   if (!dest) return kNoQueue;
   if (option_is(*dest, "printer-state", "5")) return kStopped;  // IPP_PSTATE_STOPPED
   if (option_is(*dest, "printer-is-accepting-jobs", "false")) return kRefusing;
-  return kReady;
+  return kPrinterReady;
 }
 
 bool printer_queue_print(std::string_view job) {

@@ -171,10 +171,14 @@ SerialOpen open_checked(int index, Port& port) {
   return SerialOpen::opened;
 }
 
-bool apply_line(int fd, const SerialLine& line) {
-  speed_t speed = B0;
+speed_t speed_of(int baud) {
   for (const Baud& b : kBauds)
-    if (b.rate == line.baud) speed = b.speed;
+    if (b.rate == baud) return b.speed;
+  return B0;
+}
+
+bool apply_line(int fd, const SerialLine& line) {
+  const speed_t speed = speed_of(line.baud);
   if (speed == B0 || line.data_bits < 5 || line.data_bits > 8) return false;
   termios settings{};
   if (::tcgetattr(fd, &settings) != 0) return false;
@@ -270,6 +274,8 @@ void serial_device_close_all() {
 }
 
 void serial_device_set_receiver(SerialReceiver r) { receiver = r; }
+
+bool serial_device_has_speed(int baud) { return speed_of(baud) != B0; }
 
 bool serial_device_set_line(int index, const SerialLine& line) {
   if (Port* port = port_of(index)) return apply_line(port->fd, line);

@@ -63,6 +63,8 @@ struct SerialLine {
   bool odd;       // odd parity, else even
   int stop_bits;  // 1 or 2
 };
+// Whether a line can run at this many baud (300, 1200, 2400, 4800, 9600, 19200).
+bool serial_device_has_speed(int baud);
 // Sets the line on the open device, or opens the port for the moment when it is not open.
 // False when the device cannot be reached or refuses the settings.
 bool serial_device_set_line(int index, const SerialLine& line);

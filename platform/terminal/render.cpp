@@ -4,14 +4,11 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "platform/text/cp437.h"
-#include "platform/text/locale_charset.h"
 #include "platform/terminal/render_scroll.h"
-#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -458,11 +455,11 @@ void move_band(Writer& w, const BandShift& shift) {
 
 enum class CursorLook : std::uint8_t { Hidden, Underline, Block };
 
-// High byte first scan line, low byte last, of an 8-line cell; 0x2000 hides it.
+// High byte first scan line, low byte last, of an 8-line cell; kCursorHidden hides it.
 CursorLook cursor_look(std::uint16_t shape) {
   const int start = (shape >> 8) & 0x1F;
   const int end = shape & 0x1F;
-  if ((shape & 0x2000) != 0 || start > end) return CursorLook::Hidden;
+  if ((shape & kCursorHidden) != 0 || start > end) return CursorLook::Hidden;
   return start >= 4 ? CursorLook::Underline : CursorLook::Block;
 }
 
@@ -478,38 +475,7 @@ void place_cursor(Writer& w, const Frame* shown, const Frame& next, bool hidden_
   if (hidden_now) *w.out += "\x1b[?25h";
 }
 
-// ---- Environment
-
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
-TerminalCaps::Color color_from_environment() {
-  const std::string_view term = environment("TERM");
-  const std::string_view colorterm = environment("COLORTERM");
-  if (term.ends_with("-mono") || term == "vt52") return TerminalCaps::Color::Mono;
-  if (colorterm == "truecolor" || colorterm == "24bit") return TerminalCaps::Color::TrueColor;
-  constexpr std::array<std::string_view, 5> kEightColourTerms = {"linux", "vt100", "vt220", "ansi", "cons25"};
-  if (std::find(kEightColourTerms.begin(), kEightColourTerms.end(), term) != kEightColourTerms.end())
-    return TerminalCaps::Color::Ansi8;
-  return TerminalCaps::Color::Ansi16;
-}
-
 }  // namespace
-
-TerminalCaps render_caps_from_environment() {
-  TerminalCaps caps;
-  caps.color = color_from_environment();
-  caps.utf8 = locale_is_utf8();
-  // GNU screen has back-colour erase off unless told otherwise; tmux (TMUX set) has it on.
-  caps.erase_keeps_background = !(environment("TERM").starts_with("screen") && environment("TMUX").empty());
-  const TerminfoAbilities abilities = terminfo_abilities(environment("TERM"));
-  caps.scroll_region = abilities.scroll_region;
-  caps.delete_insert_line = abilities.delete_insert_line;
-  caps.line_counts = abilities.line_counts;
-  return caps;
-}
 
 void render_frame(const Frame* shown, const Frame& next, const TerminalCaps& caps, std::string& out) {
   std::string body;

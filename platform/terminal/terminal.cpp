@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <span>
 #include <string>
@@ -21,6 +20,7 @@
 #include "platform/terminal/input_read.h"
 #include "platform/host/input_watch.h"
 #include "platform/terminal/render.h"
+#include "platform/terminal/terminal_caps.h"
 #include "platform/signals/signals.h"
 
 namespace {
@@ -39,7 +39,6 @@ constexpr std::string_view kReleaseSequence =
 // Where the terminal has no alternate screen (the Linux console, the old DEC terminals),
 // leaving clears it instead, as the PC did, so no stale directory stays under the prompt.
 constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::array<std::string_view, 5> kWithoutAlternateScreen = {"linux", "vt100", "vt102", "vt220", "cons25"};
 constexpr int kOutput = STDOUT_FILENO;
 // A terminal that takes xterm's size request (CSI 8 ; rows ; columns t) resizes within a
 // few milliseconds; one that ignores it never answers. A size reached this soon after the
@@ -84,14 +83,9 @@ SizeSequence size_restore;
 // but not when the terminal is lent to a child program, which reads it next.
 volatile std::sig_atomic_t keep_input = 0;
 
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 const TerminalCaps& caps() {
   if (!terminal.caps_known) {
-    terminal.caps = render_caps_from_environment();
+    terminal.caps = terminal_caps_from_environment();
     terminal.caps_known = true;
   }
   return terminal.caps;
@@ -265,10 +259,8 @@ int open_input() {
 
 bool can_show(int mode) {
   if (mode != 2 && mode != 3) return false;
-  const std::string_view term = environment("TERM");
-  if (!isatty(kOutput) || term.empty() || term == "dumb") return false;
-  if (mode == 3) return environment("NO_COLOR").empty() && caps().color != TerminalCaps::Color::Mono;
-  return true;
+  if (!isatty(kOutput) || !caps().screen) return false;
+  return mode == 2 || caps().color != TerminalCaps::Color::Mono;
 }
 
 bool take(int) {
@@ -277,10 +269,8 @@ bool take(int) {
   terminal.input = open_input();
   terminal.has_termios = terminal.input >= 0 && tcgetattr(terminal.input, &terminal.saved) == 0;
   terminal.raw = raw_mode(terminal.saved);
-  // The Linux console has no xterm mouse reporting (its mouse goes through gpm).
-  terminal.mouse = environment("TERM") != "linux";
-  clear_on_release = std::find(kWithoutAlternateScreen.begin(), kWithoutAlternateScreen.end(),
-                               environment("TERM")) != kWithoutAlternateScreen.end();
+  terminal.mouse = caps().mouse;
+  clear_on_release = caps().alternate_screen ? 0 : 1;
   read_size();
   terminal.shows_last = false;
   terminal.shows_notice = false;

@@ -4,9 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/host/environment.h"
 
 namespace {
 
@@ -15,9 +16,14 @@ constexpr int kWideMagic = 01036;   // numbers of 32 bits
 constexpr std::size_t kHeaderBytes = 12;
 constexpr std::size_t kLargestEntry = 1 << 16;
 
-// Indexes in the string section, in terminfo's fixed order.
-constexpr int kChangeScrollRegion = 3;
+// Indexes in each section, in terminfo's fixed order.
+constexpr int kBackColorErase = 28;  // booleans
+constexpr int kMaxColors = 13;       // numbers
+constexpr int kChangeScrollRegion = 3;  // strings
+constexpr int kCursorAddress = 10;
 constexpr int kDeleteLine = 22;
+constexpr int kEnterCaMode = 28;
+constexpr int kExitCaMode = 40;
 constexpr int kInsertLine = 53;
 constexpr int kParmDeleteLine = 106;
 constexpr int kParmInsertLine = 110;
@@ -30,14 +36,34 @@ int short_at(std::string_view bytes, std::size_t at) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
 }
 
-struct Strings {
-  std::string_view offsets;  // two bytes per capability
-  int count = 0;
-  // An offset of -1 is absent, -2 cancelled.
-  bool has(int index) const { return index < count && short_at(offsets, static_cast<std::size_t>(index) * 2) >= 0; }
+int int_at(std::string_view bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 4; k-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + k]);
+  return static_cast<std::int32_t>(value);
+}
+
+// The sections of an entry; a negative number or string offset is absent (-1) or cancelled (-2).
+struct Sections {
+  std::string_view booleans;  // a byte each
+  std::string_view numbers;   // two bytes each, or four in the 32-bit format
+  std::size_t number_bytes = 2;
+  std::string_view offsets;   // two bytes per string capability
+  bool flag(int index) const {
+    const auto at = static_cast<std::size_t>(index);
+    return at < booleans.size() && booleans[at] == 1;
+  }
+  int number(int index) const {
+    const std::size_t at = static_cast<std::size_t>(index) * number_bytes;
+    if (at + number_bytes > numbers.size()) return -1;
+    return number_bytes == 4 ? int_at(numbers, at) : short_at(numbers, at);
+  }
+  bool has(int index) const {
+    const std::size_t at = static_cast<std::size_t>(index) * 2;
+    return at + 2 <= offsets.size() && short_at(offsets, at) >= 0;
+  }
 };
 
-bool strings_of(std::string_view bytes, Strings& strings) {
+bool sections_of(std::string_view bytes, Sections& sections) {
   if (bytes.size() < kHeaderBytes) return false;
   const int magic = short_at(bytes, 0);
   if (magic != kLegacyMagic && magic != kWideMagic) return false;
@@ -46,13 +72,20 @@ bool strings_of(std::string_view bytes, Strings& strings) {
   const int numbers = short_at(bytes, 6);
   const int count = short_at(bytes, 8);
   if (names < 0 || booleans < 0 || numbers < 0 || count < 0) return false;
-  std::size_t at = kHeaderBytes + static_cast<std::size_t>(names) + static_cast<std::size_t>(booleans);
+  sections.number_bytes = magic == kWideMagic ? 4 : 2;
+  std::size_t at = kHeaderBytes + static_cast<std::size_t>(names);
+  const auto boolean_bytes = static_cast<std::size_t>(booleans);
+  if (at + boolean_bytes > bytes.size()) return false;
+  sections.booleans = bytes.substr(at, boolean_bytes);
+  at += boolean_bytes;
   at += at % 2;  // the numbers start on an even byte
-  at += static_cast<std::size_t>(numbers) * (magic == kWideMagic ? 4 : 2);
+  const std::size_t number_length = static_cast<std::size_t>(numbers) * sections.number_bytes;
+  if (at + number_length > bytes.size()) return false;
+  sections.numbers = bytes.substr(at, number_length);
+  at += number_length;
   const std::size_t length = static_cast<std::size_t>(count) * 2;
   if (at + length > bytes.size()) return false;
-  strings.offsets = bytes.substr(at, length);
-  strings.count = count;
+  sections.offsets = bytes.substr(at, length);
   return true;
 }
 
@@ -68,20 +101,16 @@ std::string read_small_file(const std::string& path) {
   return bytes;
 }
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // The folders in the order terminfo readers search them; an empty part of TERMINFO_DIRS
 // stands for the system folders.
 std::vector<std::string> search_folders() {
   constexpr std::array<const char*, 4> kSystem = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
                                                   "/usr/lib/terminfo"};
   std::vector<std::string> folders;
-  if (const std::string own = environment("TERMINFO"); !own.empty()) folders.push_back(own);
-  if (const std::string home = environment("HOME"); !home.empty()) folders.push_back(home + "/.terminfo");
-  const std::string dirs = environment("TERMINFO_DIRS");
+  if (const std::string_view own = environment("TERMINFO"); !own.empty()) folders.emplace_back(own);
+  if (const std::string_view home = environment("HOME"); !home.empty())
+    folders.push_back(std::string(home) + "/.terminfo");
+  const std::string dirs(environment("TERMINFO_DIRS"));
   std::size_t start = 0;
   bool system_added = false;
   while (!dirs.empty() && start <= dirs.size()) {
@@ -102,13 +131,17 @@ std::vector<std::string> search_folders() {
 }  // namespace
 
 TerminfoAbilities terminfo_abilities_of(std::string_view compiled) {
-  Strings strings;
-  if (!strings_of(compiled, strings)) return {};
+  Sections entry;
+  if (!sections_of(compiled, entry)) return {};
   TerminfoAbilities abilities;
-  abilities.scroll_region =
-      strings.has(kChangeScrollRegion) && strings.has(kScrollForward) && strings.has(kScrollReverse);
-  abilities.delete_insert_line = strings.has(kDeleteLine) && strings.has(kInsertLine);
-  abilities.line_counts = strings.has(kParmDeleteLine) && strings.has(kParmInsertLine);
+  abilities.found = true;
+  abilities.colors = std::max(entry.number(kMaxColors), -1);
+  abilities.back_color_erase = entry.flag(kBackColorErase);
+  abilities.cursor_address = entry.has(kCursorAddress);
+  abilities.alternate_screen = entry.has(kEnterCaMode) && entry.has(kExitCaMode);
+  abilities.scroll_region = entry.has(kChangeScrollRegion) && entry.has(kScrollForward) && entry.has(kScrollReverse);
+  abilities.delete_insert_line = entry.has(kDeleteLine) && entry.has(kInsertLine);
+  abilities.line_counts = entry.has(kParmDeleteLine) && entry.has(kParmInsertLine);
   return abilities;
 }
 

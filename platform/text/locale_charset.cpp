@@ -4,16 +4,12 @@
 #include <locale.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-namespace {
+#include "platform/host/environment.h"
 
-std::string_view environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string_view{} : std::string_view(value);
-}
+namespace {
 
 bool names_utf8(std::string_view name) {
   std::string folded;

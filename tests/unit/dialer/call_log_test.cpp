@@ -52,10 +52,12 @@ TEST(CallClock, PauseSecondsOnTheVirtualClock) {
   ASSERT_EQ(set_video_mode(3), 25);
   for (const double seconds : {2.0, 1.0, 0.25}) {
     const std::uint64_t before = headless_now_ms();
+    const int wake_ups = headless_wake_ups();
     pause_seconds(seconds);
     const std::uint64_t waited = headless_now_ms() - before;
     EXPECT_GE(waited, static_cast<std::uint64_t>(seconds * 1000)) << seconds;
     EXPECT_LT(waited, static_cast<std::uint64_t>(seconds * 1000) + 20) << seconds;
+    EXPECT_EQ(headless_wake_ups() - wake_ups, 1) << seconds << " s: one sleep, no wake-ups on the way";
   }
 }
 

@@ -38,36 +38,23 @@ class ComPortTest : public ::testing::Test {
   FakeModem modem;
 };
 
-TEST(ComLine, ControlValuesAndDivisors) {
+// The parity code: 0 none, 1 odd, anything else even; more than one stop bit is two.
+TEST(ComLine, ArgumentsSelectTheDevicesLine) {
   struct Case {
-    int parity, data_bits, stop_bits;
-    std::uint8_t control;
-  };
-  for (const Case& c : {Case{0, 8, 1, 0x03}, Case{2, 7, 2, 0x1E}, Case{1, 8, 1, 0x0B}, Case{0, 5, 1, 0x00},
-                        Case{3, 8, 1, 0x1B}})
-    EXPECT_EQ(com_line_control(c.parity, c.data_bits, c.stop_bits), c.control)
-        << c.parity << " " << c.data_bits << " " << c.stop_bits;
-  for (const auto& [baud, divisor] :
-       {std::pair{300, 384}, {1200, 96}, {2400, 48}, {4800, 24}, {9600, 12}, {19200, 6}, {600, 0}, {0, 0}})
-    EXPECT_EQ(com_divisor(baud), divisor) << baud;
-}
-
-TEST(ComLine, ControlValueSelectsTheDevicesSettings) {
-  struct Case {
-    std::uint8_t control;
-    std::uint16_t divisor;
+    int baud, parity, data_bits, stop_bits;
     SerialLine line;
   };
-  for (const Case& c : {Case{0x03, 48, {2400, 8, false, true, 1}}, Case{0x1E, 6, {19200, 7, true, false, 2}},
-                        Case{0x0B, 384, {300, 8, true, true, 1}}, Case{0x04, 12, {9600, 5, false, true, 2}}}) {
-    const SerialLine line = com_serial_line(c.control, c.divisor);
-    EXPECT_EQ(line.baud, c.line.baud) << int{c.control};
-    EXPECT_EQ(line.data_bits, c.line.data_bits) << int{c.control};
-    EXPECT_EQ(line.parity, c.line.parity) << int{c.control};
+  for (const Case& c : {Case{2400, 0, 8, 1, {2400, 8, false, true, 1}},
+                        Case{19200, 2, 7, 2, {19200, 7, true, false, 2}}, Case{300, 1, 8, 1, {300, 8, true, true, 1}}, Case{9600, 0, 5, 2, {9600, 5, false, true, 2}},
+                        Case{1200, 3, 8, 0, {1200, 8, true, false, 1}}}) {
+    const SerialLine line = com_serial_line(c.baud, c.parity, c.data_bits, c.stop_bits);
+    EXPECT_EQ(line.baud, c.line.baud) << c.baud;
+    EXPECT_EQ(line.data_bits, c.line.data_bits) << c.baud;
+    EXPECT_EQ(line.parity, c.line.parity) << c.baud;
     if (c.line.parity) {
-      EXPECT_EQ(line.odd, c.line.odd) << int{c.control};
+      EXPECT_EQ(line.odd, c.line.odd) << c.baud;
     }
-    EXPECT_EQ(line.stop_bits, c.line.stop_bits) << int{c.control};
+    EXPECT_EQ(line.stop_bits, c.line.stop_bits) << c.baud;
   }
 }
 
@@ -75,7 +62,8 @@ TEST(ComLine, ControlValueSelectsTheDevicesSettings) {
 TEST_F(ComPortTest, SetLineGivesTheDeviceItsSpeedAndStopBits) {
   ASSERT_EQ(com_open(0), 0);
   for (const auto& [baud, stop_bits, speed, stop] :
-       {std::tuple{2400, 1, B2400, tcflag_t{0}}, {19200, 2, B19200, tcflag_t{CSTOPB}}, {300, 1, B300, tcflag_t{0}}}) {
+       {std::tuple{2400, 1, B2400, tcflag_t{0}}, {19200, 2, B19200, tcflag_t{CSTOPB}}, {300, 1, B300, tcflag_t{0}},
+        {1200, 1, B1200, tcflag_t{0}}, {4800, 1, B4800, tcflag_t{0}}, {9600, 1, B9600, tcflag_t{0}}}) {
     ASSERT_EQ(com_set_line(0, baud, 0, 8, stop_bits), 0) << baud;
     const termios line = modem.line();
     EXPECT_EQ(cfgetospeed(&line), speed) << baud;
@@ -89,7 +77,8 @@ TEST_F(ComPortTest, SetLineGivesTheDeviceItsSpeedAndStopBits) {
 TEST_F(ComPortTest, SetLineRejectsBadArgumentsAndLeavesTheLine) {
   ASSERT_EQ(com_set_line(0, 2400, 0, 8, 1), 0) << "no open port needed";
   for (const auto& [baud, parity, data, stop] : {std::array{600, 0, 8, 1}, {0, 0, 8, 1}, {2400, 3, 8, 1},
-                                                 {2400, 0, 9, 1}, {2400, 0, 8, 3}, {2400, 0, 4, 1}})
+                                                 {2400, 0, 9, 1}, {2400, 0, 8, 3}, {2400, 0, 4, 1},
+                                                 {115200, 0, 8, 1}})
     EXPECT_EQ(com_set_line(0, baud, parity, data, stop), -2) << baud << " " << parity << " " << data << " " << stop;
   {
     const termios line = modem.line();
@@ -140,8 +129,37 @@ TEST_F(ComPortTest, DelayIsWholeWhenTheTickCountWraps) {
   headless_advance_ms(static_cast<std::uint64_t>(ticks_to_go * kMsPerTick));
   ASSERT_GT(clock_bios_ticks(), 0xFFF0);
   const std::uint64_t before = headless_now_ms();
+  const int wake_ups = headless_wake_ups();
   delay_second();
   EXPECT_GE(headless_now_ms() - before, 950u);
+  EXPECT_LE(headless_wake_ups() - wake_ups, 2);
+}
+
+// A pause is one sleep until the tick it waits for: no wake-ups on the way (a loop on the
+// tick count woke every 2 ms), and it ends on that tick, not one later.
+TEST_F(ComPortTest, PausesSleepUntilTheirTickWithoutWakingUp) {
+  ASSERT_EQ(com_open(0), 0);
+  struct Case {
+    const char* name;
+    void (*wait)();
+    int ticks;
+  };
+  const Case cases[] = {
+      {"'~' in a modem string", [] { com_write_string("~"); }, 18},
+      {"'~~~' in a modem string: one sleep", [] { com_write_string("~~~"); }, 54},
+      {"delay_second", [] { delay_second(); }, 18},
+      {"delay_ticks(5)", [] { delay_ticks(5); }, 5},
+      {"delay_ticks(1)", [] { delay_ticks(1); }, 1},
+  };
+  for (const Case& c : cases) {
+    const std::uint16_t start = clock_bios_ticks();
+    const int wake_ups = headless_wake_ups();
+    c.wait();
+    const int woke = headless_wake_ups() - wake_ups;
+    EXPECT_EQ(static_cast<std::uint16_t>(clock_bios_ticks() - start), c.ticks) << c.name;
+    EXPECT_LE(woke, 2) << c.name;
+  }
+  EXPECT_EQ(modem.received(), "");
 }
 
 TEST_F(ComPortTest, ReceiveBufferWrapsAndDropsTheOldestWhenFull) {

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -455,68 +453,6 @@ TEST(RenderTest, MonoShowsNoColoursButKeepsTheBarDistinct) {
     for (const auto& [a, b] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{1, 3}, std::pair{6, 3}, std::pair{4, 6}})
       EXPECT_FALSE(look(a).bold == look(b).bold && look(a).reverse == look(b).reverse)
           << std::hex << int(attributes[a - 1]) << " vs " << int(attributes[b - 1]);
-  }
-}
-
-// Sets environment variables for one test and puts the old values back.
-class EnvironmentGuard {
- public:
-  void set(const char* name, const char* value) {
-    if (!saved_.contains(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value != nullptr) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~EnvironmentGuard() {
-    for (const auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
-
-TEST(RenderTest, CapsComeFromTermColortermTmuxAndTheLocale) {
-  struct Case {
-    const char* term;
-    const char* colorterm;
-    const char* tmux;
-    Color color;
-    bool erase_keeps_background;
-  };
-  const std::vector<Case> cases = {
-      {"xterm-256color", nullptr, nullptr, Color::Ansi16, true},
-      {"xterm-256color", "truecolor", nullptr, Color::TrueColor, true},
-      {"xterm-256color", "24bit", nullptr, Color::TrueColor, true},
-      {"linux", nullptr, nullptr, Color::Ansi8, true},
-      {"vt220", nullptr, nullptr, Color::Ansi8, true},
-      {"xterm-mono", "truecolor", nullptr, Color::Mono, true},
-      {"vt52", nullptr, nullptr, Color::Mono, true},
-      {"screen", nullptr, nullptr, Color::Ansi16, false},
-      {"screen-256color", nullptr, "/tmp/tmux-0/default,1,0", Color::Ansi16, true},
-  };
-  for (const Case& c : cases) {
-    EnvironmentGuard env;
-    env.set("TERM", c.term);
-    env.set("COLORTERM", c.colorterm);
-    env.set("TMUX", c.tmux);
-    const TerminalCaps caps = render_caps_from_environment();
-    EXPECT_EQ(caps.color, c.color) << c.term << " " << (c.colorterm ? c.colorterm : "");
-    EXPECT_EQ(caps.erase_keeps_background, c.erase_keeps_background) << c.term;
-  }
-  struct LocaleCase {
-    const char* lc_all;
-    bool utf8;
-  };
-  // The last one is not installed: its name still tells what the terminal speaks.
-  for (const LocaleCase c : {LocaleCase{"C", false}, LocaleCase{"C.UTF-8", true}, LocaleCase{"xx_YY.UTF-8", true}}) {
-    EnvironmentGuard env;
-    env.set("LC_ALL", c.lc_all);
-    EXPECT_EQ(render_caps_from_environment().utf8, c.utf8) << c.lc_all;
   }
 }
 
