@@ -29,8 +29,9 @@ bool has(const std::string& out, std::string_view text) { return out.find(text) 
 
 void print_timer_figures(const ProcessCpu& before, const ProcessCpu& after, double seconds, std::size_t output) {
   const double tick_s = 1.0 / static_cast<double>(clock_ticks_per_second());
-  print_figure("call timer CPU, utime+stime", 100.0 * static_cast<double>(after.ticks - before.ticks) * tick_s / seconds,
-               2, "%", "at most 1 % of a core");
+  print_figure("call timer CPU, utime+stime",
+               100.0 * static_cast<double>(after.ticks - before.ticks) * tick_s / seconds, 2, "%",
+               "at most 1 % of a core");
   if (before.run_ns && after.run_ns) {
     const double run_s = static_cast<double>(*after.run_ns - *before.run_ns) / 1e9;
     print_figure("call timer CPU, time on the processor (schedstat)", 100.0 * run_s / seconds, 3, "%",

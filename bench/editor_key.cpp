@@ -57,7 +57,8 @@ void press(PtyProgram& program, std::string_view key, Series* series) {
     ++series->without_answer;
     return;
   }
-  series->answers.push_back({std::chrono::duration<double, std::milli>(*first - sent).count(), program.output().size()});
+  series->answers.push_back(
+      {std::chrono::duration<double, std::milli>(*first - sent).count(), program.output().size()});
   if (series->sample.empty()) series->sample = program.output();
 }
 
@@ -110,8 +111,10 @@ int main(int argc, char** argv) {
   }
   const QuitResult quit = program.quit();
 
-  std::printf("telvanto, 40 entries, 80x25, xterm-256color: %d keys of each kind, one of each in turn, the bar on screen row %d\n", keys,
-              kRowsDown + 2);
+  std::printf(
+      "telvanto, 40 entries, 80x25, xterm-256color: %d keys of each kind, one of each in turn, the bar on screen row "
+      "%d\n",
+      keys, kRowsDown + 2);
   print_series("Down on the directory screen", down, "", "");
   print_series("F2 editor, character after the text", at_end, "<= the Down key's", "<= 40 bytes");
   print_series("F2 editor, character at the line's start", at_start, "<= the Down key's", "");

@@ -17,8 +17,8 @@
 #include "bench/support/figures.h"
 #include "bench/support/sample.h"
 #include "bench/support/telvanto_program.h"
-#include "directory/directory.h"
 #include "dialer/find.h"
+#include "directory/directory.h"
 
 namespace {
 
@@ -73,7 +73,9 @@ void time_program_finds(int runs) {
   PtyProgram program(telvanto_options(folder.path(), {}));
   if (!wait_for_first_frame(program)) return;
   std::vector<double> ms;
-  const auto shows = [](std::string_view text) { return [text](const std::string& out) { return out.find(text) != std::string::npos; }; };
+  const auto shows = [](std::string_view text) {
+    return [text](const std::string& out) { return out.find(text) != std::string::npos; };
+  };
   for (int run = 0; run < runs; ++run) {
     program.send("\x1b[H");  // Home: every find goes from the first entry to the last
     program.read_until_quiet(10ms, 1000ms, false);
@@ -111,7 +113,8 @@ int main(int argc, char** argv) {
   fill_directory(std::string(kLastEntry));
   std::printf("find_entry on %d entries, the bar on the first: %d runs each\n", directory().entry_count, runs);
   print_finds("no entry holds \"nowhere to be found\"", time_finds("nowhere to be found", runs, -1));
-  print_finds("only the last entry holds \"zyzzogeton quarry\"", time_finds("zyzzogeton quarry", runs, kMaxEntries - 1));
+  print_finds("only the last entry holds \"zyzzogeton quarry\"",
+              time_finds("zyzzogeton quarry", runs, kMaxEntries - 1));
   print_finds("no entry holds a 40-character text that begins with an e",
               time_finds("e" + std::string(38, ' ') + "x", runs, -1));
   // Entries are blank-padded, so a text that begins with blanks can begin almost anywhere.

@@ -8,8 +8,8 @@
 // ('~', a second each) is measured in the middle of that pause of its dialing string.
 //
 //   bench_idle_cpu [seconds]     (default 10; the save box is measured for 1.5 s)
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -33,10 +33,10 @@ using namespace std::chrono_literals;
 
 struct Screen {
   const char* name;
-  std::string_view open;     // telvanto's keys that show it
-  std::string_view mark;     // text that tells it is shown
-  std::string_view close;    // the keys that leave it again
-  const char* abook_name;    // abook's screen measured at the same time
+  std::string_view open;   // telvanto's keys that show it
+  std::string_view mark;   // text that tells it is shown
+  std::string_view close;  // the keys that leave it again
+  const char* abook_name;  // abook's screen measured at the same time
   std::string_view abook_open, abook_close;
   const char* goal;
 };
@@ -93,14 +93,15 @@ void print_reading(const std::string& what, const Reading& r, double seconds, co
     return;
   }
   if (r.before->voluntary_switches && r.after->voluntary_switches)
-    print_figure(what + ", wake-ups", static_cast<double>(*r.after->voluntary_switches - *r.before->voluntary_switches) / seconds,
-                 1, "per s", goal);
+    print_figure(what + ", wake-ups",
+                 static_cast<double>(*r.after->voluntary_switches - *r.before->voluntary_switches) / seconds, 1,
+                 "per s", goal);
   if (r.before->run_ns && r.after->run_ns)
-    print_figure(what + ", CPU (schedstat)", 100.0 * static_cast<double>(*r.after->run_ns - *r.before->run_ns) / 1e9 / seconds,
-                 3, "%", "");
+    print_figure(what + ", CPU (schedstat)",
+                 100.0 * static_cast<double>(*r.after->run_ns - *r.before->run_ns) / 1e9 / seconds, 3, "%", "");
   const double tick_s = 1.0 / static_cast<double>(clock_ticks_per_second());
-  print_figure(what + ", CPU (utime+stime)", 100.0 * static_cast<double>(r.after->ticks - r.before->ticks) * tick_s / seconds,
-               2, "%", "");
+  print_figure(what + ", CPU (utime+stime)",
+               100.0 * static_cast<double>(r.after->ticks - r.before->ticks) * tick_s / seconds, 2, "%", "");
   print_figure(what + ", output", static_cast<double>(r.bytes), 0, "bytes", "");
 }
 
@@ -182,14 +183,16 @@ int main(int argc, char** argv) {
   if (!wait_for_first_frame(telvanto)) return 1;
   std::unique_ptr<PtyProgram> abook;
   if (prepare_sample(reference_folder))
-    if (const std::optional<PtyOptions> options = reference_options(reference_folder.path(), sample_lines(reference_folder)))
+    if (const std::optional<PtyOptions> options =
+            reference_options(reference_folder.path(), sample_lines(reference_folder)))
       abook = std::make_unique<PtyProgram>(*options);
   telvanto.read_for(1s);  // let start-up finish before measuring
   if (abook) abook->read_for(1s);
 
-  std::printf("telvanto (sample directory, a silent fake modem on COM1) and abook (the same entries), 80x25, "
-              "xterm-256color, each screen idle for %.1f s with both measured at once\n",
-              seconds);
+  std::printf(
+      "telvanto (sample directory, a silent fake modem on COM1) and abook (the same entries), 80x25, "
+      "xterm-256color, each screen idle for %.1f s with both measured at once\n",
+      seconds);
   for (const Screen& screen : kScreens) {
     if (!show(telvanto, screen.open, screen.mark)) {
       print_note(std::string("telvanto did not show its ") + screen.name);

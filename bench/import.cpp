@@ -154,9 +154,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("telvanto --import and abook --convert (to its own format) on the same contact files, each a fresh "
-              "process in a folder of its own, %d runs each in random order\n",
-              runs);
+  std::printf(
+      "telvanto --import and abook --convert (to its own format) on the same contact files, each a fresh "
+      "process in a folder of its own, %d runs each in random order\n",
+      runs);
   for (const Case& k : cases) {
     std::printf("-- %s contacts\n", k.what);
     print_subject(k.what, k.ours);

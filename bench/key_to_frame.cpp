@@ -82,7 +82,8 @@ void to_middle(Subject& s) {
 // One measured key: the screen prepared, the key timed, the screen put back in the middle.
 void run_trial(Subject& s, std::size_t measured) {
   const Measured& m = kMeasured[measured];
-  if (s.has_state && measured == kScrollingDown) send_quietly(*s.program, s.keys[Down], static_cast<std::size_t>(s.downs_to_bottom));
+  if (s.has_state && measured == kScrollingDown)
+    send_quietly(*s.program, s.keys[Down], static_cast<std::size_t>(s.downs_to_bottom));
   s.answers[measured].add(time_key(*s.program, s.keys[m.key], s.pauses, s.stray));
   if (!s.has_state) return;
   if (measured == 0) send_quietly(*s.program, s.keys[Up]);
@@ -267,18 +268,21 @@ int main(int argc, char** argv) {
   if (abook) abook->program->quit(kReferenceQuit, "");
   echo.program->quit("q", "");
 
-  std::printf("telvanto, abook and a raw-mode echo in 80x25 pseudo-terminals (xterm-256color), the 40 sample "
-              "entries; %d trials of each key, the programs in random order each time; latencies from the write "
-              "of the key to the read of the answer's first and last byte\n",
-              trials);
+  std::printf(
+      "telvanto, abook and a raw-mode echo in 80x25 pseudo-terminals (xterm-256color), the 40 sample "
+      "entries; %d trials of each key, the programs in random order each time; latencies from the write "
+      "of the key to the read of the answer's first and last byte\n",
+      trials);
   const Subject* reference = abook ? &*abook : nullptr;
   for (std::size_t k = 0; k < kMeasured.size(); ++k)
     print_comparison(kMeasured[k].name, k, *telvanto, reference, echo, "<= 1.00");
-  print_comparison("a character typed after the text in a line editor (telvanto: F2's editor; abook: its name "
-                   "prompt of 'a')",
-                   kEditorCharacter, *telvanto, reference, echo, "<= 1.00");
-  std::printf("-- a session of 50 keys (Down, Down that scrolls, PgDn, Up, End, Home, a letter jump, F1 and Esc; "
-              "abook: its search for the letter, ? and a key for the help)\n");
+  print_comparison(
+      "a character typed after the text in a line editor (telvanto: F2's editor; abook: its name "
+      "prompt of 'a')",
+      kEditorCharacter, *telvanto, reference, echo, "<= 1.00");
+  std::printf(
+      "-- a session of 50 keys (Down, Down that scrolls, PgDn, Up, End, Home, a letter jump, F1 and Esc; "
+      "abook: its search for the letter, ? and a key for the help)\n");
   print_session(*telvanto);
   if (abook) {
     print_session(*abook);

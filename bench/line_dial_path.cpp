@@ -119,8 +119,8 @@ void print_dials(const std::string& what, const std::vector<double>& ms, const s
   print_figure(what + ", 90th percentile", quantile(ms, 0.9), 2, "ms", "");
   if (floor == nullptr) return;
   print_figure(what + ", the line alone (no dialer), median", quantile(*floor, 0.5), 2, "ms", "");
-  print_figure(what + ", the dialer's own time (difference of the medians)",
-               quantile(ms, 0.5) - quantile(*floor, 0.5), 2, "ms", "below 5 ms");
+  print_figure(what + ", the dialer's own time (difference of the medians)", quantile(ms, 0.5) - quantile(*floor, 0.5),
+               2, "ms", "below 5 ms");
 }
 
 void print_idle(const std::string& what, PtyProgram& program, double seconds) {
@@ -201,8 +201,7 @@ std::optional<std::vector<double>> baresip_alone(int control_port, BusyFarEnd& f
     ms.push_back(ms_between(start, *came));
     std::this_thread::sleep_for(50ms);  // the call's end and its events
     std::array<char, 65536> drained{};
-    while (::recv(fd, drained.data(), drained.size(), MSG_DONTWAIT) > 0) {
-    }
+    while (::recv(fd, drained.data(), drained.size(), MSG_DONTWAIT) > 0) {}
   }
   ::close(fd);
   if (ms.size() != static_cast<std::size_t>(dials)) return std::nullopt;
@@ -223,8 +222,8 @@ void bench_baresip(int dials, double idle_seconds) {
   PtyProgram program(dialer_options(folder, "baresip:127.0.0.1:" + std::to_string(phone.control_port())));
   if (!wait_for_first_frame(program)) return;
   program.read_until_quiet(100ms, 2000ms);
-  const std::optional<std::vector<double>> ms =
-      dial_repeatedly(program, dials, [] {}, [&] { return far.invite_came(); });
+  const std::optional<std::vector<double>> ms = dial_repeatedly(
+      program, dials, [] {}, [&] { return far.invite_came(); });
   if (!ms || !alone) {
     print_note("baresip: an INVITE did not come");
     return;
@@ -261,8 +260,7 @@ std::optional<std::vector<double>> modemmanager_alone(const ModemManagerSession&
     b->call_method_async(bus, nullptr, kService, call.c_str(), "org.freedesktop.ModemManager1.Call", "Start", nullptr,
                          nullptr, "");
     const std::optional<BenchClock::time_point> came = wait_while_reading(nullptr, [&] {
-      while (b->process(bus, nullptr) > 0) {
-      }
+      while (b->process(bus, nullptr) > 0) {}
       return modem.commands().find("ATD", before) != std::string::npos;
     });
     if (!came) break;
@@ -286,7 +284,8 @@ void bench_modemmanager(int dials, double idle_seconds) {
   ScratchFolder sockets;
   FakeVoiceModem modem(sockets / "at-port");
   if (!session.unavailable().empty() || !session.add_modem("bench", modem.path()) || !session.enable_modem()) {
-    print_note("ModemManager: " + (session.unavailable().empty() ? "the voice modem did not come up" : session.unavailable()));
+    print_note("ModemManager: " +
+               (session.unavailable().empty() ? "the voice modem did not come up" : session.unavailable()));
     return;
   }
   const std::optional<std::vector<double>> alone = modemmanager_alone(session, modem, dials);

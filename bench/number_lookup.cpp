@@ -89,9 +89,9 @@ void measure(const char* region, int runs) {
   print_figure("first caller lookup " + where, first, 1, "ms", "once");
   print_figure("numbers kept " + where, static_cast<double>(rss_after - rss_before) / 1024.0, 1, "MB", "-");
   print_figure("text find floor " + where + ", median", floor_ms, 3, "ms", "-");
-  for (const auto& [what, ms] : {std::pair{"caller lookup, last entry", &caller},
-                                 std::pair{"caller lookup, nobody's number", &stranger},
-                                 std::pair{"find by number, last entry", &find}}) {
+  for (const auto& [what, ms] :
+       {std::pair{"caller lookup, last entry", &caller}, std::pair{"caller lookup, nobody's number", &stranger},
+        std::pair{"find by number, last entry", &find}}) {
     print_figure(std::string(what) + " " + where + ", median", quantile(*ms, 0.5), 3, "ms", "<= 2 ms");
     print_figure(std::string(what) + " " + where + ", max", maximum(*ms), 3, "ms", "<= 2 ms");
     print_figure(std::string(what) + " " + where + ", median / floor", quantile(*ms, 0.5) / floor_ms, 2, "x", "-");

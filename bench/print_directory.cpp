@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   int incomplete = 0;
   for (int r = 0; r < runs; ++r) {
     const double ms = print_once(program, out, expected);
-    if (ms < 0) ++incomplete; else times.push_back(ms);
+    if (ms < 0) ++incomplete;
+    else times.push_back(ms);
   }
   const std::uintmax_t last_size = size_of(out);
   const QuitResult quit = program.quit();

@@ -153,15 +153,16 @@ void compare_programs(std::vector<std::string> lines, int runs) {
     std::shuffle(lines.begin(), lines.end(), shuffle_order);
     const std::vector<std::string> file_lines = trimmed_lines(lines);
     write_file(ours.path() / "telvanto.dir", directory_file_text(file_lines));
-    const std::optional<PtyOptions> reference = have_abook ? reference_options(theirs.path(), file_lines) : std::nullopt;
+    const std::optional<PtyOptions> reference =
+        have_abook ? reference_options(theirs.path(), file_lines) : std::nullopt;
     have_abook = reference.has_value();
     const bool abook_first = (shuffle_order() & 1) != 0;
     for (int turn = 0; turn < 2; ++turn) {
       if ((turn == 0) == abook_first) {
         if (reference)
           if (const auto answer = time_sort_key(*reference, "555", "s", pauses)) abook.add(*answer);
-      } else if (const auto answer = time_sort_key(telvanto_options(ours.path(), {"telvanto.dir"}), kKeyBarMark,
-                                                   "\x1b[19~", pauses)) {
+      } else if (const auto answer =
+                     time_sort_key(telvanto_options(ours.path(), {"telvanto.dir"}), kKeyBarMark, "\x1b[19~", pauses)) {
         telvanto.add(*answer);
       }
     }

@@ -6,10 +6,10 @@
 // resident memory (VmHWM) with the full directory, against abook's holding the same entries.
 //
 //   bench_startup [runs]     (default 20)
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -117,7 +117,8 @@ void reference_once(ReferenceStarts& r) {
     const ReadResult rest = abook.read_until_quiet(20ms, 5000ms, false);
     const PtyClock::time_point done = rest.last_byte ? *rest.last_byte : *shown;
     r.times.push_back(std::chrono::duration<double, std::milli>(done - abook.started_at()).count());
-    if (const std::optional<long> kb = read_peak_resident_kb(abook.pid())) r.resident_kb.push_back(static_cast<double>(*kb));
+    if (const std::optional<long> kb = read_peak_resident_kb(abook.pid()))
+      r.resident_kb.push_back(static_cast<double>(*kb));
   }
   abook.quit(kReferenceQuit, "");
 }
@@ -149,9 +150,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("telvanto on a directory of %d lines (%zu bytes) and of 1 line, abook on the same %d entries; "
-              "80x25, xterm-256color: %d starts each, in random order\n",
-              kEntries, directory_file_text(full.lines).size(), kEntries, runs);
+  std::printf(
+      "telvanto on a directory of %d lines (%zu bytes) and of 1 line, abook on the same %d entries; "
+      "80x25, xterm-256color: %d starts each, in random order\n",
+      kEntries, directory_file_text(full.lines).size(), kEntries, runs);
   print_times("full", full.times, "");
   print_times("1 entry", single.times, "");
   print_figure("full median / 1-entry median", quantile(full.times, 0.5) / quantile(single.times, 0.5), 2, "",
@@ -159,13 +161,14 @@ int main(int argc, char** argv) {
   print_figure("full p90 / 1-entry p90", quantile(full.times, 0.9) / quantile(single.times, 0.9), 2, "", "<= 1.5");
   // What loading 19998 more entries costs, apart from how fast the machine starts a program.
   print_figure("full median - 1-entry median", quantile(full.times, 0.5) - quantile(single.times, 0.5), 2, "ms", "");
-  print_figure("full: peak resident memory (VmHWM) at the first frame, median", quantile(full.resident_kb, 0.5) / 1024.0,
-               2, "MB", "below abook's");
+  print_figure("full: peak resident memory (VmHWM) at the first frame, median",
+               quantile(full.resident_kb, 0.5) / 1024.0, 2, "MB", "below abook's");
   if (abook.options) {
     print_times("abook, full", abook.times, "");
-    print_figure("abook, full: peak resident memory (VmHWM), median", quantile(abook.resident_kb, 0.5) / 1024.0, 2, "MB",
+    print_figure("abook, full: peak resident memory (VmHWM), median", quantile(abook.resident_kb, 0.5) / 1024.0, 2,
+                 "MB", "");
+    print_figure("telvanto full median / abook median", quantile(full.times, 0.5) / quantile(abook.times, 0.5), 2, "",
                  "");
-    print_figure("telvanto full median / abook median", quantile(full.times, 0.5) / quantile(abook.times, 0.5), 2, "", "");
   } else {
     print_note("abook is not installed: no comparison");
   }

@@ -134,8 +134,8 @@ void changes_shown(const fs::path& folder, int runs) {
     const std::string uid = "new-" + std::to_string(run);
     const fs::path temporary = folder / "office" / ("." + uid + ".tmp");
     // It sorts right after the bar's entry, the first: the bar stays, the new row shows below it.
-    write_file(temporary, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:Zz" + letters(run) + " FamAaaa\r\nN:FamAaaa;Zz" +
-                              letters(run) + ";;;\r\nTEL:555 0100\r\nEND:VCARD\r\n");
+    write_file(temporary, "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:Zz" + letters(run) +
+                              " FamAaaa\r\nN:FamAaaa;Zz" + letters(run) + ";;;\r\nTEL:555 0100\r\nEND:VCARD\r\n");
     program.clear_output();
     const auto renamed = BenchClock::now();
     fs::rename(temporary, folder / "office" / (uid + ".vcf"));
@@ -143,10 +143,13 @@ void changes_shown(const fs::path& folder, int runs) {
     // (A frame holds only the cells that changed, so the name is not looked for in it.)
     const auto first = program.read_until([](const std::string& out) { return !out.empty(); }, 5000ms);
     const ReadResult rest = program.read_until_quiet(30ms, 2000ms, false);
-    if (first) shown_ms.push_back(std::chrono::duration<double, std::milli>((rest.last_byte ? *rest.last_byte : *first) - renamed).count());
+    if (first)
+      shown_ms.push_back(
+          std::chrono::duration<double, std::milli>((rest.last_byte ? *rest.last_byte : *first) - renamed).count());
     program.read_until_quiet(100ms, 2000ms, false);
   }
-  print_figure("another writer's card: rename to the last byte of its frame, median", quantile(shown_ms, 0.5), 2, "ms", "<= 50");
+  print_figure("another writer's card: rename to the last byte of its frame, median", quantile(shown_ms, 0.5), 2, "ms",
+               "<= 50");
   print_figure("another writer's card: rename to the last byte of its frame, max", maximum(shown_ms), 2, "ms", "");
   if (static_cast<int>(shown_ms.size()) != runs)
     print_note(std::to_string(runs - static_cast<int>(shown_ms.size())) + " cards did not show within 5 s");

@@ -36,8 +36,8 @@ std::string lowercase(std::string_view text) {
 
 std::string to_utf8(std::string_view bytes, std::string_view charset) {
   const std::string name = lowercase(charset);
-  const bool latin = name == "iso-8859-1" || name == "latin1" || name == "windows-1252" || name == "cp1252" ||
-                     name == "iso-8859-15";
+  const bool latin =
+      name == "iso-8859-1" || name == "latin1" || name == "windows-1252" || name == "cp1252" || name == "iso-8859-15";
   if (!latin && utf8_is_valid(bytes)) return std::string(bytes);
   return windows1252_to_utf8(bytes);
 }

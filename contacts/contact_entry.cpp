@@ -10,7 +10,9 @@
 namespace {
 
 template <typename Char>
-bool is_digit(Char ch) { return ch >= '0' && ch <= '9'; }
+bool is_digit(Char ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 struct Substitute {
   char32_t from_first, from_last;
@@ -18,8 +20,8 @@ struct Substitute {
 };
 // Characters CP437 lacks that have a plain stand-in a reader takes for the same.
 constexpr std::array kSubstitutes = {
-    Substitute{0x00A0, 0x00A0, ' '},  Substitute{0x2000, 0x200A, ' '}, Substitute{0x202F, 0x202F, ' '},
-    Substitute{0x2010, 0x2015, '-'},  Substitute{0x2212, 0x2212, '-'}, Substitute{0x2018, 0x201B, '\''},
+    Substitute{0x00A0, 0x00A0, ' '}, Substitute{0x2000, 0x200A, ' '}, Substitute{0x202F, 0x202F, ' '},
+    Substitute{0x2010, 0x2015, '-'}, Substitute{0x2212, 0x2212, '-'}, Substitute{0x2018, 0x201B, '\''},
     Substitute{0x201C, 0x201F, '"'},
 };
 
@@ -129,21 +131,25 @@ std::string_view line_text(std::string_view line) { return line.substr(0, line.f
 
 // What may stand between a name and its number ("Doe, Jane  (555)", "Doe, Jane +1 555").
 template <typename Char>
-bool is_number_lead(Char ch) { return ch == ' ' || ch == '(' || ch == '+' || ch == '-' || ch == '.' || ch == '/'; }
+bool is_number_lead(Char ch) {
+  return ch == ' ' || ch == '(' || ch == '+' || ch == '-' || ch == '.' || ch == '/';
+}
 
 // The text before the first digit, without the marks that open the number: "(" and "+"
 // right before it, or a word of such marks ("Doe, Jane -- 555"). A mark that ends a word of
 // the name ("Dental Inc.") stays.
 template <typename Char>
 void name_before_number(std::basic_string<Char>& out, std::basic_string_view<Char> text) {
-  text = text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit<Char>) - text.begin()));
+  text =
+      text.substr(0, static_cast<std::size_t>(std::find_if(text.begin(), text.end(), is_digit<Char>) - text.begin()));
   const auto trim_blanks = [&] {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   };
   while (!text.empty() && (text.back() == '(' || text.back() == '+')) text.remove_suffix(1);
   trim_blanks();
   const std::size_t blank = text.rfind(Char{' '});
-  const std::basic_string_view<Char> last_word = blank == std::basic_string_view<Char>::npos ? text : text.substr(blank + 1);
+  const std::basic_string_view<Char> last_word =
+      blank == std::basic_string_view<Char>::npos ? text : text.substr(blank + 1);
   if (std::all_of(last_word.begin(), last_word.end(), is_number_lead<Char>)) text.remove_suffix(last_word.size());
   trim_blanks();
   squeeze_into(out, text);
@@ -237,8 +243,10 @@ ContactEntry contact_entry(std::string_view name, const ContactPhone& phone, std
   squeezed_into(number, phone.number, false);
   // "1-800-FLOWERS" is dialed 1-800-356-9377: the letters follow the number, for the reader.
   if (const std::string vanity = vanity_number(phone.number); !vanity.empty()) {
-    const std::size_t first_letter =
-        static_cast<std::size_t>(std::find_if(number.begin(), number.end(), [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<int>(c)); }) - number.begin());
+    const std::size_t first_letter = static_cast<std::size_t>(
+        std::find_if(number.begin(), number.end(),
+                     [](char32_t c) { return c < 0x80 && std::isalpha(static_cast<int>(c)); }) -
+        number.begin());
     tail = number.substr(first_letter) + (tail.empty() ? U"" : U" ") + tail;
     code_points_into(number, vanity);
   }

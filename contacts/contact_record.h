@@ -19,7 +19,7 @@ struct Contact {
 
 struct ContactsRead {
   bool ok = false;
-  std::string error;  // when not ok: what is wrong with the text, for the user
+  std::string error;              // when not ok: what is wrong with the text, for the user
   std::vector<Contact> contacts;  // empty when they were handed to a ContactSink instead
 };
 

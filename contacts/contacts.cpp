@@ -59,7 +59,8 @@ ContactsRead read_contacts(std::string_view text, const ContactSink& sink, const
     told = &none;
   }
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return {.ok = false, .error = "the file is empty", .contacts = {}};
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return {.ok = false, .error = "the file is empty", .contacts = {}};
   // A vCard says in each value which character set it uses; a CSV file says nothing.
   if (begins_with_vcard(text)) return read_vcards(text, sink, *told);
   // Text that is UTF-8 already is read where it lies: no second copy of the whole file.
@@ -69,7 +70,5 @@ ContactsRead read_contacts(std::string_view text, const ContactSink& sink, const
     told = &none;
   }
   if (looks_like_contacts_csv(text)) return read_csv_contacts(text, sink, *told);
-  return {.ok = false,
-          .error = "neither a vCard file nor CSV whose header line names a phone column",
-          .contacts = {}};
+  return {.ok = false, .error = "neither a vCard file nor CSV whose header line names a phone column", .contacts = {}};
 }

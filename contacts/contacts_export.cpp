@@ -26,7 +26,7 @@ void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", print
 // line, as a tel: URI in international form and for people ("+1 617-555-0100"); else the
 // digits the dialer dials.
 struct ExportedNumber {
-  std::string uri;       // "tel:+1-617-555-0100", "tel:6175550100"; empty without digits
+  std::string uri;  // "tel:+1-617-555-0100", "tel:6175550100"; empty without digits
   std::string for_people;
 };
 
@@ -128,9 +128,9 @@ struct KindType {
   std::string_view type;  // the TEL type
 };
 constexpr std::array kKindTypes = {
-    KindType{"mobile", "cell"}, KindType{"mobil", "cell"},  KindType{"cell", "cell"}, KindType{"handy", "cell"},
-    KindType{"home", "home"},   KindType{"privat", "home"}, KindType{"work", "work"}, KindType{"business", "work"},
-    KindType{"fax", "fax"},     KindType{"pager", "pager"}, KindType{"car", "car"},   KindType{"isdn", "isdn"},
+    KindType{"mobile", "cell"}, KindType{"mobil", "cell"},  KindType{"cell", "cell"},   KindType{"handy", "cell"},
+    KindType{"home", "home"},   KindType{"privat", "home"}, KindType{"work", "work"},   KindType{"business", "work"},
+    KindType{"fax", "fax"},     KindType{"pager", "pager"}, KindType{"car", "car"},     KindType{"isdn", "isdn"},
     KindType{"modem", "modem"}, KindType{"bbs", "bbs"},     KindType{"video", "video"},
 };
 
@@ -170,8 +170,8 @@ std::string entry_uid(std::string_view name, int same_name_before) {
   const std::string key = std::string(name) + '\n' + std::to_string(same_name_before);
   std::uint64_t high = fnv1a(key, 0xCBF29CE484222325ULL);
   std::uint64_t low = fnv1a(key, 0x84222325CBF29CE4ULL);
-  high = (high & ~0xF000ULL) | 0x8000ULL;            // version 8
-  low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);    // the RFC 4122 variant
+  high = (high & ~0xF000ULL) | 0x8000ULL;          // version 8
+  low = (low & ~(0x3ULL << 62)) | (0x2ULL << 62);  // the RFC 4122 variant
   std::array<char, 37> text{};
   std::snprintf(text.data(), text.size(), "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(high >> 32),
                 static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
@@ -180,7 +180,8 @@ std::string entry_uid(std::string_view name, int same_name_before) {
 }
 
 std::string csv_field(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+  if (text.find_first_of(",\"\r\n") == std::string::npos &&
+      (text.empty() || (text.front() != ' ' && text.back() != ' ')))
     return text;
   std::string out = "\"";
   for (char ch : text) {

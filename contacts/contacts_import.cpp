@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,18 +22,18 @@
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
 #include "platform/files/file_paths.h"
-#include "platform/text/printable_text.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
+#include "platform/text/printable_text.h"
 
 namespace {
 
 struct Tally {
   int added = 0;
-  int without_number = 0;     // contacts
-  int already_there = 0;      // numbers
-  int number_too_long = 0;    // numbers
-  int did_not_fit = 0;        // numbers
+  int without_number = 0;   // contacts
+  int already_there = 0;    // numbers
+  int number_too_long = 0;  // numbers
+  int did_not_fit = 0;      // numbers
   // "Kraus, Karl: +49 30 1234567 is in the directory as Mueller, Juergen": a number added
   // that an entry under another name holds already.
   std::vector<std::string> under_another_name;
@@ -251,8 +251,7 @@ int import_into_directory(const char* file) {
     return 1;
   }
   if (report.long_lines > 0) {
-    say(shown + " has " + std::to_string(report.long_lines) +
-        (report.long_lines == 1 ? " line" : " lines") +
+    say(shown + " has " + std::to_string(report.long_lines) + (report.long_lines == 1 ? " line" : " lines") +
         " longer than 80 characters; saving would split each into several entries, so nothing was"
         " imported (telvanto shows them: save the directory there first)");
     return 1;

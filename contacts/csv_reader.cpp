@@ -237,23 +237,23 @@ bool has_word(const std::vector<std::string>& words, std::string_view wanted) {
 // The words of phone columns in the languages address books export in: English, German and
 // Scandinavian ("Telefon", "Mobil", "Mobiltelefon"), French, Spanish, Italian, Dutch.
 constexpr std::array<std::string_view, 22> kPhoneWords = {
-    "phone",    "telephone",   "tel",      "telefon",  "mobile",  "mobil",    "cell",      "fax",
-    "pager",    "mobiltelefon", "autotelefon", "handy", "téléphone", "tél",   "télécopie", "teléfono",
-    "móvil",    "telefono",    "cellulare", "telefoon", "mobiele", "mobiel"};
+    "phone", "telephone",    "tel",         "telefon",  "mobile",    "mobil", "cell",      "fax",
+    "pager", "mobiltelefon", "autotelefon", "handy",    "téléphone", "tél",   "télécopie", "teléfono",
+    "móvil", "telefono",     "cellulare",   "telefoon", "mobiele",   "mobiel"};
 // Words of a phone column's header that say nothing about the number's kind: the phone
 // words, "number" and "value" in each language, and the small words between ("Telefoon op
 // werk", "Teléfono del trabajo").
 constexpr std::array<std::string_view, 27> kPlainWords = {
-    "phone",  "telephone", "tel",    "telefon", "number", "value",   "s",       "téléphone", "tél",
-    "teléfono", "telefono", "telefoon", "nummer", "numéro", "número", "numero", "wert",     "valeur",
-    "valor",  "valore",    "waarde", "de",      "du",     "del",     "di",      "op",        "van"};
+    "phone",    "telephone", "tel",      "telefon", "number", "value",  "s",      "téléphone", "tél",
+    "teléfono", "telefono",  "telefoon", "nummer",  "numéro", "número", "numero", "wert",      "valeur",
+    "valor",    "valore",    "waarde",   "de",      "du",     "del",    "di",     "op",        "van"};
 
 struct LabelSynonym {
   std::string_view word;
   std::string_view label;
 };
 // The kind stays in the file's language: "Mobiltelefon" is "mobil", "Téléphone mobile" "mobile".
-constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"},         LabelSynonym{"business", "work"},
+constexpr std::array kLabelSynonyms = {LabelSynonym{"cell", "mobile"},           LabelSynonym{"business", "work"},
                                        LabelSynonym{"assistant's", "assistant"}, LabelSynonym{"mobiltelefon", "mobil"},
                                        LabelSynonym{"autotelefon", "auto"},      LabelSynonym{"télécopie", "fax"}};
 
@@ -275,8 +275,8 @@ std::string label_from_words(const std::vector<std::string>& words) {
 struct PhoneColumn {
   std::size_t value;
   std::optional<std::size_t> label_column;  // "Phone 1 - Label" (or "- Type") beside "Phone 1 - Value"
-  std::string label;  // from the header; with a label column, from the field last read there
-  std::string label_field;  // that field
+  std::string label;                        // from the header; with a label column, from the field last read there
+  std::string label_field;                  // that field
   bool label_known = false;
 };
 
@@ -291,7 +291,8 @@ constexpr std::array<std::string_view, 5> kLabelColumnWords = {"label", "type", 
 constexpr std::array<std::string_view, 6> kValueColumnWords = {"value", "wert", "valeur", "valor", "valore", "waarde"};
 
 bool is_phone_header(const std::vector<std::string>& words) {
-  if (std::any_of(kLabelColumnWords.begin(), kLabelColumnWords.end(), [&](std::string_view w) { return has_word(words, w); }))
+  if (std::any_of(kLabelColumnWords.begin(), kLabelColumnWords.end(),
+                  [&](std::string_view w) { return has_word(words, w); }))
     return false;
   return std::any_of(kPhoneWords.begin(), kPhoneWords.end(), [&](std::string_view w) { return has_word(words, w); });
 }
@@ -316,22 +317,32 @@ std::optional<std::size_t> find_label_column(const Record& header, std::string_v
 
 Columns columns_of(const Record& header) {
   // English, then German, French, Spanish, Italian and Dutch headers of the same columns.
-  constexpr std::array<std::string_view, 9> kName = {"name",      "full name",      "display name",
-                                                     "formatted name", "anzeigename", "nom complet",
-                                                     "nombre completo", "nome completo", "volledige naam"};
+  constexpr std::array<std::string_view, 9> kName = {
+      "name",        "full name",       "display name",  "formatted name", "anzeigename",
+      "nom complet", "nombre completo", "nome completo", "volledige naam"};
   constexpr std::array<std::string_view, 8> kGiven = {"first name", "given name", "first", "vorname",
                                                       "prénom",     "nombre",     "nome",  "voornaam"};
-  constexpr std::array<std::string_view, 9> kMiddle = {"middle name",    "additional name", "middle",
+  constexpr std::array<std::string_view, 9> kMiddle = {"middle name",      "additional name", "middle",
                                                        "weitere vornamen", "deuxième prénom", "segundo nombre",
-                                                       "secondo nome",   "middelste naam",  "tussenvoegsel"};
-  constexpr std::array<std::string_view, 11> kFamily = {"last name", "family name",    "surname",   "last",
-                                                        "nachname",  "nom",            "nom de famille", "apellidos",
-                                                        "apellido",  "cognome",        "achternaam"};
-  constexpr std::array<std::string_view, 13> kOrganization = {
-      "company",  "organization", "organisation", "organization 1 - name", "organization name",
-      "firma",    "organisation 1 - name", "société", "entreprise", "empresa", "società", "organizzazione", "bedrijf"};
-  constexpr std::array<std::string_view, 8> kNote = {"notes", "note", "notizen", "notiz", "remarques", "notas",
-                                                     "notities", "opmerkingen"};
+                                                       "secondo nome",     "middelste naam",  "tussenvoegsel"};
+  constexpr std::array<std::string_view, 11> kFamily = {"last name", "family name", "surname",        "last",
+                                                        "nachname",  "nom",         "nom de famille", "apellidos",
+                                                        "apellido",  "cognome",     "achternaam"};
+  constexpr std::array<std::string_view, 13> kOrganization = {"company",
+                                                              "organization",
+                                                              "organisation",
+                                                              "organization 1 - name",
+                                                              "organization name",
+                                                              "firma",
+                                                              "organisation 1 - name",
+                                                              "société",
+                                                              "entreprise",
+                                                              "empresa",
+                                                              "società",
+                                                              "organizzazione",
+                                                              "bedrijf"};
+  constexpr std::array<std::string_view, 8> kNote = {"notes",     "note",  "notizen",  "notiz",
+                                                     "remarques", "notas", "notities", "opmerkingen"};
   Columns columns;
   const auto take = [](std::optional<std::size_t>& slot, const auto& names, const std::string& text, std::size_t i) {
     if (!slot && std::find(names.begin(), names.end(), text) != names.end()) slot = i;

@@ -56,8 +56,8 @@ bool looks_like_date(std::string_view run) {
   for (const char mark : {'.', '/', '-'}) {
     const std::vector<std::size_t> groups = groups_of(run, mark);
     if (groups.size() != 3) continue;
-    const bool day_first = groups[0] >= 1 && groups[0] <= 2 && groups[1] >= 1 && groups[1] <= 2 &&
-                           (groups[2] == 2 || groups[2] == 4);
+    const bool day_first =
+        groups[0] >= 1 && groups[0] <= 2 && groups[1] >= 1 && groups[1] <= 2 && (groups[2] == 2 || groups[2] == 4);
     const bool year_first = groups[0] == 4 && groups[1] == 2 && groups[2] == 2;
     if (day_first || year_first) return true;
   }

@@ -34,7 +34,8 @@ void* open_library() {
   if (chosen_file) return ::dlopen(chosen_file->c_str(), RTLD_NOW | RTLD_LOCAL);
   const std::string folder = program_folder();
   if (folder.empty()) return nullptr;
-  for (const std::string& path : {folder + "/" + std::string(kFileName), folder + std::string(kInstalledFolder) + std::string(kFileName)}) {
+  for (const std::string& path :
+       {folder + "/" + std::string(kFileName), folder + std::string(kInstalledFolder) + std::string(kFileName)}) {
     if (::access(path.c_str(), R_OK) != 0) continue;
     if (void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return library;
   }

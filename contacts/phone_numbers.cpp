@@ -91,8 +91,8 @@ std::string formatted(Formatter format, std::string_view number, std::string_vie
 std::size_t vanity_word_end(std::string_view text, std::size_t at) {
   std::size_t end = at;
   std::size_t letters = 0;
-  while (end < text.size() && (is_capital(text[end]) || (text[end] == '-' && end + 1 < text.size() &&
-                                                         is_capital(text[end + 1]) && end > at))) {
+  while (end < text.size() && (is_capital(text[end]) ||
+                               (text[end] == '-' && end + 1 < text.size() && is_capital(text[end + 1]) && end > at))) {
     letters += is_capital(text[end]) ? 1 : 0;
     ++end;
   }
@@ -148,8 +148,8 @@ LineNumber number_of_match(const TvPhoneMatch& match, const std::string& text) {
   number.key.country = match.country;
   number.key.national = match.national;
   number.key.subscriber = match.subscriber;
-  std::string digits = digits_of(std::string_view(text).substr(static_cast<std::size_t>(match.start),
-                                                               static_cast<std::size_t>(match.length)));
+  std::string digits = digits_of(
+      std::string_view(text).substr(static_cast<std::size_t>(match.start), static_cast<std::size_t>(match.length)));
   const std::string_view extension = match.extension;
   if (!extension.empty() && digits.ends_with(extension)) digits.resize(digits.size() - extension.size());
   number.key.digits = without_leading_zeros(std::move(digits));

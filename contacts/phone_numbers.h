@@ -13,11 +13,11 @@ inline constexpr std::string_view kExtensionPause = ",,";
 // What a number is compared by (number_match.h): as the phone library reads it where it
 // can, else by its digits.
 struct NumberKey {
-  int country = 0;        // the country calling code; 0 where the library did not read it
-  std::string national;   // the national significant number: "301234567"
-  int subscriber = 0;     // digits of it that a report needs at least (the number less its area code)
+  int country = 0;               // the country calling code; 0 where the library did not read it
+  std::string national;          // the national significant number: "301234567"
+  int subscriber = 0;            // digits of it that a report needs at least (the number less its area code)
   bool country_written = false;  // the text gave the country ("+49", "0049"), not the region
-  std::string digits;     // the digits as written, the extension and leading zeros left out
+  std::string digits;            // the digits as written, the extension and leading zeros left out
 };
 
 struct LineNumber {
@@ -33,8 +33,7 @@ struct LineNumber {
 // reads `language` ("de": "Durchwahl 12" is an extension). A run of digits (digits with
 // blanks, brackets, hyphens, dots or slashes between them) is never cut and never glued to
 // another: where the library reads no number in it, it is dialed as written.
-std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view region,
-                                        std::string_view language = {});
+std::vector<LineNumber> numbers_on_line(std::string_view line, std::string_view region, std::string_view language = {});
 
 // The key of a number written on its own (a caller's report, a number to find), for a user
 // in `region`.

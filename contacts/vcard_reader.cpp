@@ -253,10 +253,10 @@ struct LabelWord {
 // vCard TEL types and the words an entry shows for them; types not listed (voice, pref,
 // msg, internet, x-...) add nothing.
 constexpr std::array kLabelWords = {
-    LabelWord{"cell", "mobile"}, LabelWord{"mobile", "mobile"}, LabelWord{"iphone", "mobile"},
-    LabelWord{"home", "home"},   LabelWord{"work", "work"},     LabelWord{"main", "main"},
-    LabelWord{"fax", "fax"},     LabelWord{"pager", "pager"},   LabelWord{"car", "car"},
-    LabelWord{"isdn", "isdn"},   LabelWord{"modem", "modem"},   LabelWord{"bbs", "bbs"},
+    LabelWord{"cell", "mobile"}, LabelWord{"mobile", "mobile"},       LabelWord{"iphone", "mobile"},
+    LabelWord{"home", "home"},   LabelWord{"work", "work"},           LabelWord{"main", "main"},
+    LabelWord{"fax", "fax"},     LabelWord{"pager", "pager"},         LabelWord{"car", "car"},
+    LabelWord{"isdn", "isdn"},   LabelWord{"modem", "modem"},         LabelWord{"bbs", "bbs"},
     LabelWord{"video", "video"}, LabelWord{"textphone", "textphone"}, LabelWord{"text", "text"},
     LabelWord{"other", "other"},
 };
@@ -317,7 +317,7 @@ struct GroupLabel {
 
 struct Card {
   std::string family, given, additional, formatted, organization, note;
-  Contact contact;                       // its phones as read, with their own labels
+  Contact contact;                        // its phones as read, with their own labels
   std::vector<std::string> phone_groups;  // the lowercase group of each phone, "" for none
   std::vector<GroupLabel> group_labels;
   Scratch scratch;
@@ -444,8 +444,8 @@ ContactsRead read_vcards(std::string_view text, const ContactSink& sink, const R
   Card card;
   Property property;
   int card_line = 0;
-  int depth = 0;  // cards inside the card (a 2.1 AGENT) are not contacts of their own
-  std::string unfolded;  // one buffer for every folded line of the file
+  int depth = 0;             // cards inside the card (a 2.1 AGENT) are not contacts of their own
+  std::string unfolded;      // one buffer for every folded line of the file
   std::string quoted_value;  // and one for every quoted-printable value
   for (std::string_view physical; lines.next(physical);) {
     const int line_number = lines.number;

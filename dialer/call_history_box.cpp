@@ -10,9 +10,9 @@
 #include "dialer/number_choice.h"
 #include "dialer/shown_name.h"
 #include "directory/directory.h"
+#include "directory/line_name_and_digits.h"
 #include "modem/call_log.h"
 #include "platform/host/cell_memory.h"
-#include "directory/line_name_and_digits.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -24,8 +24,8 @@ constexpr std::size_t kLongestTitle = 60;
 constexpr const char* kPrompt = "< Up, Down, PgUp, PgDn; Esc closes >";
 constexpr const char* kNoCalls = "No calls in telvanto.log";
 
-const char* const log_unreadable_box[] = {"< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be read  ",
-                                          " ", "<Press any key...>", nullptr};
+const char* const log_unreadable_box[] = {
+    "< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be read  ", " ", "<Press any key...>", nullptr};
 
 std::string hours_minutes_seconds(long seconds) {
   std::array<char, 32> text{};

@@ -1,18 +1,18 @@
 #include "dialer/calls.h"
 
-#include "dialer/dialer_settings.h"
-#include "dialer/shown_name.h"
-#include "dialer/notice.h"
-#include "dialer/number_choice.h"
-#include "directory/directory_file.h"
-#include "directory/line_name_and_digits.h"
-#include "dialer/time_log_box.h"
-#include "dialer/title_bar.h"
 #include "contacts/home_region.h"
 #include "contacts/phone_numbers.h"
+#include "dialer/dialer_settings.h"
+#include "dialer/notice.h"
+#include "dialer/number_choice.h"
+#include "dialer/redialing_dial.h"
+#include "dialer/shown_name.h"
+#include "dialer/time_log_box.h"
+#include "dialer/title_bar.h"
+#include "directory/directory_file.h"
+#include "directory/line_name_and_digits.h"
 #include "modem/lines/line.h"
 #include "modem/lines/line_hayes.h"
-#include "dialer/redialing_dial.h"
 #include "modem/redial.h"
 #include "platform/files/user_places.h"
 #include "platform/pc/clock.h"
@@ -72,7 +72,8 @@ std::string entry_name_in_log(const DirectoryLine& entry) {
     if (c == '\0') break;
     if (is_digit(c)) continue;
     if (!utf8) out += c;
-    else if (const char32_t hidden = hidden_character(entry, static_cast<int>(cell)); hidden != 0) utf8_append(out, hidden);
+    else if (const char32_t hidden = hidden_character(entry, static_cast<int>(cell)); hidden != 0)
+      utf8_append(out, hidden);
     else utf8_append(out, cp437_to_unicode(static_cast<std::uint8_t>(c)));
   }
   return out;
@@ -140,8 +141,8 @@ void dial_directory_line(std::string_view line) {
   if (!number) return;
   const NothingServedBehindWaits dial_reads_the_modem;
   line_set_international(international_form(*number));
-  dial_redialing(dialer_modem_settings(), number->digits, dialing_box_line(line, number->by_region ? number->digits : ""),
-                 redial_settings_from_environment(),
+  dial_redialing(dialer_modem_settings(), number->digits,
+                 dialing_box_line(line, number->by_region ? number->digits : ""), redial_settings_from_environment(),
                  DialAnswers{show_latest_answer, forget_earlier_answers, modem_online});
   show_on_title_bar("");
   last_dialed_line = line;
@@ -153,7 +154,8 @@ void modem_byte_between_dials(char byte) { hayes_line_byte_between_dials(byte); 
 // The log gets what was dialed on the line; a line not dialed just now, what its dial
 // would send (the user picks from the menu where it holds several numbers).
 void time_call_on(const DirectoryLine* entry) {
-  const std::string_view line = entry == nullptr ? std::string_view{} : std::string_view(entry->text.data(), kLineWidth);
+  const std::string_view line =
+      entry == nullptr ? std::string_view{} : std::string_view(entry->text.data(), kLineWidth);
   CallName name{};
   extract_name(line, name);
   std::string digits = last_dialed;

@@ -146,8 +146,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       have_file = true;
       if (std::string number = options_ended ? std::string() : number_argument(arg); !number.empty())
         result.number_link = std::move(number);
-      else
-        result.directory_file = arg;
+      else result.directory_file = arg;
       continue;
     }
     if (!option->takes_value && name.size() != arg.size()) {
@@ -157,7 +156,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
       return usage_error("option '" + std::string(name) + "' needs a value");
     }
     std::string_view value;
-    if (option->takes_value) value = name.size() == arg.size() ? std::string_view(argv[++i]) : arg.substr(name.size() + 1);
+    if (option->takes_value)
+      value = name.size() == arg.size() ? std::string_view(argv[++i]) : arg.substr(name.size() + 1);
     // The first option wins; a later one changes nothing.
     if (result.action == CommandAction::run) {
       result.action = option->action;
@@ -198,20 +198,15 @@ void print_version(std::FILE* out) { std::fprintf(out, "telvanto %s\n", TELVANTO
 
 int command_line_answer(const CommandLine& command_line) {
   switch (command_line.action) {
-    case CommandAction::help:
-      print_usage(stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    case CommandAction::version:
-      print_version(stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::help: print_usage(stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case CommandAction::version: print_version(stdout); return std::fflush(stdout) == 0 ? 0 : 1;
     case CommandAction::usage_error:
       std::fprintf(stderr, "telvanto: %s\nTry 'telvanto --help' for more information.\n",
                    printable_text(command_line.error).c_str());
       return 2;
     case CommandAction::run:
     case CommandAction::import_contacts:
-    case CommandAction::export_contacts:
-      break;
+    case CommandAction::export_contacts: break;
   }
   return -1;
 }

@@ -7,9 +7,9 @@
 #include <string_view>
 
 enum class CommandAction {
-  run,      // the full-screen dialer
-  help,     // usage on standard output
-  version,  // version on standard output
+  run,              // the full-screen dialer
+  help,             // usage on standard output
+  version,          // version on standard output
   import_contacts,  // contacts from the file in option_value into telvanto.dir
   export_contacts,  // the directory in the format in option_value on standard output
   usage_error,

@@ -4,12 +4,8 @@
 #include <vector>
 
 #include "config/settings/config_file.h"
-#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
-#include "directory/directory.h"
-#include "directory/directory_copies.h"
-#include "directory/directory_file.h"
-#include "directory/directory_place.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/directory_screen.h"
 #include "dialer/incoming_call.h"
 #include "dialer/messages.h"
@@ -19,11 +15,15 @@
 #include "dialer/rescue_found.h"
 #include "dialer/save.h"
 #include "dialer/vdir_directory.h"
+#include "directory/directory.h"
+#include "directory/directory_copies.h"
+#include "directory/directory_file.h"
+#include "directory/directory_place.h"
 #include "modem/call_log.h"
-#include "platform/pc/exit.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
+#include "platform/pc/exit.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
@@ -41,17 +41,15 @@ std::string lines_text(long lines) {
 void announce_cut_directory(const LoadReport& report) {
   if (!report.cut) return;
   if (report.memory_ran_out) {
-    show_notice("< Out Of Memory >",
-                {"Memory ran out while " + report.path + " was loaded:",
-                 "only its first " + std::to_string(report.entries_loaded) + " entries are here.",
-                 "Saving writes only these entries: the rest would be lost."});
+    show_notice("< Out Of Memory >", {"Memory ran out while " + report.path + " was loaded:",
+                                      "only its first " + std::to_string(report.entries_loaded) + " entries are here.",
+                                      "Saving writes only these entries: the rest would be lost."});
     return;
   }
-  show_notice("< Directory Too Long >",
-              {"Only the first " + std::to_string(report.entries_loaded) + " entries of " + report.path +
-                   " were loaded",
-               "(the file has " + lines_text(report.lines_in_file) + ").",
-               "Saving writes only these entries: the rest would be lost."});
+  show_notice("< Directory Too Long >", {"Only the first " + std::to_string(report.entries_loaded) + " entries of " +
+                                             report.path + " were loaded",
+                                         "(the file has " + lines_text(report.lines_in_file) + ").",
+                                         "Saving writes only these entries: the rest would be lost."});
 }
 
 void announce_long_lines(const LoadReport& report) {
@@ -75,8 +73,8 @@ void announce_new_directory(const LoadReport& report) {
 void announce_folder_not_used(const char* title, const std::string& folder, const std::string& refusal,
                               const std::string& instead) {
   if (refusal.empty()) return;
-  show_notice(title, {shown_path(folder) + " was not used, as", refusal + ":", "it could hold another user's files.",
-                      instead});
+  show_notice(
+      title, {shown_path(folder) + " was not used, as", refusal + ":", "it could hold another user's files.", instead});
 }
 
 void announce_folders_not_used() {
@@ -94,12 +92,12 @@ void announce_other_users(const std::vector<pid_t>& others) {
   if (others.empty()) return;
   const std::string file = shown_path(directory_file_path());
   if (others.size() == 1 && process_name(others.front()) != "telvanto") {
-    show_notice("< Directory Locked >",
-                {process_named(others.front(), "Another program") + " holds " +
-                     file_name_of(shared_file_lock_path(directory_file_path())) + ",",
-                 "the lock that telvanto takes on " + file + " while it has it open.",
-                 "It is no telvanto, so it saves nothing here; while it holds the",
-                 "lock, each save here waits " + std::to_string(kTurnWaitSeconds) + " seconds for it, then goes ahead."});
+    show_notice("< Directory Locked >", {process_named(others.front(), "Another program") + " holds " +
+                                             file_name_of(shared_file_lock_path(directory_file_path())) + ",",
+                                         "the lock that telvanto takes on " + file + " while it has it open.",
+                                         "It is no telvanto, so it saves nothing here; while it holds the",
+                                         "lock, each save here waits " + std::to_string(kTurnWaitSeconds) +
+                                             " seconds for it, then goes ahead."});
     return;
   }
   constexpr std::size_t kMostNamed = 3;
@@ -109,8 +107,7 @@ void announce_other_users(const std::vector<pid_t>& others) {
   if (others.size() > kMostNamed) names += " and " + std::to_string(others.size() - kMostNamed) + " more";
   show_notice("< Directory Open Twice >",
               {names + (others.size() == 1 ? " has " : " have ") + file + " open too.",
-               "A save here first takes in what it saved; an entry changed in",
-               "both is a question."});
+               "A save here first takes in what it saved; an entry changed in", "both is a question."});
 }
 
 // Whether the program may end. Only "Forget it" lets the changes go; a cancelled question

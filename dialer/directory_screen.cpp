@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "dialer/dialer_settings.h"
 #include "dialer/call_history_box.h"
 #include "dialer/calls.h"
-#include "directory/directory.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/entry_editor.h"
 #include "dialer/find.h"
 #include "dialer/help.h"
@@ -18,6 +17,7 @@
 #include "dialer/setup_program.h"
 #include "dialer/title_bar.h"
 #include "dialer/vdir_directory.h"
+#include "directory/directory.h"
 #include "directory/directory_disk.h"
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
@@ -32,8 +32,7 @@
 
 namespace {
 
-constexpr std::string_view kKeyBarText =
-    " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
+constexpr std::string_view kKeyBarText = " F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit";
 constexpr std::string_view kBlankRow =
     "                                                                                ";
 constexpr int kMenuRow = 10;
@@ -283,7 +282,6 @@ KeyCode wait_on_the_list() {
   return input;
 }
 
-
 // A click acts on the row it was made on: on a list row that holds an entry the bar goes
 // there first. A click on a blank row or off the list rows does nothing (false).
 bool bar_to_click(const InputClick& click) {
@@ -327,8 +325,7 @@ void draw_list() {
     const int index = screen.window_top + r;
     if (index < list.entry_count)
       out_text(std::string_view(list.entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth));
-    else
-      out_text(kBlankRow);
+    else out_text(kBlankRow);
   }
 }
 

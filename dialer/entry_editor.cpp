@@ -63,8 +63,8 @@ std::int16_t ask_keep() {
 
 void say_directory_full() {
   console_write("\a\a\a");
-  show_notice("< Directory Full >", {"The directory holds as many entries as it can.",
-                                     "Delete an entry before adding one."});
+  show_notice("< Directory Full >",
+              {"The directory holds as many entries as it can.", "Delete an entry before adding one."});
 }
 
 std::span<char> entry_field(std::span<char, kLineWidth + 1> text) { return text.first<kLineWidth>(); }
@@ -83,10 +83,8 @@ KeyCode edit_entry(std::span<char> field, std::span<std::uint8_t> marks) {
       continue;
     }
     if (ends_entry_edit(key)) return key;
-    if (key == kTab)
-      insert_tab(edit);
-    else
-      field_edit_key(edit, key);  // Up, Down and Alt letters are among the keys it ignores
+    if (key == kTab) insert_tab(edit);
+    else field_edit_key(edit, key);  // Up, Down and Alt letters are among the keys it ignores
   }
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 constexpr int kBoxRow = 10;
 constexpr int kBoxColumn = (80 - (kFindWidth + 4)) / 2 + 1;  // centred, the shadow included
 constexpr int kFieldRow = kBoxRow + 2;

@@ -49,7 +49,6 @@ const char* const help_page_2[] = {
 
 namespace {
 
-
 // Shows one page until an input; returns that input.
 KeyCode show_page(int row, int column, StringList page) {
   RegionHandle region = message_box(row, column, page);

@@ -28,7 +28,6 @@ DateAndTime first_ring{};
 bool bar_may_follow = false;
 int bar_entry = -1;  // the caller's entry the bar is to go to, -1 for none
 
-
 std::string_view entry_line(int index) {
   return {directory().entries[static_cast<std::size_t>(index)]->text.data(), kLineWidth};
 }

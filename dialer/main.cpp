@@ -1,6 +1,6 @@
-#include "dialer/command_line.h"
 #include "contacts/contacts_export.h"
 #include "contacts/contacts_import.h"
+#include "dialer/command_line.h"
 #include "dialer/dialer.h"
 #include "dialer/vdir_directory.h"
 #include "directory/vdir/vdir_import.h"
@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
       if (const std::string folder = vdir_to_open(command_line.directory_file); !folder.empty())
         return export_vdir(command_line.option_value.c_str(), folder.c_str());
       return export_directory(command_line.option_value, command_line.directory_file.c_str());
-    default:
-      return dialer_run(command_line);
+    default: return dialer_run(command_line);
   }
 }

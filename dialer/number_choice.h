@@ -10,7 +10,7 @@
 #include <vector>
 
 struct NumberToDial {
-  std::string digits;  // what the modem is sent after the prefix
+  std::string digits;      // what the modem is sent after the prefix
   bool by_region = false;  // worked out for the home region, or from letters: the box shows it
 };
 

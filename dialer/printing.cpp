@@ -6,8 +6,8 @@
 #include "directory/directory_file.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
-#include "platform/printing/printer.h"
 #include "platform/pc/pump.h"
+#include "platform/printing/printer.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 
@@ -19,8 +19,8 @@ const char* const printer_error_box[] = {"< ERROR DETECTED >",
                                          "<Press any key...>",
                                          nullptr};
 
-const char* const printing_box[] = {"< Printing >", " ", "  The directory is on its way to the printer.  ", " ",
-                                     "<Esc cancels>", nullptr};
+const char* const printing_box[] = {"< Printing >",  " ",    "  The directory is on its way to the printer.  ", " ",
+                                    "<Esc cancels>", nullptr};
 
 namespace {
 

@@ -39,8 +39,8 @@ class DialBox {
     second_ = std::move(second);
     third_ = std::move(third);
     prompt_ = std::move(prompt);
-    const char* const lines[] = {dialing_box[0], first_.c_str(), second_.c_str(), third_.c_str(), prompt_.c_str(),
-                                 nullptr};
+    const char* const lines[] = {dialing_box[0], first_.c_str(),  second_.c_str(),
+                                 third_.c_str(), prompt_.c_str(), nullptr};
     region_ = message_box(kBoxRow, kBoxColumn, lines);
   }
   void close() {

@@ -9,8 +9,9 @@
 #include "modem/redial.h"
 
 // The dialing box's lines: title, number, two lines of text, prompt.
-inline constexpr const char* dialing_box[] = {"< Dialing ......>", " ", "Pickup Phone and Press any key",
-                                              "to disconnect Modem", "< Wait for Ring.... >", nullptr};
+inline constexpr const char* dialing_box[] = {
+    "< Dialing ......>",     " ",    "Pickup Phone and Press any key", "to disconnect Modem",
+    "< Wait for Ring.... >", nullptr};
 
 // Dials `digits` behind the dialing box at row 10, column 23 (with `first_line`, the entry's
 // name, on its first line when it is not empty) and waits for a key or button made while the box is up,

@@ -4,7 +4,6 @@
 #include "directory/directory_copies.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "dialer/directory_screen.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/user_places.h"
 

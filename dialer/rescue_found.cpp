@@ -19,15 +19,15 @@
 #include "directory/directory_disk.h"
 #include "directory/directory_file.h"
 #include "directory/directory_place.h"
-#include "platform/text/cp437.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/user_places.h"
+#include "platform/text/cp437.h"
 #include "tui/menus.h"
 
 namespace {
 
-constexpr const char* kRescueMenu[] = {"< Rescue Copies >", "Open the newest", "Compare it with the directory",
-                                       "Go on without them", "< Choose One >", nullptr};
+constexpr const char* kRescueMenu[] = {"< Rescue Copies >",  "Open the newest", "Compare it with the directory",
+                                       "Go on without them", "< Choose One >",  nullptr};
 constexpr std::size_t kMostNamed = 4;
 constexpr std::size_t kMostExamples = 2;
 
@@ -154,8 +154,8 @@ void open_copy(const Copy& copy, const std::string& bytes) {
   open_directory_screen();  // the copy's entries, from the top
   directory_screen().directory_changed = true;
   show_notice("< Rescue Copy Opened >",
-              {"The entries of " + shown_path(copy.path) + " are here now (" + entries_text(
-                   static_cast<std::size_t>(loaded.entries_loaded)) + ").",
+              {"The entries of " + shown_path(copy.path) + " are here now (" +
+                   entries_text(static_cast<std::size_t>(loaded.entries_loaded)) + ").",
                "F9 saves them to " + shown_path(directory_file_path()) + "; the copy stays where it is."});
 }
 

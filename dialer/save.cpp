@@ -12,8 +12,6 @@
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
 #include "modem/call_clock.h"
-#include "platform/pc/clock.h"
-#include "platform/text/cp437.h"
 #include "platform/files/file_paths.h"
 #include "platform/files/shared_file.h"
 #include "platform/files/user_places.h"
@@ -24,14 +22,16 @@
 
 namespace {
 
-constexpr const char* kClashMenu[] = {"< Changed Here And There >", "Keep both versions", "Save mine over it",
-                                      "Do not save now", "< Choose One >", nullptr};
+constexpr const char* kClashMenu[] = {"< Changed Here And There >",
+                                      "Keep both versions",
+                                      "Save mine over it",
+                                      "Do not save now",
+                                      "< Choose One >",
+                                      nullptr};
 constexpr const char* kTooManyMenu[] = {"< Too Many Entries >", "Save, the rest to a file", "Do not save now",
                                         "< Choose One >", nullptr};
 
-std::string entries_text(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
+std::string entries_text(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
 std::string shown_file() { return shown_path(directory_file_path()); }
 
@@ -57,12 +57,10 @@ ClashAnswer ask_about_clash(const DiskMerge& merge) {
   std::string example = merge.clashes.front().substr(0, 60);
   if (!is_ascii(example) && utf8_is_valid(example)) example = utf8_to_cp437(example);
   const std::size_t count = merge.clashes.size();
-  show_notice("< Changed On Disk >",
-              {shown_file() + " was saved by another program since it was read,",
-               "and " + entries_text(count) + " you changed " + (count == 1 ? "was" : "were") +
-                   " changed or deleted there too" + (count == 1 ? ":" : ", such as"),
-               "\"" + example + "\".",
-               "Every other change made there is kept either way."});
+  show_notice("< Changed On Disk >", {shown_file() + " was saved by another program since it was read,",
+                                      "and " + entries_text(count) + " you changed " + (count == 1 ? "was" : "were") +
+                                          " changed or deleted there too" + (count == 1 ? ":" : ", such as"),
+                                      "\"" + example + "\".", "Every other change made there is kept either way."});
   std::int16_t choice = 0;
   close_box(popup_menu(10, 28, kClashMenu, &choice));
   if (choice == 1) return ClashAnswer::keep_both;
@@ -72,12 +70,12 @@ ClashAnswer ask_about_clash(const DiskMerge& merge) {
 // The merged directory is longer than the list: save the entries that fit and put the rest
 // in a file of their own, or save nothing. Never cut silently.
 bool ask_about_too_many(std::size_t merged) {
-  show_notice("< Too Many Entries >",
-              {"With what another program saved in " + shown_file() + ", the directory",
-               "would have " + std::to_string(merged) + " entries; it holds " + std::to_string(kMaxEntries) + ".",
-               "The last " + entries_text(merged - kMaxEntries) + " can go to " +
-                   shown_path(free_copy_name(kRestSuffix)) + ",",
-               "or nothing is saved now."});
+  show_notice(
+      "< Too Many Entries >",
+      {"With what another program saved in " + shown_file() + ", the directory",
+       "would have " + std::to_string(merged) + " entries; it holds " + std::to_string(kMaxEntries) + ".",
+       "The last " + entries_text(merged - kMaxEntries) + " can go to " + shown_path(free_copy_name(kRestSuffix)) + ",",
+       "or nothing is saved now."});
   std::int16_t choice = 0;
   close_box(popup_menu(10, 28, kTooManyMenu, &choice));
   return choice == 1;
@@ -129,11 +127,11 @@ bool take_in_merge(const std::string& path, SaveAttempt& attempt) {
 // Another program holds the turn to write the file: the user sees who, and that the save
 // waits for it, rather than a screen that does not answer.
 RegionHandle open_turn_wait_box(pid_t holder, const std::string& path) {
-  RegionHandle box = open_notice(
-      "< Waiting For The File >",
-      {process_named(holder, "Another program"), "holds the turn to write " + shown_path(path) + ";",
-       "this save waits for it, " + std::to_string(kTurnWaitSeconds) + " seconds at most."},
-      "< Please wait... >");
+  RegionHandle box =
+      open_notice("< Waiting For The File >",
+                  {process_named(holder, "Another program"), "holds the turn to write " + shown_path(path) + ";",
+                   "this save waits for it, " + std::to_string(kTurnWaitSeconds) + " seconds at most."},
+                  "< Please wait... >");
   pump_flush_frame();  // the wait reads no keys, so nothing else would show the box
   return box;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
 #include "platform/pc/child.h"
@@ -37,10 +37,8 @@ void take_over_new_settings() {
 int start_configuration_program() {
   keyboard_flush();  // typed before tvconfig had the terminal: meant for neither program
   const int status = child_run(kConfigurationProgram);
-  if (status < 0)
-    report_spawn_error();
-  else
-    take_over_new_settings();
+  if (status < 0) report_spawn_error();
+  else take_over_new_settings();
   return status;
 }
 

@@ -26,12 +26,24 @@ constexpr std::size_t kBoxTextWidth = 64;
 const std::string kBlankLine(64, ' ');
 const std::string kShadeLine(64, '\xB1');
 
-const char* const time_log_box[] = {"<Time Log>", kBlankLine.c_str(), kShadeLine.c_str(), " ", " ", " ", " ",
-                                    " ",          " ",                " ",                " ", " ", " ",
-                                    "< Press any key or mouse button to stop clock...>", nullptr};
+const char* const time_log_box[] = {"<Time Log>",
+                                    kBlankLine.c_str(),
+                                    kShadeLine.c_str(),
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    " ",
+                                    "< Press any key or mouse button to stop clock...>",
+                                    nullptr};
 
-const char* const log_error_box[] = {"< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be written  ", " ",
-                                     "<Press any key...>", nullptr};
+const char* const log_error_box[] = {
+    "< ERROR DETECTED >", " ", "  The call log telvanto.log cannot be written  ", " ", "<Press any key...>", nullptr};
 
 void write_at(int row, int column, std::string_view text) {
   set_text_position(row, column);

@@ -5,28 +5,28 @@
 #include <optional>
 
 #include "dialer/calls.h"
-#include "dialer/title_bar.h"
 #include "dialer/messages.h"
 #include "dialer/notice.h"
+#include "dialer/title_bar.h"
 #include "directory/directory_place.h"
 #include "directory/vdir/vdir.h"
 #include "directory/vdir/vdir_sync.h"
 #include "directory/vdir/vdir_watch.h"
+#include "platform/files/user_places.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
 #include "platform/text/cp437.h"
 #include "platform/text/printable_text.h"
-#include "platform/files/user_places.h"
 #include "tui/menus.h"
 
 namespace {
 
 constexpr const char* kVdirVariable = "TELVANTO_VDIR";
 
-constexpr const char* kClashMenu[] = {"< Changed Here And There >", "Keep mine", "Keep theirs",
-                                      "Keep both numbers", "< Choose One >", nullptr};
-constexpr const char* kNameClashMenu[] = {"< Changed Here And There >", "Keep mine", "Keep theirs",
-                                          "< Choose One >", nullptr};
+constexpr const char* kClashMenu[] = {"< Changed Here And There >", "Keep mine",      "Keep theirs",
+                                      "Keep both numbers",          "< Choose One >", nullptr};
+constexpr const char* kNameClashMenu[] = {"< Changed Here And There >", "Keep mine", "Keep theirs", "< Choose One >",
+                                          nullptr};
 VdirOpenReport opened;  // what the start found, for its boxes
 
 constexpr const char* kGoneMenu[] = {"< Card Removed >", "Write it again", "Let it go", "< Choose One >", nullptr};
@@ -59,7 +59,8 @@ void announce_cut(const VdirOpenReport& report) {
 }
 
 ClashChoice ask_about_clash(const CardClash& clash) {
-  const std::string theirs = clash.theirs.empty() ? std::string("(removed there)") : "\"" + shown(clash.theirs, 40) + "\"";
+  const std::string theirs =
+      clash.theirs.empty() ? std::string("(removed there)") : "\"" + shown(clash.theirs, 40) + "\"";
   const std::string mine = clash.mine.empty() ? std::string("(deleted here)") : "\"" + shown(clash.mine, 40) + "\"";
   show_notice("< Changed On Disk >", {std::string("Another program changed this card's ") +
                                           (clash.number ? "number" : "name") + " since it was read.",

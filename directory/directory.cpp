@@ -60,9 +60,7 @@ char* trim_trailing_blanks(char* s) {
   return s;
 }
 
-bool insert_entry(int k, const char* line80) {
-  return insert_entry_text(k, std::string_view(line80, kLineWidth));
-}
+bool insert_entry(int k, const char* line80) { return insert_entry_text(k, std::string_view(line80, kLineWidth)); }
 
 bool insert_entry_text(int k, std::string_view text) {
   if (list.entry_count >= kMaxEntries || k < 0 || k > list.entry_count) return false;

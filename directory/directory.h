@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kLineWidth = 80;        // characters of an entry
-inline constexpr int kMaxEntries = 19999;    // entry_count limit (one of the 20000 slots stays empty)
+inline constexpr int kLineWidth = 80;      // characters of an entry
+inline constexpr int kMaxEntries = 19999;  // entry_count limit (one of the 20000 slots stays empty)
 
 // 80 characters, blank-padded, and a terminating zero. A zero byte inside the 80 is kept
 // as a character of the entry.

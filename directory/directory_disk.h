@@ -1,9 +1,9 @@
 #pragma once
 // The directory file as this program last read or wrote it, so that a save can tell whether
 // another program (a second telvanto, an import) has changed it since, and take that in.
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 #include "directory/file_pages.h"

@@ -7,11 +7,11 @@
 #include "directory/hidden_characters.h"
 
 struct LoadReport {
-  std::string path;     // the file that was loaded
+  std::string path;  // the file that was loaded
   long lines_in_file;
   int entries_loaded;
-  bool cut;             // lines were left out: the list was full (or memory ran out)
-  long long_lines;      // lines longer than an entry, each continued in the next entries
+  bool cut;                     // lines were left out: the list was full (or memory ran out)
+  long long_lines;              // lines longer than an entry, each continued in the next entries
   bool memory_ran_out = false;  // the file was cut because memory ran out while loading it
   bool new_file = false;        // there was no directory file: the directory starts empty
   // Why the file was not opened at all, for the user: a link that a save would not follow
@@ -35,8 +35,8 @@ bool load_directory(const char* argument, LoadReport& report);
 enum class DirectoryOpen { loaded, missing, unreadable };
 
 // For the command-line tools: loads `path` as load_directory does, without its fallback
-// and its messages; a file that memory ran out on is `unreadable`. `missing` when there is no such file: directory() is then empty, and a
-// save writes a new file with LF line ends in UTF-8.
+// and its messages; a file that memory ran out on is `unreadable`. `missing` when there is no such file: directory() is
+// then empty, and a save writes a new file with LF line ends in UTF-8.
 DirectoryOpen open_directory_file(const char* path, LoadReport& report);
 
 // The bytes of a copy of the directory file (a rescue copy) at `path`: a regular file, not
@@ -49,7 +49,7 @@ DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, Loa
 
 struct SaveReport {
   bool ok;
-  std::string reason;   // for the user, e.g. "telvanto.dir is read-only", or the system's error text
+  std::string reason;  // for the user, e.g. "telvanto.dir is read-only", or the system's error text
 };
 
 // Writes directory() to `path`: trimmed entries, each with a line end, through

@@ -257,7 +257,11 @@ bool refused_link(const char* path, LoadReport& report) {
   if (::lstat(path, &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(path, &info) != 0) return false;
   const ResolvedPath resolved = resolve_links_as_kernel_would(path);
   if (resolved.refusal.empty()) return false;
-  report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0,
+  report = {.path = path,
+            .lines_in_file = 0,
+            .entries_loaded = 0,
+            .cut = false,
+            .long_lines = 0,
             .refusal = resolved.refusal + ": it is not followed."};
   return true;
 }
@@ -265,7 +269,11 @@ bool refused_link(const char* path, LoadReport& report) {
 bool refused_size(const char* path, const struct stat& info, LoadReport& report) {
   if (info.st_size <= kMostBytesOpened) return false;
   const long long megabytes = static_cast<long long>(info.st_size / (1024 * 1024));
-  report = {.path = path, .lines_in_file = 0, .entries_loaded = 0, .cut = false, .long_lines = 0,
+  report = {.path = path,
+            .lines_in_file = 0,
+            .entries_loaded = 0,
+            .cut = false,
+            .long_lines = 0,
             .refusal = std::string(path) + " is " + std::to_string(megabytes) + " MB, far more than " +
                        std::to_string(kMaxEntries) + " entries can be: it was not read."};
   return true;
@@ -377,4 +385,3 @@ DirectoryOpen load_directory_bytes(std::string_view bytes, const char* name, Loa
   load_content(kept, kept.size() == bytes.size(), lines_after, false, name, report);
   return report.memory_ran_out ? DirectoryOpen::unreadable : DirectoryOpen::loaded;
 }
-

@@ -6,9 +6,9 @@
 
 #include "directory/directory.h"
 #include "directory/directory_file_encoding.h"
-#include "platform/text/cp437.h"
 #include "platform/files/file_create_new.h"
 #include "platform/files/file_replace.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -73,4 +73,3 @@ SaveReport write_directory_file(const char* path) {
     return {.ok = false, .reason = "not enough memory to save " + std::string(path)};
   }
 }
-

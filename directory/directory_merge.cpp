@@ -95,9 +95,9 @@ std::vector<std::size_t> match_lines(const Lines& a, const Lines& b) {
 }
 
 bool same_lines(const Lines& a, Range ra, const Lines& b, Range rb) {
-  return ra.size() == rb.size() && std::equal(a.begin() + static_cast<std::ptrdiff_t>(ra.begin),
-                                              a.begin() + static_cast<std::ptrdiff_t>(ra.end),
-                                              b.begin() + static_cast<std::ptrdiff_t>(rb.begin));
+  return ra.size() == rb.size() &&
+         std::equal(a.begin() + static_cast<std::ptrdiff_t>(ra.begin), a.begin() + static_cast<std::ptrdiff_t>(ra.end),
+                    b.begin() + static_cast<std::ptrdiff_t>(rb.begin));
 }
 
 // What one side did to a stretch of the base: a line gone and one come count as one change.
@@ -199,7 +199,7 @@ struct Merger {
     }
     std::unordered_map<std::string_view, std::vector<std::size_t>> places;
     for (std::size_t t = rt.end; t-- > rt.begin;) places[theirs[t]].push_back(t - rt.begin);  // back() is the first
-    std::vector<std::vector<std::string_view>> after(rt.size() + 1);  // after[0]: at the top
+    std::vector<std::vector<std::string_view>> after(rt.size() + 1);                          // after[0]: at the top
     std::size_t anchor = 0;
     for (std::size_t m = rm.begin; m < rm.end; ++m) {
       if (const auto add = to_add.find(mine[m]); add != to_add.end() && add->second > 0) {

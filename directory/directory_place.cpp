@@ -10,7 +10,7 @@ std::string default_directory_file() {
   if (path_exists(kDirectoryFileName)) return kDirectoryFileName;
   const std::string folder = user_data_folder();
   return folder.empty() || !user_folder_refusal(folder).empty() ? kDirectoryFileName
-                                                                 : folder + "/" + kDirectoryFileName;
+                                                                : folder + "/" + kDirectoryFileName;
 }
 
 std::string data_folder_refusal() {

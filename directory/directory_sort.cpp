@@ -14,9 +14,7 @@ namespace {
 
 std::int16_t sort_direction = 1;
 
-bool is_leading_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool is_leading_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 unsigned fold(char c) {
   const auto byte = static_cast<unsigned char>(c);
@@ -112,7 +110,8 @@ std::vector<int> group_order(const std::vector<int>& members, const PositionSet&
   // Final slots: the carried ones in the last lower entries' slots, the others where they are.
   std::vector<std::pair<int, int>> by_slot;  // (slot, member)
   const int first = passes - static_cast<int>(carried.size());
-  for (std::size_t k = 0; k < carried.size(); ++k) by_slot.emplace_back(lower.nth(first + static_cast<int>(k)), carried[k]);
+  for (std::size_t k = 0; k < carried.size(); ++k)
+    by_slot.emplace_back(lower.nth(first + static_cast<int>(k)), carried[k]);
   for (std::size_t k = waiting; k < members.size(); ++k) by_slot.emplace_back(members[k], members[k]);
   std::sort(by_slot.begin(), by_slot.end());
   std::vector<int> order;

@@ -18,7 +18,8 @@ struct FilePages {
   FilePages(const FilePages&) = delete;
   FilePages& operator=(const FilePages&) = delete;
   FilePages(FilePages&& other) noexcept
-      : pages(std::exchange(other.pages, MAP_FAILED)), room(std::exchange(other.room, 0)),
+      : pages(std::exchange(other.pages, MAP_FAILED)),
+        room(std::exchange(other.room, 0)),
         size(std::exchange(other.size, 0)) {}
   FilePages& operator=(FilePages&& other) noexcept {
     if (this == &other) return *this;

@@ -48,8 +48,8 @@ bool small_slab_mapped = false;
 // (an import) hold no memory for the rest of a full directory.
 bool map_slab_of(std::size_t lines, bool populate) {
   const std::size_t bytes = lines * sizeof(FreeBlock);
-  void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0),
-                      -1, 0);
+  void* slab = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
   if (slab == MAP_FAILED) return false;
   slab_next = static_cast<FreeBlock*>(slab);
   slab_end = slab_next + lines;

@@ -26,8 +26,8 @@ class Lines {
     if (pos_ >= text_.size()) return false;
     const char* start = text_.data() + pos_;
     const void* lf = std::memchr(start, '\n', text_.size() - pos_);
-    const std::size_t end = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data())
-                                          : text_.size();
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - text_.data()) : text_.size();
     line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;

@@ -10,9 +10,9 @@
 // One record as the log holds it; the views point into the text that was read.
 struct LoggedCall {
   bool incoming = false;
-  std::string_view date = {};  // "7/4/1992"
+  std::string_view date = {};   // "7/4/1992"
   std::string_view start = {};  // "03:07:09 PM"
-  std::string_view name = {};  // as written after "Called:" or "Incoming:", blanks kept
+  std::string_view name = {};   // as written after "Called:" or "Incoming:", blanks kept
   std::string_view digits = {};
   int length_seconds = -1;  // -1: no length logged (an incoming call, a timer cut short)
 };

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/text/cp437.h"
 #include "platform/files/link_rule.h"
 #include "platform/files/write_all.h"
+#include "platform/text/cp437.h"
 
 namespace {
 

@@ -17,8 +17,8 @@ constexpr std::uint8_t kMultipleMessage = 0x80;
 constexpr std::size_t kDateTimeBytes = 8;  // MMDDHHMM
 
 namespace parameter {
-constexpr std::uint8_t date_time = 0x01, number = 0x02, dialable_number = 0x03, number_absent = 0x04,
-                       name = 0x07, name_absent = 0x08;
+constexpr std::uint8_t date_time = 0x01, number = 0x02, dialable_number = 0x03, number_absent = 0x04, name = 0x07,
+                       name_absent = 0x08;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -145,9 +145,9 @@ bool decode_caller_message(std::string_view hex, CallerReport& report) {
   const std::optional<std::string_view> body = message_body(*bytes);
   if (!body) return false;
   CallerReport decoded = report;
-  const bool ok = (*bytes)[0] == kSingleMessage ? decode_single(*body, decoded)
+  const bool ok = (*bytes)[0] == kSingleMessage     ? decode_single(*body, decoded)
                   : (*bytes)[0] == kMultipleMessage ? decode_multiple(*body, decoded)
-                                                     : false;
+                                                    : false;
   if (ok) report = std::move(decoded);
   return ok;
 }
@@ -163,7 +163,8 @@ CallerLine read_caller_line(std::string_view line, CallerReport& report) {
   else if (same_letters(key, "TIME")) report.time = text_from_line(value);
   else if (same_letters(key, "NMBR") || same_letters(key, "DDN_NMBR")) take_number(value, report);
   else if (same_letters(key, "NAME")) take_name(value, report);
-  else if (same_letters(key, "MESG")) return decode_caller_message(value, report) ? CallerLine::field : CallerLine::other;
+  else if (same_letters(key, "MESG"))
+    return decode_caller_message(value, report) ? CallerLine::field : CallerLine::other;
   else return CallerLine::other;
   return CallerLine::field;
 }

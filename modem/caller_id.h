@@ -12,8 +12,8 @@ struct CallerReport {
   std::string time;    // "hhmm"
   std::string number;  // digits only
   std::string name;
-  char absent = 0;  // 'P' when the number is withheld, 'O' when it is out of area or unknown
-  char name_absent = 0;  // the same for the name ("NAME = P")
+  char absent = 0;                // 'P' when the number is withheld, 'O' when it is out of area or unknown
+  char name_absent = 0;           // the same for the name ("NAME = P")
   bool has_number_field = false;  // NMBR (or the message's number) has come
 };
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 inline constexpr std::array<std::string_view, 12> kModemAnswers = {
-    "OK",   "CONNECT",   "RING",      "NO CARRIER", "ERROR",       "NO DIALTONE",
-    "BUSY", "NO ANSWER", "NO DIAL TONE", "DELAYED", "BLACKLISTED", "VOICE"};
+    "OK",   "CONNECT",   "RING",         "NO CARRIER", "ERROR",       "NO DIALTONE",
+    "BUSY", "NO ANSWER", "NO DIAL TONE", "DELAYED",    "BLACKLISTED", "VOICE"};
 
 struct NumericAnswer {
   std::string_view code;

@@ -12,7 +12,8 @@ std::string holders_text(const std::vector<SerialHolder>& holders) {
   std::string text;
   for (const SerialHolder& holder : holders) {
     if (!text.empty()) text += ", ";
-    text += (holder.name.empty() ? std::string("a program") : holder.name) + " (process " + std::to_string(holder.pid) + ")";
+    text += (holder.name.empty() ? std::string("a program") : holder.name) + " (process " + std::to_string(holder.pid) +
+            ")";
   }
   return text;
 }

@@ -46,8 +46,7 @@ std::uint8_t* cell(int row, int column) {
 template <typename Action>
 void for_each_cell(int top, int left, int bottom, int right, Action action) {
   for (int row = std::max(top, 1); row <= std::min(bottom, screen.rows); ++row)
-    for (int column = std::max(left, 1); column <= std::min(right, screen.columns); ++column)
-      action(cell(row, column));
+    for (int column = std::max(left, 1); column <= std::min(right, screen.columns); ++column) action(cell(row, column));
 }
 
 // Copies one saved row between the region and the screen, leaving out what lies off the screen.

@@ -119,7 +119,9 @@ KeyCode wait_input_serving(void (*each_pass)()) { return poll_input(false, each_
 KeyCode get_input_until(bool (*each_pass)()) { return poll_input(true, each_pass); }
 KeyCode wait_input_until(bool (*each_pass)()) { return poll_input(false, each_pass); }
 
-ServedBehindWaits input_serve_behind_waits(ServedBehindWaits serve) { return std::exchange(served_behind_waits, serve); }
+ServedBehindWaits input_serve_behind_waits(ServedBehindWaits serve) {
+  return std::exchange(served_behind_waits, serve);
+}
 
 InputClick last_input_click() { return last_click; }
 

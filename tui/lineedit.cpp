@@ -9,7 +9,6 @@
 
 namespace {
 
-
 constexpr std::uint16_t kUnderlineCursor = 0x0707, kBlockCursor = 0x0007;
 
 bool is_blank(char ch) { return ch == ' '; }

@@ -45,8 +45,7 @@ constexpr std::int32_t kShadowBackground = 0;
 // Text position and colours as the caller had them, put back when the widget returns.
 class KeepTextState {
  public:
-  KeepTextState()
-      : position_(get_text_position()), color_(get_text_color()), background_(get_background_color()) {}
+  KeepTextState() : position_(get_text_position()), color_(get_text_color()), background_(get_background_color()) {}
   ~KeepTextState() {
     set_text_color(color_);
     set_background_color(background_);
@@ -177,8 +176,7 @@ bool popup_key(KeyCode input, StringList list, int choices, std::int16_t& choice
 bool popup_click(const BoxLayout& box, int choices, std::int16_t& choice) {
   const InputClick click = last_input_click();
   const int picked = click.row - box.row;
-  const bool on_choice = picked >= 1 && picked <= choices && click.column >= box.column &&
-                         click.column <= box.right();
+  const bool on_choice = picked >= 1 && picked <= choices && click.column >= box.column && click.column <= box.right();
   if (on_choice) choice = static_cast<std::int16_t>(picked);
   return on_choice;
 }
@@ -312,8 +310,8 @@ RegionHandle bar_menu(int row, int column, const char* items, std::int16_t* choi
   const std::string_view bar = items;
   const int length = static_cast<int>(bar.size());
   const bool shadow = theme_current().shadow_on != 0;
-  RegionHandle region = shadow ? box_get(row, column, row + 1, column + length + 1)
-                               : box_get(row, column, row, column + length - 1);
+  RegionHandle region =
+      shadow ? box_get(row, column, row + 1, column + length + 1) : box_get(row, column, row, column + length - 1);
   write_at(row, column, bar);
   if (shadow) {
     use_colors(kShadowColor, kShadowBackground);

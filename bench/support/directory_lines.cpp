@@ -14,15 +14,37 @@ constexpr auto kSurnames = std::to_array<std::string_view>({
     "Hartigan",    "Ives",        "Kemble",     "Lindqvist", "Moreau",    "Nakashima",   "Okonkwo",  "Petrakis",
 });
 constexpr auto kGivenNames = std::to_array<std::string_view>({
-    "Alice", "Bernard", "Camille", "Desmond", "Edith",  "Felix",  "Greta",  "Hugo",   "Imogen", "Jonas",
-    "Katya", "Leon",    "Mirela",  "Nolan",   "Odette", "Piers",  "Quinn",  "Rosalind", "Stellan", "Tamsin",
-    "Ulric", "Vera",    "Wilbur",  "Xenia",   "Yusuf",  "Zelda",  "Ansel",  "Bettina", "Corin",  "Dagny",
+    "Alice", "Bernard", "Camille", "Desmond", "Edith",  "Felix", "Greta", "Hugo",     "Imogen",  "Jonas",
+    "Katya", "Leon",    "Mirela",  "Nolan",   "Odette", "Piers", "Quinn", "Rosalind", "Stellan", "Tamsin",
+    "Ulric", "Vera",    "Wilbur",  "Xenia",   "Yusuf",  "Zelda", "Ansel", "Bettina",  "Corin",   "Dagny",
 });
 constexpr auto kAreaCodes = std::to_array<std::string_view>({
-    "212", "305", "415", "503", "617", "713", "808", "907", "206", "312", "404", "512", "602", "702", "801", "919",
+    "212",
+    "305",
+    "415",
+    "503",
+    "617",
+    "713",
+    "808",
+    "907",
+    "206",
+    "312",
+    "404",
+    "512",
+    "602",
+    "702",
+    "801",
+    "919",
 });
 constexpr auto kNotes = std::to_array<std::string_view>({
-    "work", "cell", "home", "after 6 pm", "fax", "office", "weekends only", "ask for the front desk",
+    "work",
+    "cell",
+    "home",
+    "after 6 pm",
+    "fax",
+    "office",
+    "weekends only",
+    "ask for the front desk",
 });
 constexpr int kNameColumns = 26;
 

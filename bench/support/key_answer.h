@@ -15,7 +15,7 @@ struct KeyAnswer {
   double first_ms = 0;  // from the write of the key to the read of the answer's first byte
   double last_ms = 0;   // ... to the read that returned its last byte
   std::size_t bytes = 0;
-  std::string text;     // the answer's bytes
+  std::string text;  // the answer's bytes
 };
 
 // After a random pause of up to 50 ms in which output is read (so the key comes at any moment

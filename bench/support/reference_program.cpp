@@ -33,8 +33,8 @@ std::string address_book(const std::vector<std::string>& lines) {
   std::string book = "[format]\nprogram=abook\nversion=0.6.1\n\n";
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::string& line = lines[k];
-    book += "[" + std::to_string(k) + "]\nname=" + trimmed(line.substr(0, kNameColumns)) + "\nphone=" +
-            trimmed(line.size() > kNameColumns ? line.substr(kNameColumns) : "") + "\n\n";
+    book += "[" + std::to_string(k) + "]\nname=" + trimmed(line.substr(0, kNameColumns)) +
+            "\nphone=" + trimmed(line.size() > kNameColumns ? line.substr(kNameColumns) : "") + "\n\n";
   }
   return book;
 }

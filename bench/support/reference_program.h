@@ -17,8 +17,7 @@ inline constexpr std::string_view kReferenceQuit = "q";
 // as its phone number), written with an empty configuration into `folder`, which is also
 // its home. Nothing when abook is not installed or the files cannot be written; says why
 // on stderr.
-std::optional<PtyOptions> reference_options(const std::filesystem::path& folder,
-                                            const std::vector<std::string>& lines);
+std::optional<PtyOptions> reference_options(const std::filesystem::path& folder, const std::vector<std::string>& lines);
 
 // How it names itself in the figures.
 inline constexpr std::string_view kReferenceName = "abook";

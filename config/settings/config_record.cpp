@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace {
 
 // Offsets in the file.
 namespace at {
-constexpr std::size_t border_color = 0, title_color = 2, text_color = 4, prompt_color = 6,
-                      highlight_text_color = 8, hot_letter_color = 10, screen_foreground = 12,
-                      menu_background = 14, highlight_background = 18, screen_background = 22,
-                      outline_style = 26, shadow_on = 28, baud_rate = 30, com_port = 32, dial_command = 34,
-                      dial_prefix = 39, init_string = 60, reserved = 101;
+constexpr std::size_t border_color = 0, title_color = 2, text_color = 4, prompt_color = 6, highlight_text_color = 8,
+                      hot_letter_color = 10, screen_foreground = 12, menu_background = 14, highlight_background = 18,
+                      screen_background = 22, outline_style = 26, shadow_on = 28, baud_rate = 30, com_port = 32,
+                      dial_command = 34, dial_prefix = 39, init_string = 60, reserved = 101;
 }  // namespace at
 
 using Bytes = std::array<std::uint8_t, kConfigFileSize>;
@@ -114,10 +112,10 @@ ConfigRecord config_defaults() {
   r.highlight_background = 0;
   r.outline_style = 1;
   r.shadow_on = 1;
-  r.screen_foreground = 7;   // light grey
-  r.screen_background = 1;   // on blue, so the black highlight bar stands out
+  r.screen_foreground = 7;  // light grey
+  r.screen_background = 1;  // on blue, so the black highlight bar stands out
   r.baud_rate = 2400;
-  r.com_port = 0;            // COM1
+  r.com_port = 0;  // COM1
   set_text(r.dial_command, "ATDT");
   set_text(r.dial_prefix, "");
   set_text(r.init_string, "ATE0Q0M1X4V1L1");

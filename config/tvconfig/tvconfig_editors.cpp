@@ -2,8 +2,8 @@
 // They edit the program's buffers; the record takes a buffer only when Enter ends the editor.
 #include <algorithm>
 
-#include "config/tvconfig/tvconfig_program.h"
 #include "config/tvconfig/tvconfig_lists.h"
+#include "config/tvconfig/tvconfig_program.h"
 #include "tui/lineedit.h"
 #include "tui/menus.h"
 #include "tui/screen.h"

@@ -25,8 +25,8 @@ inline constexpr const char* intro_box[] = {
 
 inline constexpr const char* bar_items = "  Lines  Colors  Shadow  Modem  Quit  ";
 
-inline constexpr const char* lines_menu[] = {" Box Outline ", "Single line", "Double line", "No lines",
-                                             " Select ", nullptr};
+inline constexpr const char* lines_menu[] = {" Box Outline ", "Single line", "Double line",
+                                             "No lines",      " Select ",    nullptr};
 
 inline constexpr const char* colors_menu[] = {" Colors ",
                                               "Menu background",
@@ -62,29 +62,27 @@ inline constexpr const char* sixteen_colors[] = {"",
                                                  "",
                                                  nullptr};
 
-inline constexpr const char* eight_colors[] = {"",    "Black",   "Blue",  "Green", "Cyan", "Red",
-                                               "Magenta", "Brown", "White", "",    nullptr};
+inline constexpr const char* eight_colors[] = {"",        "Black", "Blue",  "Green", "Cyan", "Red",
+                                               "Magenta", "Brown", "White", "",      nullptr};
 
 inline constexpr const char* shadow_menu[] = {" Menu Shadow Control ", "Shadow off", "Shadow on", "", nullptr};
 
-inline constexpr const char* modem_menu[] = {"< Modem Settings >", "Comport", "Baud", "Phone type",
-                                             "Dial prefix", "Initialization string", " Up Dn Ltr Enter Esc ",
-                                             nullptr};
+inline constexpr const char* modem_menu[] = {
+    "< Modem Settings >",    "Comport", "Baud", "Phone type", "Dial prefix", "Initialization string",
+    " Up Dn Ltr Enter Esc ", nullptr};
 
-inline constexpr const char* comport_menu[] = {"< Comport Number >", "Com 1", "Com 2", "Com 3", "Com 4",
+inline constexpr const char* comport_menu[] = {"< Comport Number >",    "Com 1", "Com 2", "Com 3", "Com 4",
                                                " Up Dn Ltr Enter Esc ", nullptr};
 
-inline constexpr const char* baud_menu[] = {"< Baud >", "300", "1200", "2400", "4800", "9600",
-                                            " Up Dn Num Enter Esc ", nullptr};
+inline constexpr const char* baud_menu[] = {"< Baud >", "300", "1200", "2400", "4800", "9600", " Up Dn Num Enter Esc ",
+                                            nullptr};
 
 inline constexpr const char* phone_type_menu[] = {"< Phone type >", "Pulse", "Tone", "< Select >", nullptr};
 
-inline constexpr const char* quit_menu[] = {" Quit? ", "Save changes and quit", "Quit(without saving)", "",
-                                            nullptr};
+inline constexpr const char* quit_menu[] = {" Quit? ", "Save changes and quit", "Quit(without saving)", "", nullptr};
 
-inline constexpr const char* dial_prefix_box[] = {"< Dialing Prefix >", "                  ",
-                                                  "                  ", "Precedes each call",
-                                                  "< Edit Dial Prefix >", nullptr};
+inline constexpr const char* dial_prefix_box[] = {"< Dialing Prefix >", "                  ",   "                  ",
+                                                  "Precedes each call", "< Edit Dial Prefix >", nullptr};
 
 inline constexpr const char* init_string_box[] = {"< Initialization String >",
                                                   "                                        ",

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstring>
 
-#include "config/tvconfig/tvconfig_program.h"
 #include "config/tvconfig/tvconfig_lists.h"
+#include "config/tvconfig/tvconfig_program.h"
 #include "tui/menus.h"
 #include "tui/theme.h"
 
@@ -89,10 +89,8 @@ void choose_colors(ConfigProgram& program) {
   }
   const auto value = static_cast<std::int16_t>(choice - 1);
   store_color(program.record, chosen, value);
-  if (rebuilds_screen(chosen))
-    rebuild_screen(program, std::move(colors_box));
-  else
-    close_box(std::move(colors_box));
+  if (rebuilds_screen(chosen)) rebuild_screen(program, std::move(colors_box));
+  else close_box(std::move(colors_box));
 }
 
 void choose_shadow(ConfigProgram& program) {

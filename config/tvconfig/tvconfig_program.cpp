@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "config/settings/config_file.h"
 #include "config/look/video_and_theme.h"
 #include "config/settings/config_file.h"
 #include "config/tvconfig/tvconfig_lists.h"

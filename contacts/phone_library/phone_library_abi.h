@@ -52,5 +52,4 @@ int tvphone_key(const char* number, const char* region, TvPhoneKey* out);
 
 // Whether the number written on its own is a valid number in the region.
 int tvphone_valid(const char* number, const char* region);
-
 }

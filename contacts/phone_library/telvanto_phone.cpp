@@ -116,8 +116,7 @@ bool fill(TvPhoneMatch& out, const Found& match, const std::string& region) {
 }
 
 bool parse(const char* number, const char* region, PhoneNumber& parsed) {
-  return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
-         util().IsPossibleNumber(parsed);
+  return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR && util().IsPossibleNumber(parsed);
 }
 
 // Parsed keeping how the country came, for a number a caller or the user wrote.
@@ -187,8 +186,7 @@ __attribute__((visibility("default"))) int tvphone_key(const char* number, const
 
 __attribute__((visibility("default"))) int tvphone_valid(const char* number, const char* region) {
   PhoneNumber parsed;
-  return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR && util().IsValidNumber(parsed)
-             ? 1
-             : 0;
+  return util().Parse(number, region, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR && util().IsValidNumber(parsed) ? 1
+                                                                                                                    : 0;
 }
 }

@@ -32,16 +32,16 @@ struct KindType {
   std::string_view word, type, apple;
 };
 constexpr std::array kKindTypes = {
-    KindType{"mobile", "CELL", "Mobile"}, KindType{"home", "HOME", "Home"},     KindType{"work", "WORK", "Work"},
-    KindType{"main", "MAIN", "Main"},     KindType{"fax", "FAX", "FAX"},        KindType{"pager", "PAGER", "Pager"},
-    KindType{"car", "CAR", "Car"},        KindType{"isdn", "ISDN", "ISDN"},     KindType{"modem", "MODEM", "Modem"},
-    KindType{"bbs", "BBS", "BBS"},        KindType{"video", "VIDEO", "Video"},  KindType{"textphone", "TEXTPHONE", ""},
+    KindType{"mobile", "CELL", "Mobile"}, KindType{"home", "HOME", "Home"},    KindType{"work", "WORK", "Work"},
+    KindType{"main", "MAIN", "Main"},     KindType{"fax", "FAX", "FAX"},       KindType{"pager", "PAGER", "Pager"},
+    KindType{"car", "CAR", "Car"},        KindType{"isdn", "ISDN", "ISDN"},    KindType{"modem", "MODEM", "Modem"},
+    KindType{"bbs", "BBS", "BBS"},        KindType{"video", "VIDEO", "Video"}, KindType{"textphone", "TEXTPHONE", ""},
     KindType{"text", "TEXT", ""},         KindType{"other", "OTHER", "Other"},
 };
 // Types the reader takes for a kind, the ones above and their other spellings.
-constexpr std::array<std::string_view, 16> kKindTypeNames = {"CELL", "MOBILE", "IPHONE", "HOME", "WORK", "MAIN",
-                                                             "FAX", "PAGER", "CAR", "ISDN", "MODEM", "BBS",
-                                                             "VIDEO", "TEXTPHONE", "TEXT", "OTHER"};
+constexpr std::array<std::string_view, 16> kKindTypeNames = {"CELL",  "MOBILE",    "IPHONE", "HOME", "WORK",  "MAIN",
+                                                             "FAX",   "PAGER",     "CAR",    "ISDN", "MODEM", "BBS",
+                                                             "VIDEO", "TEXTPHONE", "TEXT",   "OTHER"};
 
 const KindType* kind_type(std::string_view word) {
   for (const KindType& kind : kKindTypes) {
@@ -266,7 +266,8 @@ struct Edit {
   }
 
   std::string result() {
-    std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
+    std::stable_sort(splices.begin(), splices.end(),
+                     [](const Splice& a, const Splice& b) { return a.begin < b.begin; });
     std::string out;
     std::size_t at = 0;
     for (const Splice& splice : splices) {
@@ -339,9 +340,10 @@ void write_tel(Edit& edit, const CardProperty& old, const TelChange& change, con
 void remove_tel(Edit& edit, const CardProperty& tel) {
   edit.replace(tel, "");
   if (const CardProperty* label = group_label_of(edit.card, tel.group)) {
-    const bool shared = std::count_if(edit.card.properties.begin(), edit.card.properties.end(), [&](const CardProperty& p) {
-                          return p.depth == 1 && lowercase(p.group) == lowercase(tel.group);
-                        }) > 2;
+    const bool shared =
+        std::count_if(edit.card.properties.begin(), edit.card.properties.end(), [&](const CardProperty& p) {
+          return p.depth == 1 && lowercase(p.group) == lowercase(tel.group);
+        }) > 2;
     if (!shared) edit.replace(*label, "");
   }
 }
@@ -365,8 +367,9 @@ void change_tel(Edit& edit, const CardText& base, const TelChange& change, std::
   }
   // The other writer changed or removed this TEL: the one at its place, if any, is theirs.
   const std::vector<const CardProperty*> their_tels = card_properties(edit.card, "TEL");
-  const CardProperty* counterpart =
-      static_cast<std::size_t>(change.tel) < their_tels.size() ? their_tels[static_cast<std::size_t>(change.tel)] : nullptr;
+  const CardProperty* counterpart = static_cast<std::size_t>(change.tel) < their_tels.size()
+                                        ? their_tels[static_cast<std::size_t>(change.tel)]
+                                        : nullptr;
   ++clashes;
   const std::string mine = change.remove ? std::string() : change.number.value_or(first_phone_text(&old));
   const ClashChoice choice = ask(CardClash{true, mine, first_phone_text(counterpart)});
@@ -404,7 +407,8 @@ void write_name(Edit& edit, const CardText& base, std::string_view name, std::st
     std::vector<std::string> parts = split_outside_quotes(value_bytes(*n.front()), ';');
     parts.resize(std::max<std::size_t>(parts.size(), 2));
     // The reader adds the additional names to the given name: they stay where they were.
-    if (parts.size() > 2 && !parts[2].empty() && given.ends_with(" " + parts[2])) given.resize(given.size() - parts[2].size() - 1);
+    if (parts.size() > 2 && !parts[2].empty() && given.ends_with(" " + parts[2]))
+      given.resize(given.size() - parts[2].size() - 1);
     parts[0] = escaped_text(family, version);
     parts[1] = escaped_text(given, version);
     edit.replace(*n.front(), edit.line(text_property(*n.front(), "N", joined(parts, ';'), version)));
@@ -443,7 +447,8 @@ void write_rev(Edit& edit, std::string_view rev) {
   const std::vector<const CardProperty*> revs = card_properties(edit.card, "REV");
   if (!revs.empty()) {
     const CardProperty& old = *revs.front();
-    edit.replace(old, edit.line((old.group.empty() ? "" : old.group + ".") + "REV" + old.params + ":" + std::string(rev)));
+    edit.replace(old,
+                 edit.line((old.group.empty() ? "" : old.group + ".") + "REV" + old.params + ":" + std::string(rev)));
   } else if (const CardProperty* end = edit.last_end()) {
     edit.insert_before(*end, edit.line("REV:" + std::string(rev)));
   }
@@ -451,7 +456,8 @@ void write_rev(Edit& edit, std::string_view rev) {
 
 // Nothing but what every card has: its name, UID and bookkeeping.
 bool only_name_left(std::string_view bytes) {
-  constexpr std::array<std::string_view, 8> kBookkeeping = {"BEGIN", "END", "VERSION", "FN", "N", "UID", "REV", "PRODID"};
+  constexpr std::array<std::string_view, 8> kBookkeeping = {"BEGIN", "END", "VERSION", "FN",
+                                                            "N",     "UID", "REV",     "PRODID"};
   const CardText card = card_text(bytes);
   return std::all_of(card.properties.begin(), card.properties.end(), [&](const CardProperty& p) {
     return p.depth != 1 || std::find(kBookkeeping.begin(), kBookkeeping.end(), p.name) != kBookkeeping.end();

@@ -47,14 +47,14 @@ struct Card {
   std::string bytes;  // as read or written last: the base a merge works from
   Stamp stamp;
   bool readable = true;
-  bool present = true;  // false once the file is gone and its rows with it
+  bool present = true;    // false once the file is gone and its rows with it
   std::vector<int> rows;  // its rows as made last
 };
 
 struct Row {
   int card = -1;
-  int tel = 0;       // the contact's phone index, which is the TEL's among the card's TELs
-  std::string text;  // the row as made, in UTF-8, without the blanks at its end
+  int tel = 0;                           // the contact's phone index, which is the TEL's among the card's TELs
+  std::string text;                      // the row as made, in UTF-8, without the blanks at its end
   const DirectoryLine* entry = nullptr;  // its entry, for as long as row_of has it
 };
 
@@ -250,7 +250,8 @@ Changes changes_now() {
   }
   for (const int r : vdir.deleted) {
     const Row& row = vdir.rows[static_cast<std::size_t>(r)];
-    if (row.card >= 0) changes.cards[row.card].tels.push_back({.tel = row.tel, .remove = true, .number = {}, .label = {}});
+    if (row.card >= 0)
+      changes.cards[row.card].tels.push_back({.tel = row.tel, .remove = true, .number = {}, .label = {}});
   }
   return changes;
 }
@@ -568,6 +569,4 @@ std::string vdir_cards_as_read() {
   return out;
 }
 
-void vdir_close() {
-  vdir = Vdir{};
-}
+void vdir_close() { vdir = Vdir{}; }

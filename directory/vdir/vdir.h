@@ -45,7 +45,7 @@ struct VdirSaveReport {
   bool ok = true;
   std::string reason;  // when not ok: the first card that could not be written, and why
   int written = 0, created = 0, removed = 0;
-  int merged = 0;  // cards another writer had changed since they were read, merged
+  int merged = 0;          // cards another writer had changed since they were read, merged
   int without_number = 0;  // new rows that hold no number: no card is made of them, they stay as they are
 };
 

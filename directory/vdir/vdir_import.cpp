@@ -27,7 +27,7 @@ void say(const std::string& text) { std::fprintf(stderr, "telvanto: %s\n", print
 std::string plural(int count, const char* one, const char* many) { return counted(count, one, many); }
 
 struct Tally {
-  int added = 0;            // numbers
+  int added = 0;  // numbers
   int cards = 0;
   int without_number = 0;   // contacts
   int already_there = 0;    // numbers
@@ -119,7 +119,8 @@ int import_into_vdir(const char* file, const char* folder) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       const std::string uid = new_card_uid();
       const FileCreateResult created =
-          file_create_new(std::string(folder) + "/" + uid + ".vcf", new_card(uid, card.name, card.phones, card.note, rev), new_file_mode());
+          file_create_new(std::string(folder) + "/" + uid + ".vcf",
+                          new_card(uid, card.name, card.phones, card.note, rev), new_file_mode());
       if (created.ok) {
         ++tally.cards;
         break;

@@ -16,8 +16,8 @@ std::string vdir_sync_command();
 bool vdir_sync_start(const std::string& command);
 
 struct VdirSyncEnd {
-  int status = 0;          // the exit code; 128 + the signal number when a signal ended it
-  std::string first_error; // the first line of its standard error that tells of an error, else its first line
+  int status = 0;           // the exit code; 128 + the signal number when a signal ended it
+  std::string first_error;  // the first line of its standard error that tells of an error, else its first line
 };
 
 // Once, when the command has ended (and no run of it is still owed).

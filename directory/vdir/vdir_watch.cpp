@@ -33,7 +33,8 @@ void take_events(int fd) {
     for (ssize_t at = 0; at < n;) {
       inotify_event event;
       std::memcpy(&event, buffer.data() + at, sizeof event);
-      const std::string_view name = event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view();
+      const std::string_view name =
+          event.len > 0 ? std::string_view(buffer.data() + at + sizeof event) : std::string_view();
       if ((event.mask & IN_Q_OVERFLOW) != 0) overflowed = changed = true;
       if (is_card_name(name)) {
         changed = true;

@@ -22,7 +22,7 @@ std::optional<std::string> netstring_next(NetstringReader& reader);
 std::string baresip_command(std::string_view command, std::string_view params);
 
 struct BaresipMessage {
-  bool event = false;     // an event (else a response)
+  bool event = false;  // an event (else a response)
   bool response_ok = true;
   std::string type;       // "CALL_RINGING", "CALL_ESTABLISHED", "CALL_CLOSED", "CALL_INCOMING", ...
   bool incoming = false;  // the call's direction

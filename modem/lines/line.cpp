@@ -41,9 +41,7 @@ bool line_open(const ModemSettings& settings) {
   return kind.open(settings, name.target);
 }
 
-bool line_is_open(int port) {
-  return current == &line_of_port(port) && current->is_open(port);
-}
+bool line_is_open(int port) { return current == &line_of_port(port) && current->is_open(port); }
 
 void line_close() { current->close(); }
 

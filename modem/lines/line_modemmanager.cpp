@@ -263,8 +263,9 @@ bool open(const ModemSettings& settings, std::string_view target) {
   const std::vector<ModemObject> modems = read_modems(reply.message);
   const ModemObject* modem = chosen_modem(modems, target);
   if (modem == nullptr)
-    return fail({"", target.empty() ? "but ModemManager has no modem with voice."
-                                    : "but ModemManager has no modem " + std::string(target) + " with voice.",
+    return fail({"",
+                 target.empty() ? "but ModemManager has no modem with voice."
+                                : "but ModemManager has no modem " + std::string(target) + " with voice.",
                  "Plug in a modem that makes calls (mmcli -L lists them)."});
   modem_path = modem->path;
   if (!modem_ready(*modem)) return false;
@@ -285,8 +286,8 @@ void end_placed_call() {
   BusError error;
   Reply reply;
   if (placed_active || latest_answer.empty() || latest_answer == "RINGING")
-    bus_library->call_method(bus, kService, placed_call.c_str(), kCallInterface, "Hangup", &error.error,
-                             &reply.message, "");
+    bus_library->call_method(bus, kService, placed_call.c_str(), kCallInterface, "Hangup", &error.error, &reply.message,
+                             "");
   delete_call(placed_call);
   placed_call.clear();
   placed_active = false;

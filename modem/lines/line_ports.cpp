@@ -14,9 +14,8 @@ struct Prefix {
   std::string_view word;
   LineType type;
 };
-constexpr std::array<Prefix, 3> kLineWords = {{{"modemmanager", LineType::modemmanager},
-                                               {"baresip", LineType::baresip},
-                                               {"desktop", LineType::desktop}}};
+constexpr std::array<Prefix, 3> kLineWords = {
+    {{"modemmanager", LineType::modemmanager}, {"baresip", LineType::baresip}, {"desktop", LineType::desktop}}};
 
 constexpr std::string_view kBlanks = " \t\r";
 

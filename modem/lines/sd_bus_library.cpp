@@ -21,9 +21,8 @@ bool bind_all(void* library) {
          bind(library, f.flush_close_unref, "sd_bus_flush_close_unref") && bind(library, f.get_fd, "sd_bus_get_fd") &&
          bind(library, f.process, "sd_bus_process") && bind(library, f.call_method, "sd_bus_call_method") &&
          bind(library, f.call_method_async, "sd_bus_call_method_async") &&
-         bind(library, f.get_property, "sd_bus_get_property") &&
-         bind(library, f.match_signal, "sd_bus_match_signal") && bind(library, f.slot_unref, "sd_bus_slot_unref") &&
-         bind(library, f.message_unref, "sd_bus_message_unref") &&
+         bind(library, f.get_property, "sd_bus_get_property") && bind(library, f.match_signal, "sd_bus_match_signal") &&
+         bind(library, f.slot_unref, "sd_bus_slot_unref") && bind(library, f.message_unref, "sd_bus_message_unref") &&
          bind(library, f.message_read, "sd_bus_message_read") &&
          bind(library, f.message_read_basic, "sd_bus_message_read_basic") &&
          bind(library, f.message_enter_container, "sd_bus_message_enter_container") &&

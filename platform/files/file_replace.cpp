@@ -25,7 +25,8 @@ struct TempFile {
   std::string path;
   int fd;
   bool placed = false;
-  TempFile(const std::string& folder, const std::string& name) : fd(temp_file_create(folder, name, path)), created(fd >= 0) {}
+  TempFile(const std::string& folder, const std::string& name)
+      : fd(temp_file_create(folder, name, path)), created(fd >= 0) {}
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() {
@@ -68,9 +69,8 @@ bool reads_back(int fd, std::string_view content) {
 // Room first: a disk that fills up, or the file size limit, must stop the save before a
 // byte of the old content is overwritten. 0, or the error.
 int reserve_room(int fd, off_t old_size, std::size_t size) {
-  rlimit size_limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
-      size > size_limit.rlim_cur)
+  rlimit size_limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY && size > size_limit.rlim_cur)
     return EFBIG;
   if (static_cast<off_t>(size) <= old_size) return 0;
   const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
@@ -102,8 +102,7 @@ FileReplaceResult write_in_place(const std::string& name, const std::string& tar
 // Keeps the owner when allowed (root saving someone's file); otherwise the saver owns it.
 void keep_owner(int fd, const struct stat& old) {
   if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return;
-  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-  }
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {}
 }
 
 }  // namespace
@@ -130,7 +129,8 @@ FileReplaceResult file_replace(const std::string& path, std::string_view content
   // A folder that takes no new file: the file itself may still be writable.
   if (temp.fd < 0 && in_place_possible) return write_in_place(name, target, content);
   if (temp.fd < 0) return failed("cannot create a file beside " + name + ": " + error_text());
-  if (!write_all(temp.fd, content) || ::fsync(temp.fd) != 0) return failed("cannot write " + name + ": " + error_text());
+  if (!write_all(temp.fd, content) || ::fsync(temp.fd) != 0)
+    return failed("cannot write " + name + ": " + error_text());
   if (exists) keep_owner(temp.fd, old);
   if (::fchmod(temp.fd, exists ? old.st_mode & kPermissionBits : new_file_mode()) != 0 || !temp.close())
     return failed("cannot write " + name + ": " + error_text());

@@ -4,9 +4,9 @@
 // record locks: a shared one on its first byte by every program that has the file open,
 // and an exclusive one on its second byte while one of them checks and writes the file.
 // The locks go with the process, so a program that was killed holds none.
+#include <sys/types.h>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // Says that this process has the file open, until shared_file_leave(). Quietly does

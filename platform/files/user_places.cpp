@@ -1,5 +1,5 @@
-#include "platform/files/file_paths.h"
 #include "platform/files/user_places.h"
+#include "platform/files/file_paths.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

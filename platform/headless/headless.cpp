@@ -6,14 +6,14 @@
 #include <deque>
 #include <variant>
 
+#include "platform/host/input_watch.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/installed_host.h"
-#include "platform/host/input_watch.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse_driver.h"
 #include "platform/pc/pump.h"
-#include "platform/serial/serial_device.h"
 #include "platform/pc/video.h"
+#include "platform/serial/serial_device.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ void lend() { ++state.lends; }
 void present(const Frame&) { ++state.frames; }
 
 [[noreturn]] void abort_stuck() {
-  std::fprintf(stderr, "headless: the program waits for input the test did not script\n%s",
-               headless_dump().c_str());
+  std::fprintf(stderr, "headless: the program waits for input the test did not script\n%s", headless_dump().c_str());
   std::abort();
 }
 
@@ -70,7 +69,7 @@ void run_step(Step& step, std::string& bytes) {
 }
 
 bool read_input(int timeout_ms, std::string& bytes) {
-  input_watch_glance();  // a test's fake modem is a real descriptor
+  input_watch_glance();              // a test's fake modem is a real descriptor
   if (timeout_ms == 0) return true;  // a glance at the input; scripted input comes on waits
   state.last_wait_ms = timeout_ms;
   ++state.wake_ups;
@@ -101,10 +100,10 @@ LocalTime local_time() {
   const long seconds = (elapsed % kDay + kDay) % kDay;
   const long whole_days = (elapsed - seconds) / kDay;
   using namespace std::chrono;
-  const year_month_day date{sys_days{year_month_day{year{state.base_date.year},
-                                                    month{static_cast<unsigned>(state.base_date.month)},
-                                                    day{static_cast<unsigned>(state.base_date.day)}}} +
-                            days{whole_days}};
+  const year_month_day date{
+      sys_days{year_month_day{year{state.base_date.year}, month{static_cast<unsigned>(state.base_date.month)},
+                              day{static_cast<unsigned>(state.base_date.day)}}} +
+      days{whole_days}};
   LocalTime t = state.base_date;
   t.year = static_cast<int>(date.year());
   t.month = static_cast<int>(static_cast<unsigned>(date.month()));
@@ -116,8 +115,8 @@ LocalTime local_time() {
   return t;
 }
 
-const Host kHeadlessHost{can_show, take, release, lend, present, read_input, shows_screen,
-                         utf8, bell, write_stdout, now_ms, local_time};
+const Host kHeadlessHost{can_show,     take, release, lend,         present, read_input,
+                         shows_screen, utf8, bell,    write_stdout, now_ms,  local_time};
 
 std::size_t cell_offset(int row, int column) {
   return static_cast<std::size_t>(((row - 1) * kScreenColumns + (column - 1)) * 2);
@@ -180,7 +179,8 @@ std::string headless_dump() {
     char label[8];
     std::snprintf(label, sizeof label, "%2d|", row);
     dump += label;
-    for (char ch : headless_row(row)) dump += (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F) ? '?' : ch;
+    for (char ch : headless_row(row))
+      dump += (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F) ? '?' : ch;
     dump += "|\n";
   }
   return dump;

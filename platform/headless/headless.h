@@ -10,9 +10,9 @@
 #include "platform/host/mouse_report.h"
 
 struct HeadlessOptions {
-  bool colour = true;   // video mode 3 can be shown
-  bool mono = true;     // video mode 2 can be shown
-  bool mouse = true;    // a mouse driver is present
+  bool colour = true;  // video mode 3 can be shown
+  bool mono = true;    // video mode 2 can be shown
+  bool mouse = true;   // a mouse driver is present
   bool utf8 = true;
 };
 

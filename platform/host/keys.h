@@ -19,8 +19,8 @@ inline constexpr KeyCode kCtrlC = 0x0003, kCtrlF = 0x0006, kBackspace = 0x0008, 
                          kCtrlR = 0x0012, kEsc = 0x001B, kSlash = 0x002F;
 inline constexpr KeyCode kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00, kF6 = 0x4000,
                          kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400;
-inline constexpr KeyCode kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00, kRight = 0x4D00,
-                         kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
+inline constexpr KeyCode kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00, kRight = 0x4D00, kEnd = 0x4F00,
+                         kDown = 0x5000, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
 inline constexpr KeyCode kCtrlLeft = 0x7300, kCtrlRight = 0x7400, kCtrlEnd = 0x7500;
 inline constexpr KeyCode kAltQ = 0x1000, kAltW = 0x1100, kAltR = 0x1300, kAltD = 0x2000, kAltM = 0x3200;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/pc/mouse_driver.h"
-#include "platform/signals/signals.h"
 #include "platform/pc/video.h"
+#include "platform/signals/signals.h"
 
 extern char** environ;
 
@@ -69,7 +69,8 @@ int wait_for(pid_t child) {
 
 std::string child_find(std::string_view name) {
   if (name.empty()) return {};
-  if (name.find('/') != std::string_view::npos) return is_program(std::string(name)) ? std::string(name) : std::string();
+  if (name.find('/') != std::string_view::npos)
+    return is_program(std::string(name)) ? std::string(name) : std::string();
   for (const std::string& folder : search_folders()) {
     std::string candidate = in_folder(folder, name);
     if (is_program(candidate)) return candidate;

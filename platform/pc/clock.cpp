@@ -62,8 +62,8 @@ void sleep_or_input(std::uint64_t ms) {
 // The BIOS count of ticks since midnight at a host time, before its low 16 bits are taken.
 std::uint64_t tick_count(std::uint64_t host_ms) {
   const Epoch& from = epoch();
-  const double ms_of_day = static_cast<double>(from.start_of_day_ms) + static_cast<double>(host_ms) -
-                           static_cast<double>(from.start_ms);
+  const double ms_of_day =
+      static_cast<double>(from.start_of_day_ms) + static_cast<double>(host_ms) - static_cast<double>(from.start_ms);
   return static_cast<std::uint64_t>(std::max(ms_of_day, 0.0) * kTicksPerMs);
 }
 

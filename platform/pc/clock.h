@@ -8,8 +8,8 @@
 
 #include "platform/host/time_of_day.h"
 
-std::uint16_t clock_bios_ticks();     // ~18.2 a second, low 16 bits
-std::uint32_t clock_millis();         // milliseconds since the program started
+std::uint16_t clock_bios_ticks();  // ~18.2 a second, low 16 bits
+std::uint32_t clock_millis();      // milliseconds since the program started
 LocalTime clock_local_time();
 // Something on the screen changes when clock_millis reaches `millis` (a countdown, a note
 // that goes away): the wait for input that is on then ends.

@@ -10,12 +10,8 @@ void teletype(char ch) {
   int row = video_cursor_row();
   int column = video_cursor_column();
   switch (ch) {
-    case '\a':
-      host().bell();
-      return;
-    case '\r':
-      column = 1;
-      break;
+    case '\a': host().bell(); return;
+    case '\r': column = 1; break;
     case '\n':  // DOS writes text-mode stdout with CR LF
       column = 1;
       ++row;

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "platform/pc/console.h"
+#include "platform/pc/video.h"
 #include "platform/serial/serial_device.h"
 #include "platform/signals/signals.h"
-#include "platform/pc/video.h"
 
 namespace {
 

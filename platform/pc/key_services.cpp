@@ -23,16 +23,14 @@ bool dos_key_waiting() { return scan_code_owed() || key_arrived(); }
 KeyOrigin dos_key_origin() { return keyboard_next_origin(); }
 
 int dos_read_char() {
-  while (!dos_key_waiting()) {
-  }
+  while (!dos_key_waiting()) {}
   return keyboard_take_char();
 }
 
 bool bios_key_waiting() { return key_arrived(); }
 
 std::uint16_t bios_read_key() {
-  while (!key_arrived()) {
-  }
+  while (!key_arrived()) {}
   const PcKey key = keyboard_take_key();
   return static_cast<std::uint16_t>(key.scan << 8 | key.ascii);
 }

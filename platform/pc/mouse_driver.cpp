@@ -41,9 +41,7 @@ DriverState state;
 // The driver is there while the program owns a terminal that can report the mouse.
 bool available() { return video_owns_terminal() && video_mouse_reportable(); }
 
-std::int16_t clamp16(int value) {
-  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
-}
+std::int16_t clamp16(int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
 
 int button_bits() {
   int bits = 0;
@@ -104,15 +102,10 @@ void apply(const MouseReport& report) {
       if (report.button < 0) release_all();
       else if (report.button < kButtons) release(report.button);
       break;
-    case MouseReport::Kind::WheelUp:
-      --state.wheel_notches;
-      break;
-    case MouseReport::Kind::WheelDown:
-      ++state.wheel_notches;
-      break;
+    case MouseReport::Kind::WheelUp: --state.wheel_notches; break;
+    case MouseReport::Kind::WheelDown: ++state.wheel_notches; break;
     case MouseReport::Kind::Motion:
-    case MouseReport::Kind::FocusOut:
-      break;
+    case MouseReport::Kind::FocusOut: break;
   }
 }
 
@@ -153,7 +146,6 @@ void mouse_driver_reset_state() { state = DriverState{}; }
 
 bool mouse_driver_present() { return available(); }
 
-
 void mouse_driver_report(const MouseReport& report) {
   if (!available()) return;
   if (report.kind == MouseReport::Kind::FocusOut) {
@@ -176,9 +168,10 @@ void mouse_driver_call(MouseRegs& regs) {
   }
   switch (regs.ax) {
     case 0: reset(regs); break;
-    case 1: case 2: break;  // the terminal draws its own pointer
+    case 1:
+    case 2: break;  // the terminal draws its own pointer
     case 3:
-          regs.bx = static_cast<std::int16_t>(button_bits());
+      regs.bx = static_cast<std::int16_t>(button_bits());
       regs.cx = clamp16(state.x);
       regs.dx = clamp16(state.y);
       break;

@@ -8,11 +8,11 @@
 
 #include "platform/pc/exit.h"
 #include "platform/pc/installed_host.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse_driver.h"
-#include "platform/signals/signals.h"
 #include "platform/pc/video.h"
+#include "platform/signals/signals.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ unsigned idle_count = 0;
 // a click would do: they are dropped. Releases and focus still count, so no button stays
 // held.
 bool acts_while_hidden(const DecodedInput& input) {
-  return input.kind == DecodedInput::Kind::Mouse && (input.mouse.kind == MouseReport::Kind::Release ||
-                                                     input.mouse.kind == MouseReport::Kind::FocusOut);
+  return input.kind == DecodedInput::Kind::Mouse &&
+         (input.mouse.kind == MouseReport::Kind::Release || input.mouse.kind == MouseReport::Kind::FocusOut);
 }
 
 // Ctrl-Z as the terminal sends it in raw mode: 0x1A with the scan code of Z. A typed "→"
@@ -80,7 +80,7 @@ void read_host(int timeout_ms) {
   key_decoder_expire(decoder, now, pump_escape_delay_ms(), decoded);
   if (!arrived.empty()) key_decoder_feed(decoder, arrived, now, decoded);
   deliver_decoded();
-  end_if_signalled();  // the poll was cut short by the signal
+  end_if_signalled();            // the poll was cut short by the signal
   if (!alive) platform_exit(1);  // the terminal hung up: nobody is left to answer
 }
 

@@ -28,14 +28,15 @@ std::uint8_t printer_status() {
   const std::string_view path = printer_path();
   // A file's status is read without waiting; the queue's comes from the print service.
   if (!path.empty()) return printer_file_status(path);
-  const PrinterChildResult asked = printer_child_run([] { return int{printer_queue_status()}; }, kAnswerLimitMs, wait_check);
+  const PrinterChildResult asked =
+      printer_child_run([] { return int{printer_queue_status()}; }, kAnswerLimitMs, wait_check);
   return asked.end == PrinterChildEnd::finished ? static_cast<std::uint8_t>(asked.code) : kNoAnswer;
 }
 
 bool printer_print(std::string_view job) {
   const std::string_view path = printer_path();
   const PrinterChildResult sent = printer_child_run(
-      [&] { return (path.empty() ? printer_queue_print(job) : printer_file_print(path, job)) ? 0 : 1; },
-      kAnswerLimitMs, wait_check);
+      [&] { return (path.empty() ? printer_queue_print(job) : printer_file_print(path, job)) ? 0 : 1; }, kAnswerLimitMs,
+      wait_check);
   return sent.end == PrinterChildEnd::finished && sent.code == 0;
 }

@@ -17,14 +17,14 @@ namespace {
 constexpr int kSliceMs = 50;
 // The signals the program handles; the child takes their default actions, so that a crash
 // in it never gives the parent's terminal back.
-constexpr std::array kHandledSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH, SIGSEGV,
-                                        SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGPIPE, SIGXFSZ, SIGUSR1,  SIGUSR2,
-                                        SIGALRM, SIGTTIN, SIGTTOU};
+constexpr std::array kHandledSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH,
+                                        SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGPIPE, SIGXFSZ,
+                                        SIGUSR1, SIGUSR2, SIGALRM, SIGTTIN, SIGTTOU};
 
 int progress_fd = -1;  // in the child: where progress is reported
 
 std::uint64_t monotonic_ms() {
-  timespec now {};
+  timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000 + static_cast<std::uint64_t>(now.tv_nsec) / 1000000;
 }
@@ -47,8 +47,7 @@ std::uint64_t monotonic_ms() {
 
 PrinterChildResult stop(pid_t child, PrinterChildEnd end) {
   ::kill(child, SIGKILL);
-  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
   return {end, 0};
 }
 
@@ -108,6 +107,5 @@ PrinterChildResult printer_child_run(const std::function<int()>& work, int limit
 void printer_child_progress() {
   if (progress_fd < 0) return;
   const char step = '.';
-  while (::write(progress_fd, &step, 1) < 0 && errno == EINTR) {
-  }
+  while (::write(progress_fd, &step, 1) < 0 && errno == EINTR) {}
 }

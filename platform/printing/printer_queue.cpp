@@ -44,13 +44,12 @@ const Cups* cups() {
     void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return std::nullopt;
     Cups c;
-    const bool complete = resolve(library, "cupsGetNamedDest", c.get_named_dest) &&
-                          resolve(library, "cupsFreeDests", c.free_dests) &&
-                          resolve(library, "cupsGetOption", c.get_option) &&
-                          resolve(library, "cupsCreateJob", c.create_job) &&
-                          resolve(library, "cupsStartDocument", c.start_document) &&
-                          resolve(library, "cupsWriteRequestData", c.write_request_data) &&
-                          resolve(library, "cupsFinishDocument", c.finish_document);
+    const bool complete =
+        resolve(library, "cupsGetNamedDest", c.get_named_dest) && resolve(library, "cupsFreeDests", c.free_dests) &&
+        resolve(library, "cupsGetOption", c.get_option) && resolve(library, "cupsCreateJob", c.create_job) &&
+        resolve(library, "cupsStartDocument", c.start_document) &&
+        resolve(library, "cupsWriteRequestData", c.write_request_data) &&
+        resolve(library, "cupsFinishDocument", c.finish_document);
     if (!complete) return std::nullopt;
     return c;
   }();
@@ -96,7 +95,8 @@ bool printer_queue_print(std::string_view job) {
   printer_child_progress();
   // In steps, each reported, so a server that stops reading is seen to stall.
   for (std::string_view rest = job; !rest.empty(); rest.remove_prefix(std::min(rest.size(), kWriteStep))) {
-    if (c.write_request_data(CUPS_HTTP_DEFAULT, rest.data(), std::min(rest.size(), kWriteStep)) != HTTP_STATUS_CONTINUE) {
+    if (c.write_request_data(CUPS_HTTP_DEFAULT, rest.data(), std::min(rest.size(), kWriteStep)) !=
+        HTTP_STATUS_CONTINUE) {
       c.finish_document(CUPS_HTTP_DEFAULT, dest->name);
       return false;
     }

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr std::array<const char*, kSerialPortCount> kVariables = {"TELVANTO_COM1", "TELVANTO_COM2",
-                                                                  "TELVANTO_COM3", "TELVANTO_COM4"};
+constexpr std::array<const char*, kSerialPortCount> kVariables = {"TELVANTO_COM1", "TELVANTO_COM2", "TELVANTO_COM3",
+                                                                  "TELVANTO_COM4"};
 constexpr std::array<const char*, kSerialPortCount> kDefaultDevices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
                                                                        "/dev/ttyS3"};
 constexpr const char* kLockFolder = "/var/lock";
@@ -37,8 +37,8 @@ struct Baud {
   int rate;
   speed_t speed;
 };
-constexpr std::array<Baud, 6> kBauds = {{{300, B300}, {1200, B1200}, {2400, B2400}, {4800, B4800},
-                                         {9600, B9600}, {19200, B19200}}};
+constexpr std::array<Baud, 6> kBauds = {
+    {{300, B300}, {1200, B1200}, {2400, B2400}, {4800, B4800}, {9600, B9600}, {19200, B19200}}};
 constexpr std::array<tcflag_t, 4> kCharacterSizes = {CS5, CS6, CS7, CS8};
 
 struct Port {
@@ -54,7 +54,10 @@ std::array<SerialOpen, kSerialPortCount> last_open_results{};
 SerialReceiver receiver = nullptr;
 
 bool valid(int index) { return index >= 0 && index < kSerialPortCount; }
-Port* port_of(int index) { return valid(index) && ports[static_cast<std::size_t>(index)].fd >= 0 ? &ports[static_cast<std::size_t>(index)] : nullptr; }
+Port* port_of(int index) {
+  return valid(index) && ports[static_cast<std::size_t>(index)].fd >= 0 ? &ports[static_cast<std::size_t>(index)]
+                                                                        : nullptr;
+}
 
 // The device a path names after its links (a /dev/serial/by-id/... link names the real
 // device); the path itself when it cannot be resolved.
@@ -77,8 +80,7 @@ volatile std::sig_atomic_t crash_guard_ms = 0;
 // Async-signal-safe, as the whole of the crash hang-up is.
 void sleep_in_handler(int ms) {
   timespec left{ms / 1000, static_cast<long>(ms % 1000) * 1'000'000L};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }
 
 void write_in_handler(int fd, std::string_view bytes) {
@@ -224,7 +226,9 @@ void serial_device_override_path(int index, std::string path) {
   if (valid(index)) overrides[static_cast<std::size_t>(index)] = std::move(path);
 }
 
-void serial_device_use_modem_lines(SerialModemLines control) { modem_lines = control != nullptr ? control : ioctl_modem_line; }
+void serial_device_use_modem_lines(SerialModemLines control) {
+  modem_lines = control != nullptr ? control : ioctl_modem_line;
+}
 
 void serial_device_override_console_list(std::string path) { terminal_owners_override_console_list(std::move(path)); }
 

@@ -28,13 +28,13 @@ void serial_device_override_console_list(std::string path);
 
 enum class SerialOpen {
   opened,
-  missing,          // the device cannot be opened at all
+  missing,  // the device cannot be opened at all
   not_a_terminal,
-  console,          // the kernel writes its messages there
-  own_terminal,     // /dev/tty: whatever terminal the opening program itself runs in
-  session_terminal, // some session runs on it (a login prompt, a shell)
-  busy,             // another program holds it (flock, UUCP lock, or opened it exclusively)
-  permission,       // the user may not open it (not in the device's group, usually dialout)
+  console,           // the kernel writes its messages there
+  own_terminal,      // /dev/tty: whatever terminal the opening program itself runs in
+  session_terminal,  // some session runs on it (a login prompt, a shell)
+  busy,              // another program holds it (flock, UUCP lock, or opened it exclusively)
+  permission,        // the user may not open it (not in the device's group, usually dialout)
 };
 
 // Opens the port's device (an open port is closed and opened again).

@@ -7,9 +7,9 @@
 #include <string_view>
 
 enum class UucpLock {
-  taken,        // the file is ours now (a stale one, of a process that is gone, was taken over)
-  not_used,     // no such folder, or it cannot be written: nothing to take
-  held,         // a live process holds the device
+  taken,     // the file is ours now (a stale one, of a process that is gone, was taken over)
+  not_used,  // no such folder, or it cannot be written: nothing to take
+  held,      // a live process holds the device
 };
 
 // The lock name of a device: its path below /dev with '/' as '_' ("ttyUSB0", "pts_3").

@@ -18,9 +18,8 @@ namespace {
 
 // Every signal whose default action ends the process and that is sent rather than caused
 // by the instruction running; the real-time signals are added at install.
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ,
-                                       SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                       SIGPROF, SIGPIPE, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 // Signals that mean the program itself went wrong: they never wait for a poll.
 constexpr std::array kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
@@ -35,7 +34,7 @@ volatile std::sig_atomic_t repaint_pending = 0;
 volatile std::sig_atomic_t defer_endings = 0;
 volatile std::sig_atomic_t pending_end = 0;
 std::atomic<std::int64_t> pending_since_ms{0};
-bool stop_allowed = false;  // SIGTSTP was not ignored at start: something can continue us
+bool stop_allowed = false;   // SIGTSTP was not ignored at start: something can continue us
 volatile pid_t lent_to = 0;  // the child program that has the terminal, or 0
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "read and written in signal handlers");
 std::array<struct sigaction, NSIG> previous{};  // what each signal did before ours
@@ -70,8 +69,8 @@ void on_crash_signal(int sig, siginfo_t* info, void*) {
   sigaction(sig, &previous[static_cast<std::size_t>(sig)], nullptr);
   // A fault of the processor comes back by itself when the instruction runs again; a signal
   // that was sent (kill, raise, abort) is sent again, and arrives once this handler returns.
-  const bool fault = info != nullptr && info->si_code > 0 &&
-                     (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
+  const bool fault =
+      info != nullptr && info->si_code > 0 && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL);
   if (!fault) raise(sig);
   errno = saved_errno;
 }
@@ -125,8 +124,7 @@ void wait_until_child_stopped() {
   const pid_t child = lent_to;
   if (child <= 0) return;
   siginfo_t info{};
-  while (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-  }
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
 }
 
 // Stopped from outside: give the terminal back, then stop as the default action would.
@@ -228,8 +226,7 @@ int signals_wake_fd() { return wake_pipe[0]; }
 void signals_drain_wake() {
   if (wake_pipe[0] < 0) return;
   char bytes[64];
-  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
-  }
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {}
 }
 
 void signals_defer_endings(bool defer) { defer_endings = defer ? 1 : 0; }

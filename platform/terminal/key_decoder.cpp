@@ -22,18 +22,14 @@ struct KeyCap {
 };
 
 constexpr std::array<KeyCap, 48> kKeyCaps = {{
-    {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},
-    {'5', '%', 0x06}, {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09},
-    {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C}, {'=', '+', 0x0D},
-    {'q', 'Q', 0x10}, {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13},
-    {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16}, {'i', 'I', 0x17},
-    {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},
-    {'g', 'G', 0x22}, {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25},
-    {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
-    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32},
-    {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35}, {' ', ' ', 0x39},
+    {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},  {'6', '^', 0x07},
+    {'7', '&', 0x08},  {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B}, {'-', '_', 0x0C},  {'=', '+', 0x0D},
+    {'q', 'Q', 0x10},  {'w', 'W', 0x11}, {'e', 'E', 0x12}, {'r', 'R', 0x13}, {'t', 'T', 0x14},  {'y', 'Y', 0x15},
+    {'u', 'U', 0x16},  {'i', 'I', 0x17}, {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A},  {']', '}', 0x1B},
+    {'a', 'A', 0x1E},  {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21}, {'g', 'G', 0x22},  {'h', 'H', 0x23},
+    {'j', 'J', 0x24},  {'k', 'K', 0x25}, {'l', 'L', 0x26}, {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
+    {'\\', '|', 0x2B}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E}, {'v', 'V', 0x2F},  {'b', 'B', 0x30},
+    {'n', 'N', 0x31},  {'m', 'M', 0x32}, {',', '<', 0x33}, {'.', '>', 0x34}, {'/', '?', 0x35},  {' ', ' ', 0x39},
 }};
 
 struct ControlKey {
@@ -44,39 +40,63 @@ struct ControlKey {
 // Control bytes whose PC key is not simply Ctrl with a letter. Ctrl-Space and Ctrl-@
 // send NUL, which the PC gives for Ctrl-2; LF is what the PC gives for Ctrl-Enter.
 constexpr std::array<ControlKey, 11> kControlKeys = {{
-    {'\x00', {0x00, 0x03}}, {'\x08', {0x08, 0x0E}}, {'\x09', {0x09, 0x0F}},
-    {'\x0a', {0x0A, 0x1C}}, {'\x0d', {0x0D, 0x1C}}, {'\x1b', {0x1B, 0x01}},
-    {'\x1c', {0x1C, 0x2B}}, {'\x1d', {0x1D, 0x1B}}, {'\x1e', {0x1E, 0x07}},
-    {'\x1f', {0x1F, 0x0C}}, {'\x7f', {0x08, 0x0E}},
+    {'\x00', {0x00, 0x03}},
+    {'\x08', {0x08, 0x0E}},
+    {'\x09', {0x09, 0x0F}},
+    {'\x0a', {0x0A, 0x1C}},
+    {'\x0d', {0x0D, 0x1C}},
+    {'\x1b', {0x1B, 0x01}},
+    {'\x1c', {0x1C, 0x2B}},
+    {'\x1d', {0x1D, 0x1B}},
+    {'\x1e', {0x1E, 0x07}},
+    {'\x1f', {0x1F, 0x0C}},
+    {'\x7f', {0x08, 0x0E}},
 }};
 
 constexpr std::array<PcKey, 128> make_ascii_keys() {
   std::array<PcKey, 128> keys{};
-  for (std::size_t byte = 0; byte < keys.size(); ++byte)
-    keys[byte] = {static_cast<std::uint8_t>(byte), 0};
+  for (std::size_t byte = 0; byte < keys.size(); ++byte) keys[byte] = {static_cast<std::uint8_t>(byte), 0};
   for (const KeyCap& cap : kKeyCaps) {
     keys[static_cast<std::size_t>(cap.plain)].scan = cap.scan;
     keys[static_cast<std::size_t>(cap.shifted)].scan = cap.scan;
   }
-  for (std::size_t letter = 1; letter <= 26; ++letter)
-    keys[letter].scan = keys['a' + letter - 1].scan;
-  for (const ControlKey& control : kControlKeys)
-    keys[static_cast<std::size_t>(control.byte)] = control.key;
+  for (std::size_t letter = 1; letter <= 26; ++letter) keys[letter].scan = keys['a' + letter - 1].scan;
+  for (const ControlKey& control : kControlKeys) keys[static_cast<std::size_t>(control.byte)] = control.key;
   return keys;
 }
 
 constexpr std::array<PcKey, 128> kAsciiKeys = make_ascii_keys();
 
 // Alt with a digit has scan codes of its own: 1-9 are 0x78-0x80, 0 is 0x81.
-constexpr std::array<std::uint8_t, 10> kAltDigitScans = {0x81, 0x78, 0x79, 0x7A, 0x7B,
-                                                         0x7C, 0x7D, 0x7E, 0x7F, 0x80};
+constexpr std::array<std::uint8_t, 10> kAltDigitScans = {0x81, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F, 0x80};
 
 // ---------------------------------------------------------------------------
 // Extended keys and their scan codes under each modifier.
 
 enum class Key : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del, BackTab,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Home,
+  Up,
+  PgUp,
+  Left,
+  Right,
+  End,
+  Down,
+  PgDn,
+  Ins,
+  Del,
+  BackTab,
 };
 
 struct ScanCodes {
@@ -149,9 +169,17 @@ struct LetterKey {
 
 // CSI X and SS3 X, with or without the xterm modifier (CSI 1;5A).
 constexpr std::array<LetterKey, 11> kLetterKeys = {{
-    {'A', Key::Up}, {'B', Key::Down}, {'C', Key::Right}, {'D', Key::Left},
-    {'H', Key::Home}, {'F', Key::End}, {'P', Key::F1}, {'Q', Key::F2},
-    {'R', Key::F3}, {'S', Key::F4}, {'Z', Key::BackTab},
+    {'A', Key::Up},
+    {'B', Key::Down},
+    {'C', Key::Right},
+    {'D', Key::Left},
+    {'H', Key::Home},
+    {'F', Key::End},
+    {'P', Key::F1},
+    {'Q', Key::F2},
+    {'R', Key::F3},
+    {'S', Key::F4},
+    {'Z', Key::BackTab},
 }};
 
 struct NumberKey {
@@ -163,16 +191,12 @@ struct NumberKey {
 // CSI n ~. 23 and 24 are F11 and F12 for xterm and rxvt alike; rxvt sends its
 // shifted F3-F10 as 25-34, and its Shift-F1/F2 can't be told from F11/F12.
 constexpr std::array<NumberKey, 29> kNumberKeys = {{
-    {1, Key::Home, kNone},   {2, Key::Ins, kNone},    {3, Key::Del, kNone},
-    {4, Key::End, kNone},    {5, Key::PgUp, kNone},   {6, Key::PgDn, kNone},
-    {7, Key::Home, kNone},   {8, Key::End, kNone},    {11, Key::F1, kNone},
-    {12, Key::F2, kNone},    {13, Key::F3, kNone},    {14, Key::F4, kNone},
-    {15, Key::F5, kNone},    {17, Key::F6, kNone},    {18, Key::F7, kNone},
-    {19, Key::F8, kNone},    {20, Key::F9, kNone},    {21, Key::F10, kNone},
-    {23, Key::F11, kNone},   {24, Key::F12, kNone},   {25, Key::F3, kShift},
-    {26, Key::F4, kShift},   {28, Key::F5, kShift},   {29, Key::F6, kShift},
-    {31, Key::F7, kShift},   {32, Key::F8, kShift},   {33, Key::F9, kShift},
-    {34, Key::F10, kShift},
+    {1, Key::Home, kNone}, {2, Key::Ins, kNone},  {3, Key::Del, kNone},   {4, Key::End, kNone},  {5, Key::PgUp, kNone},
+    {6, Key::PgDn, kNone}, {7, Key::Home, kNone}, {8, Key::End, kNone},   {11, Key::F1, kNone},  {12, Key::F2, kNone},
+    {13, Key::F3, kNone},  {14, Key::F4, kNone},  {15, Key::F5, kNone},   {17, Key::F6, kNone},  {18, Key::F7, kNone},
+    {19, Key::F8, kNone},  {20, Key::F9, kNone},  {21, Key::F10, kNone},  {23, Key::F11, kNone}, {24, Key::F12, kNone},
+    {25, Key::F3, kShift}, {26, Key::F4, kShift}, {28, Key::F5, kShift},  {29, Key::F6, kShift}, {31, Key::F7, kShift},
+    {32, Key::F8, kShift}, {33, Key::F9, kShift}, {34, Key::F10, kShift},
 }};
 
 struct SuffixModifiers {
@@ -182,12 +206,14 @@ struct SuffixModifiers {
 
 // rxvt ends CSI n ~ with these instead when a modifier is held.
 constexpr std::array<SuffixModifiers, 4> kSuffixes = {{
-    {'~', kNone}, {'$', kShift}, {'^', kCtrl}, {'@', kShift | kCtrl},
+    {'~', kNone},
+    {'$', kShift},
+    {'^', kCtrl},
+    {'@', kShift | kCtrl},
 }};
 
 // The Linux console's F1-F5: CSI [ A to CSI [ E.
-constexpr std::array<Key, 5> kConsoleFunctionKeys = {Key::F1, Key::F2, Key::F3, Key::F4,
-                                                     Key::F5};
+constexpr std::array<Key, 5> kConsoleFunctionKeys = {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5};
 
 std::optional<Key> letter_key(char final_byte) {
   for (const LetterKey& entry : kLetterKeys)
@@ -210,9 +236,7 @@ const SuffixModifiers* suffix_modifiers(char final_byte) {
 // ---------------------------------------------------------------------------
 // Output.
 
-void push_key(std::vector<DecodedInput>& out, PcKey key) {
-  out.push_back({DecodedInput::Kind::Key, key, {}});
-}
+void push_key(std::vector<DecodedInput>& out, PcKey key) { out.push_back({DecodedInput::Kind::Key, key, {}}); }
 
 void push_extended(std::vector<DecodedInput>& out, Key key, Modifiers modifiers) {
   push_key(out, {0, scan_code(key, modifiers)});
@@ -261,9 +285,9 @@ struct Sequence {
   char prefix = 0;              // private marker '<', '=', '>' or '?'
   std::array<int, 4> params{};  // 0 where a parameter was left out
   std::size_t count = 0;
-  bool plain = true;            // nothing but digits and ';' (and few enough of them)
+  bool plain = true;  // nothing but digits and ';' (and few enough of them)
   bool intermediate = false;
-  char final_byte = 0;          // 0: cut off by a byte that doesn't belong
+  char final_byte = 0;  // 0: cut off by a byte that doesn't belong
 };
 
 void add_parameter_byte(Sequence& seq, std::size_t& index, char byte) {
@@ -343,8 +367,7 @@ void interpret_number(const Sequence& seq, std::vector<DecodedInput>& out) {
   const SuffixModifiers* suffix = suffix_modifiers(seq.final_byte);
   const NumberKey* entry = number_key(parameter(seq, 0));
   if (!suffix || !entry || seq.count > (seq.final_byte == '~' ? 2u : 1u)) return;
-  push_extended(out, entry->key, entry->implied | suffix->modifiers |
-                                     xterm_modifiers(parameter(seq, 1)));
+  push_extended(out, entry->key, entry->implied | suffix->modifiers | xterm_modifiers(parameter(seq, 1)));
 }
 
 // Everything that isn't a key, a mouse report or focus out (device attributes, focus in, paste
@@ -376,8 +399,7 @@ std::size_t decode_csi(std::string_view text, std::vector<DecodedInput>& out) {
   if (text[2] == '[') {
     if (text.size() < 4) return 0;
     const std::size_t index = static_cast<std::size_t>(text[3] - 'A');
-    if (index < kConsoleFunctionKeys.size())
-      push_extended(out, kConsoleFunctionKeys[index], kNone);
+    if (index < kConsoleFunctionKeys.size()) push_extended(out, kConsoleFunctionKeys[index], kNone);
     const bool final_byte = text[3] >= 0x40 && text[3] <= 0x7E;
     return final_byte ? 4 : 3;  // a byte that doesn't belong starts anew
   }
@@ -425,8 +447,7 @@ std::size_t skip_string(std::string_view text) {
 
 // Esc with a letter or digit is Alt with it.
 std::optional<PcKey> alt_key(char byte) {
-  if (byte >= '0' && byte <= '9')
-    return PcKey{0, kAltDigitScans[static_cast<std::size_t>(byte - '0')]};
+  if (byte >= '0' && byte <= '9') return PcKey{0, kAltDigitScans[static_cast<std::size_t>(byte - '0')]};
   const bool letter = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
   if (!letter) return std::nullopt;
   return PcKey{0, kAsciiKeys[static_cast<unsigned char>(byte)].scan};
@@ -509,7 +530,8 @@ std::size_t decode_utf8_or_latin1(std::string_view text, std::vector<DecodedInpu
 // returns its length; 0 when text ends before it does.
 std::size_t decode_one(std::string_view text, KeyDecoder& decoder, std::vector<DecodedInput>& out) {
   if (decoder.paste.active) return decode_paste(text, decoder, out);
-  if (text.starts_with(kPasteStart)) return kPasteStart.size() + decode_paste(text.substr(kPasteStart.size()), decoder, out);
+  if (text.starts_with(kPasteStart))
+    return kPasteStart.size() + decode_paste(text.substr(kPasteStart.size()), decoder, out);
   const bool utf8 = decoder.utf8;
   const auto byte = static_cast<unsigned char>(text[0]);
   if (text[0] == kEscByte) return decode_escape(text, out);
@@ -575,8 +597,7 @@ void key_decoder_feed(KeyDecoder& decoder, std::string_view bytes, std::uint64_t
   if (decoder.paste.active) decoder.paste.last_input_ms = now_ms;
 }
 
-void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms,
-                        std::vector<DecodedInput>& out) {
+void key_decoder_expire(KeyDecoder& decoder, std::uint64_t now_ms, int delay_ms, std::vector<DecodedInput>& out) {
   if (paste_wait_ms(decoder, now_ms) == 0) {
     decoder.paste = PasteState{};  // over without its end marker; what is held of it goes too
     decoder.pending.clear();

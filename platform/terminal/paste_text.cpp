@@ -4,10 +4,8 @@
 
 namespace {
 
-
 // The text is the start of the end marker, whose rest may come in the next read.
 bool marker_begun(std::string_view text) { return text.size() < kPasteEnd.size() && kPasteEnd.starts_with(text); }
-
 
 }  // namespace
 

@@ -10,8 +10,8 @@ inline constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 struct PasteState {
   bool active = false;
-  bool after_cr = false;  // a CR ended the last read: an LF first in the next is its pair
-  bool text_begun = false;  // the paste's first character has gone out
+  bool after_cr = false;            // a CR ended the last read: an LF first in the next is its pair
+  bool text_begun = false;          // the paste's first character has gone out
   std::uint64_t last_input_ms = 0;  // when the last of its bytes came
 };
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/render_scroll.h"
+#include "platform/text/cp437.h"
 
 namespace {
 
@@ -23,10 +23,22 @@ struct Rgb {
 
 // The VGA text palette, by PC colour number (brown is the VGA's dark yellow).
 constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-    {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 constexpr int lightness(int pc_color) {
@@ -100,28 +112,21 @@ struct DecStandIn {
 // Box drawing through DEC line drawing (single lines stand in for double ones), and the
 // few other CP437 glyphs that the DEC set has: shades, degree, plus-minus, pi, pound...
 constexpr auto kDecStandIns = std::to_array<DecStandIn>({
-    {0x04, '`'}, {0x07, '~'}, {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'},
-    {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'}, {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'},
-    {0xB9, 'u'}, {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},
-    {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'},
-    {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'}, {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'},
-    {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'}, {0xCF, 'v'}, {0xD0, 'v'},
-    {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'}, {0xD6, 'l'},
-    {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'}, {0xDA, 'l'}, {0xE3, '{'}, {0xF1, 'g'},
-    {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'}, {0xF9, '~'}, {0xFA, '~'},
+    {0x04, '`'}, {0x07, '~'}, {0x9C, '}'}, {0xB0, 'a'}, {0xB1, 'a'}, {0xB2, 'a'}, {0xB3, 'x'}, {0xB4, 'u'}, {0xB5, 'u'},
+    {0xB6, 'u'}, {0xB7, 'k'}, {0xB8, 'k'}, {0xB9, 'u'}, {0xBA, 'x'}, {0xBB, 'k'}, {0xBC, 'j'}, {0xBD, 'j'}, {0xBE, 'j'},
+    {0xBF, 'k'}, {0xC0, 'm'}, {0xC1, 'v'}, {0xC2, 'w'}, {0xC3, 't'}, {0xC4, 'q'}, {0xC5, 'n'}, {0xC6, 't'}, {0xC7, 't'},
+    {0xC8, 'm'}, {0xC9, 'l'}, {0xCA, 'v'}, {0xCB, 'w'}, {0xCC, 't'}, {0xCD, 'q'}, {0xCE, 'n'}, {0xCF, 'v'}, {0xD0, 'v'},
+    {0xD1, 'w'}, {0xD2, 'w'}, {0xD3, 'm'}, {0xD4, 'm'}, {0xD5, 'l'}, {0xD6, 'l'}, {0xD7, 'n'}, {0xD8, 'n'}, {0xD9, 'j'},
+    {0xDA, 'l'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'}, {0xF3, 'y'}, {0xF8, 'f'}, {0xF9, '~'}, {0xFA, '~'},
 });
 
 constexpr std::array<char32_t, 256> make_narrow_glyphs() {
   std::array<char32_t, 256> glyphs{};
   for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
-    if (byte < 0x20)
-      glyphs[byte] = static_cast<unsigned char>(kAsciiLow[byte]);
-    else if (byte < 0x7F)
-      glyphs[byte] = static_cast<char32_t>(byte);
-    else if (byte == 0x7F)
-      glyphs[byte] = U'^';
-    else
-      glyphs[byte] = static_cast<unsigned char>(kAsciiHigh[byte - 0x80]);
+    if (byte < 0x20) glyphs[byte] = static_cast<unsigned char>(kAsciiLow[byte]);
+    else if (byte < 0x7F) glyphs[byte] = static_cast<char32_t>(byte);
+    else if (byte == 0x7F) glyphs[byte] = U'^';
+    else glyphs[byte] = static_cast<unsigned char>(kAsciiHigh[byte - 0x80]);
   }
   for (const DecStandIn& stand_in : kDecStandIns)
     glyphs[stand_in.byte] = kDecGraphics | static_cast<unsigned char>(stand_in.dec);
@@ -151,7 +156,8 @@ using RowLooks = std::array<Look, kScreenColumns>;
 const std::array<char32_t, 256>& unicode_glyphs() {
   static const std::array<char32_t, 256> glyphs = [] {
     std::array<char32_t, 256> table{};
-    for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = cp437_to_unicode(static_cast<std::uint8_t>(byte));
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+      table[byte] = cp437_to_unicode(static_cast<std::uint8_t>(byte));
     return table;
   }();
   return glyphs;
@@ -198,9 +204,9 @@ void put_row_looks(RowLooks& looks, const Frame* frame, int row, const TerminalC
 struct Writer {
   const TerminalCaps* caps;
   std::string* out;
-  Style style{};   // SGR in force: every frame starts and ends with the default
+  Style style{};     // SGR in force: every frame starts and ends with the default
   bool dec = false;  // G0 holds the DEC special graphics
-  int row = 0;     // where the cursor is; 0 when not known
+  int row = 0;       // where the cursor is; 0 when not known
   int column = 0;
   bool moved = false;  // the cursor was sent somewhere, not only carried along by text
 };
@@ -244,8 +250,7 @@ void set_style(Writer& w, const Style& to) {
   const Style& from = w.style;
   if (from == to) return;
   const bool reset = (from.bold && !to.bold) || (from.dim && !to.dim) || (from.blink && !to.blink) ||
-                     (from.reverse && !to.reverse) || (from.fg >= 0 && to.fg < 0) ||
-                     (from.bg >= 0 && to.bg < 0);
+                     (from.reverse && !to.reverse) || (from.fg >= 0 && to.fg < 0) || (from.bg >= 0 && to.bg < 0);
   const Style base = reset ? Style{} : from;
   std::string params = reset ? "0;" : "";
   if (to.bold && !base.bold) params += "1;";
@@ -293,8 +298,8 @@ void draw(Writer& w, const Look& look) {
 // Can the cell be written as it is, without a change of SGR or character set?
 bool drawable_as_is(const Writer& w, const Look& look) {
   const bool single_byte = w.caps->utf8 ? look.glyph < 0x80 : ((look.glyph & kDecGraphics) != 0) == w.dec;
-  const bool same_style = is_blank(look) ? w.style.bg == look.style.bg && w.style.reverse == look.style.reverse
-                                         : w.style == look.style;
+  const bool same_style =
+      is_blank(look) ? w.style.bg == look.style.bg && w.style.reverse == look.style.reverse : w.style == look.style;
   return single_byte && same_style;
 }
 

@@ -81,7 +81,8 @@ BandShift find_band_shift(const Frame& shown, const Frame& next) {
   for (int row = 1; row <= kScreenRows; ++row) {
     if (same_row(next_rows, row, shown_rows, row)) continue;
     for (int from = 1; from <= kScreenRows; ++from)
-      if (next_rows.digests[static_cast<std::size_t>(row - 1)] == shown_rows.digests[static_cast<std::size_t>(from - 1)])
+      if (next_rows.digests[static_cast<std::size_t>(row - 1)] ==
+          shown_rows.digests[static_cast<std::size_t>(from - 1)])
         ++pointing[static_cast<std::size_t>(from - row + kScreenRows)];
   }
   Candidate best;

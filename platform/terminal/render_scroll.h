@@ -21,9 +21,11 @@ template <typename Row, std::size_t N>
 void apply_band_shift(std::array<Row, N>& rows, const BandShift& shift, const Row& blank) {
   if (shift.rows > 0) {
     for (int r = shift.top; r <= shift.bottom; ++r)
-      rows[static_cast<std::size_t>(r - 1)] = r + shift.rows <= shift.bottom ? rows[static_cast<std::size_t>(r - 1 + shift.rows)] : blank;
+      rows[static_cast<std::size_t>(r - 1)] =
+          r + shift.rows <= shift.bottom ? rows[static_cast<std::size_t>(r - 1 + shift.rows)] : blank;
   } else if (shift.rows < 0) {
     for (int r = shift.bottom; r >= shift.top; --r)
-      rows[static_cast<std::size_t>(r - 1)] = r + shift.rows >= shift.top ? rows[static_cast<std::size_t>(r - 1 + shift.rows)] : blank;
+      rows[static_cast<std::size_t>(r - 1)] =
+          r + shift.rows >= shift.top ? rows[static_cast<std::size_t>(r - 1 + shift.rows)] : blank;
   }
 }

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal.h"
-#include "platform/terminal/input_read.h"
 #include "platform/host/input_watch.h"
-#include "platform/terminal/render.h"
-#include "platform/terminal/terminal_caps.h"
 #include "platform/signals/signals.h"
+#include "platform/terminal/input_read.h"
+#include "platform/terminal/render.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ constexpr std::string_view kMouseOnSequence = "\x1b[?1000h\x1b[?1002h\x1b[?1003h
 // Giving it back: bracketed paste and mouse off, autowrap on, cursor shape and visibility,
 // colours, main screen.
 constexpr std::string_view kReleaseSequence =
-    "\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
+    "\x1b[?2004l\x1b[?1004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?7h\x1b[0 "
+    "q\x1b[?25h\x1b[0m\x1b(B\x1b[?1049l";
 // Where the terminal has no alternate screen (the Linux console, the old DEC terminals),
 // leaving clears it instead, as the PC did, so no stale directory stays under the prompt.
 constexpr std::string_view kClearSequence = "\x1b[0m\x1b[H\x1b[2J";
@@ -50,17 +51,17 @@ struct Terminal {
   int input = -1;             // where keys come from: standard input, or /dev/tty
   bool input_opened = false;  // we opened it, so we close it
   bool has_termios = false;
-  termios saved{};            // as it was when taken
+  termios saved{};  // as it was when taken
   termios raw{};
   bool mouse = false;
   TerminalCaps caps;
   bool caps_known = false;
   int rows = kScreenRows;
   int columns = kScreenColumns;
-  Frame last{};               // the last frame presented, for the difference and for repaints
+  Frame last{};  // the last frame presented, for the difference and for repaints
   bool has_last = false;
-  bool shows_last = false;    // the terminal shows `last` (else the next frame is a full repaint)
-  bool shows_notice = false;  // the terminal shows the too-small notice instead
+  bool shows_last = false;          // the terminal shows `last` (else the next frame is a full repaint)
+  bool shows_notice = false;        // the terminal shows the too-small notice instead
   std::uint64_t size_asked_ms = 0;  // when the full size was asked for; 0: never
 };
 
@@ -151,8 +152,7 @@ void restore_modes() {
 // ones to give back at the end.
 void resume_modes() {
   if (taken == 0 || applied != 0) return;
-  if (terminal.has_termios && tcgetattr(terminal.input, &terminal.saved) == 0)
-    terminal.raw = raw_mode(terminal.saved);
+  if (terminal.has_termios && tcgetattr(terminal.input, &terminal.saved) == 0) terminal.raw = raw_mode(terminal.saved);
   apply_modes();
 }
 
@@ -209,9 +209,8 @@ void ask_for_full_size() {
 
 // Never a garbled screen: one line saying what is needed, until the terminal is big enough.
 std::string too_small_notice() {
-  return "\x1b[?25l\x1b[0m\x1b[H\x1b[2JThe terminal must be at least 80x25; it is " +
-         std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows) +
-         ".\r\nMake the window larger to go on.";
+  return "\x1b[?25l\x1b[0m\x1b[H\x1b[2JThe terminal must be at least 80x25; it is " + std::to_string(terminal.columns) +
+         "x" + std::to_string(terminal.rows) + ".\r\nMake the window larger to go on.";
 }
 
 void show(const Frame& frame) {
@@ -359,8 +358,13 @@ LocalTime local_time() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm parts{};
   localtime_r(&now.tv_sec, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                   parts.tm_min, parts.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
 }  // namespace

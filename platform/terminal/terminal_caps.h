@@ -12,10 +12,10 @@ struct TerminalCaps {
   enum class Color : std::uint8_t { Mono, Ansi8, Ansi16, TrueColor };
   bool screen = true;  // a screen the cursor can be put anywhere on (not a dumb teletype)
   Color color = Color::Ansi16;
-  bool utf8 = true;          // else DEC line drawing and ASCII stand-ins
+  bool utf8 = true;                    // else DEC line drawing and ASCII stand-ins
   bool erase_keeps_background = true;  // back-colour erase: CSI K / CSI X fill with the current background
-  bool alternate_screen = true;  // else leaving clears the screen, so nothing stale stays under the prompt
-  bool mouse = true;             // xterm mouse reporting
+  bool alternate_screen = true;        // else leaving clears the screen, so nothing stale stays under the prompt
+  bool mouse = true;                   // xterm mouse reporting
   // The terminal moves a band of rows itself, by a scroll region or by deleting and
   // inserting lines (line_counts: several in one sequence).
   bool scroll_region = false;

@@ -17,8 +17,8 @@ constexpr std::size_t kHeaderBytes = 12;
 constexpr std::size_t kLargestEntry = 1 << 16;
 
 // Indexes in each section, in terminfo's fixed order.
-constexpr int kBackColorErase = 28;  // booleans
-constexpr int kMaxColors = 13;       // numbers
+constexpr int kBackColorErase = 28;     // booleans
+constexpr int kMaxColors = 13;          // numbers
 constexpr int kChangeScrollRegion = 3;  // strings
 constexpr int kCursorAddress = 10;
 constexpr int kDeleteLine = 22;
@@ -47,7 +47,7 @@ struct Sections {
   std::string_view booleans;  // a byte each
   std::string_view numbers;   // two bytes each, or four in the 32-bit format
   std::size_t number_bytes = 2;
-  std::string_view offsets;   // two bytes per string capability
+  std::string_view offsets;  // two bytes per string capability
   bool flag(int index) const {
     const auto at = static_cast<std::size_t>(index);
     return at < booleans.size() && booleans[at] == 1;

@@ -5,14 +5,14 @@
 #include <string_view>
 
 struct TerminfoAbilities {
-  bool found = false;              // an entry was read; the rest means nothing without one
-  int colors = -1;                 // colours it can show; -1: none said
-  bool back_color_erase = false;   // erasing fills with the current background
-  bool cursor_address = false;     // it can put the cursor anywhere (a screen, not a teletype)
-  bool alternate_screen = false;   // a screen of its own to take and give back
-  bool scroll_region = false;      // a scroll region with scrolling up and down in it
-  bool delete_insert_line = false; // deleting and inserting lines at the cursor
-  bool line_counts = false;        // ...several at once, with a count
+  bool found = false;               // an entry was read; the rest means nothing without one
+  int colors = -1;                  // colours it can show; -1: none said
+  bool back_color_erase = false;    // erasing fills with the current background
+  bool cursor_address = false;      // it can put the cursor anywhere (a screen, not a teletype)
+  bool alternate_screen = false;    // a screen of its own to take and give back
+  bool scroll_region = false;       // a scroll region with scrolling up and down in it
+  bool delete_insert_line = false;  // deleting and inserting lines at the cursor
+  bool line_counts = false;         // ...several at once, with a count
 };
 
 // Reads a compiled entry (the legacy and the 32-bit number formats); nothing for bad bytes.

@@ -10,11 +10,7 @@ namespace {
 // Characters that reorder or break the line they stand in: the marks (ALM, LRM, RLM),
 // the line and paragraph separators, the embeddings and overrides, the isolates.
 constexpr std::array<std::pair<char32_t, char32_t>, 5> kFormatting = {{
-    {0x061C, 0x061C},
-    {0x200E, 0x200F},
-    {0x2028, 0x202E},
-    {0x2066, 0x2069},
-    {0x0080, 0x009F},  // the C1 controls
+    {0x061C, 0x061C}, {0x200E, 0x200F}, {0x2028, 0x202E}, {0x2066, 0x2069}, {0x0080, 0x009F},  // the C1 controls
 }};
 
 bool needs_escape(char32_t c) {

@@ -1,8 +1,8 @@
 // Calls remembered and recognised, on the real dialer with a fake modem: the caller of an
 // incoming call on the title bar with the bar on their entry and the call in the log; an
 // entry's calls with Ctrl-R; a busy number dialed again until a key stops it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -28,7 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::vector<std::string> kEntries = {"Bennett, Priya       (555) 013-2200", "Roe, Richard         555-0199",
-                                           "Doe, Jane            (617) 555-0102", "Poe, Edgar           (555) 018-4900"};
+                                           "Doe, Jane            (617) 555-0102",
+                                           "Poe, Edgar           (555) 018-4900"};
 const std::string kRule(77, '-');
 constexpr std::string_view kCtrlR = "\x12";
 
@@ -48,7 +49,8 @@ PtyOptions dialer_on(const ScratchFolder& folder, const FakeModem& modem, const 
 std::string title_end(const TerminalSession& s) { return s.text(1, 60, 20); }
 std::string right_aligned(const std::string& text) { return std::string(20 - text.size(), ' ') + text; }
 
-bool title_end_shows(TerminalSession& s, const std::string& text, std::chrono::milliseconds deadline = kDefaultDeadline) {
+bool title_end_shows(TerminalSession& s, const std::string& text,
+                     std::chrono::milliseconds deadline = kDefaultDeadline) {
   return s.wait_for([&] { return title_end(s) == right_aligned(text); }, deadline);
 }
 
@@ -142,7 +144,8 @@ TEST(CallsRemembered, UnknownWithheldAndUnreportedCallers) {
   modem.answer("\r\nRING\r\nNMBR = P\r\nNAME = P\r\n");
   ASSERT_TRUE(title_end_shows(s, "Private")) << s.screen_dump();
   ASSERT_TRUE(title_end_shows(s, "", 9s));
-  ASSERT_TRUE(log_holds(s, folder, "Incoming:Private Time Start: ")) << "logged as the title showed it: " << log_of(folder);
+  ASSERT_TRUE(log_holds(s, folder, "Incoming:Private Time Start: "))
+      << "logged as the title showed it: " << log_of(folder);
 
   modem.answer("\r\nRING\r\n");
   ASSERT_TRUE(title_end_shows(s, "RING")) << s.screen_dump();
@@ -185,7 +188,8 @@ TEST(CallsRemembered, CtrlRListsTheEntrysCallsNewestFirst) {
   time_call(3);  // Doe
   s.send(std::string(kCtrlR));
   ASSERT_TRUE(s.wait_for_text("< Doe, Jane >")) << s.screen_dump();
-  EXPECT_TRUE(s.contains("1/2/2001  09:15:00 AM            in")) << "the incoming call, oldest, last\n" << s.screen_dump();
+  EXPECT_TRUE(s.contains("1/2/2001  09:15:00 AM            in")) << "the incoming call, oldest, last\n"
+                                                                 << s.screen_dump();
   EXPECT_TRUE(s.contains("3 calls, 00:00:0")) << s.screen_dump();
   int timed_rows = 0;
   for (int row = 1; row <= 25; ++row) {
@@ -305,8 +309,7 @@ const std::string kDoeDial = "ATDT" + std::string(20, ' ') + "6175550102\r";
 TEST(CallsRemembered, BusyNumberIsRedialedUntilAKeyStopsIt) {
   ScratchFolder folder;
   FakeModem modem;
-  TerminalSession s(
-      dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "2"}, {"TELVANTO_REDIAL_TRIES", "3"}}));
+  TerminalSession s(dialer_on(folder, modem, {}, {{"TELVANTO_REDIAL_DELAY", "2"}, {"TELVANTO_REDIAL_TRIES", "3"}}));
   ASSERT_TRUE(wait_ready(s));
   ASSERT_TRUE(modem.wait_for("ATE0V1"));
   // The init string's answer is read on the directory screen (by the watch for callers)
@@ -358,7 +361,6 @@ TEST(CallsRemembered, AfterConnectOrAKeyNothingIsRedialed) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-
 // A UTF-8 directory whose name holds a character CP437 lacks (shown as a small square): the
 // timed call and the incoming one are logged under the name as written, and Ctrl-R finds both.
 TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
@@ -390,23 +392,26 @@ TEST(CallsRemembered, CtrlRFindsTheCallsOfANameCp437Lacks) {
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
 
-
 // A caller not in the directory sends a name that sets the window title, clears the screen
 // and turns the line around: the log holds it with each of those characters as a '?', in a
 // CP437 directory (whose log takes the name's bytes) and in a UTF-8 one (which writes CP437
 // glyphs) alike, sent as NAME or inside a message.
 TEST(CallsRemembered, ACallersNameReachesTheLogClean) {
-  const std::string hostile = "\x1b]0;PWNED\x07\x1b[2J \xE2\x80\xAE" "evil\x9B" "31m\x7F!";
+  const std::string hostile =
+      "\x1b]0;PWNED\x07\x1b[2J \xE2\x80\xAE"
+      "evil\x9B"
+      "31m\x7F!";
   const std::string cleaned = "?]0;PWNED??[2J ?evil?31m?!";
-  const std::string multiple = std::string("\x02\x0A", 2) + "2125559876" + "\x07" +
-                               static_cast<char>(hostile.size()) + hostile;
+  const std::string multiple =
+      std::string("\x02\x0A", 2) + "2125559876" + "\x07" + static_cast<char>(hostile.size()) + hostile;
   const struct {
     const char* what;
     std::string directory;
     std::string report;
   } cases[] = {
       {"CP437 directory, NAME", "M\x81ller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
-      {"UTF-8 directory, NAME", "M\xC3\xBCller, Hans       555-0199\n", "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
+      {"UTF-8 directory, NAME", "M\xC3\xBCller, Hans       555-0199\n",
+       "NMBR = 2125559876\r\nNAME = " + hostile + "\r\n"},
       {"CP437 directory, message", "M\x81ller, Hans       555-0199\n", "MESG = " + message('\x80', multiple) + "\r\n"},
   };
   for (const auto& c : cases) {
@@ -426,7 +431,8 @@ TEST(CallsRemembered, ACallersNameReachesTheLogClean) {
     ASSERT_TRUE(log_holds(s, folder, "2125559876 \n")) << log_of(folder);
     const std::string log = log_of(folder);
     EXPECT_NE(log.find("\nIncoming:" + cleaned + " Time Start: "), std::string::npos) << log;
-    const auto raw = std::find_if(log.begin(), log.end(), [](unsigned char b) { return b != '\n' && (b < 0x20 || b > 0x7E); });
+    const auto raw =
+        std::find_if(log.begin(), log.end(), [](unsigned char b) { return b != '\n' && (b < 0x20 || b > 0x7E); });
     EXPECT_EQ(raw, log.end()) << "a raw byte at " << raw - log.begin() << " of " << log;
     EXPECT_TRUE(quit_through_exit_menu(s));
   }
@@ -450,8 +456,7 @@ class FullDisk {
   bool fill() const {
     const int fd = ::open((folder_ / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string block(512, 'f');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
+    while (::write(fd, block.data(), block.size()) > 0) {}
     const bool full = errno == ENOSPC;
     ::close(fd);
     return fd >= 0 && full;
@@ -583,8 +588,9 @@ TEST(CallsRemembered, ANameOnlyReportShowsTheNameAndTheFilesNameComesBack) {
   modem.answer("\r\nRING\r\n");
   EXPECT_TRUE(log_holds(s, folder / "de", "Incoming:MUELLER J Time Start: ")) << log_of(folder / "de");
   EXPECT_TRUE(title_end_shows(s, "MUELLER J")) << "a later RING keeps the name\n" << s.screen_dump();
-  EXPECT_TRUE(s.wait_for([&] { return s.row_text(1) == title; }, 9s))
-      << "the title bar as before the call:\n" << title << "\n" << s.row_text(1);
+  EXPECT_TRUE(s.wait_for([&] { return s.row_text(1) == title; }, 9s)) << "the title bar as before the call:\n"
+                                                                      << title << "\n"
+                                                                      << s.row_text(1);
   EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
   EXPECT_TRUE(quit_through_exit_menu(s));
 }

@@ -1,8 +1,8 @@
 // Calls as the user places them, with a pseudo-terminal modem: the entry clicked is the one
 // dialed, pasted text never dials, keys typed ahead are spent where they were meant, a modem
 // that is not there says so, the hang-up works online, the modem's answers show in words.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -34,7 +34,8 @@ using namespace std::chrono_literals;
 // The dialing box names the entry dialed: people()'s entry k.
 Box dialing_box_for(int k) {
   const std::string line = person(k);
-  return {10, 23,
+  return {10,
+          23,
           {"< Dialing ......>", line.substr(0, line.find("  ")), "Pickup Phone and Press any key",
            "to disconnect Modem", "< Wait for Ring.... >"}};
 }
@@ -70,8 +71,7 @@ class ModemDialer {
   std::string after_init() { return modem_.received().substr(41); }
   testing::AssertionResult view_is(int window_top, int bar_row) {
     const TestConfig defaults;
-    return wait_for_list_view(s(), entries_, window_top, bar_row, list_colours(defaults),
-                              highlight_colours(defaults));
+    return wait_for_list_view(s(), entries_, window_top, bar_row, list_colours(defaults), highlight_colours(defaults));
   }
   // Any key closes the dialing box and hangs up.
   testing::AssertionResult hang_up() {
@@ -207,15 +207,17 @@ TEST(ClickToDial, AMenuTakesTheChoiceClickedAndNothingElse) {
   ASSERT_TRUE(wait_for_box(d.s(), kExitMenu)) << d.s().screen_dump();
   d.s().send(mouse::click(mouse::kLeft, 13, 40) + mouse::click(mouse::kLeft, 10, 40));
   d.s().send(key::kDown);  // the clicks have been read once the highlight moves
-  EXPECT_TRUE(d.s().wait_for([&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }))
-      << d.s().screen_dump();
+  EXPECT_TRUE(d.s().wait_for([&] {
+    return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before));
+  })) << d.s().screen_dump();
   d.s().send(mouse::click(mouse::kLeft, 12, 30));
   EXPECT_TRUE(d.s().wait_for([&] { return static_cast<bool>(screen_is(d.s(), before)); })) << d.s().screen_dump();
   EXPECT_FALSE(d.s().exited()) << "\"Oops wrong button\" was clicked";
   d.s().send(key::kF10);
   ASSERT_TRUE(wait_for_box(d.s(), kExitMenu)) << d.s().screen_dump();
   d.s().send(key::kDown);
-  ASSERT_TRUE(d.s().wait_for([&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }));
+  ASSERT_TRUE(d.s().wait_for(
+      [&] { return static_cast<bool>(box_is(d.s(), with_choice(kExitMenu, 2), TestConfig{}, before)); }));
   d.s().send(mouse::click(mouse::kLeft, 11, 40));
   EXPECT_TRUE(exited_with(d.s(), 0)) << "\"Outta here!\" was clicked with the bar on the other choice";
 }
@@ -295,7 +297,9 @@ TEST(Paste, APasteDoesNotStopTheCallTimer) {
   d.s().send(key::kF5);
   ASSERT_TRUE(d.s().wait_for_text("The time is now")) << d.s().screen_dump();
   d.s().send(pasted("x"));
-  const auto log_done = [&] { return read_file(d.folder() / "telvanto.log").find("Time elapsed") != std::string::npos; };
+  const auto log_done = [&] {
+    return read_file(d.folder() / "telvanto.log").find("Time elapsed") != std::string::npos;
+  };
   EXPECT_FALSE(d.s().wait_for(log_done, 1500ms)) << "the clock still runs";
   d.s().send("x");
   EXPECT_TRUE(d.s().wait_for(log_done)) << d.s().screen_dump();
@@ -351,8 +355,8 @@ TEST(TypedAhead, AKeyTypedWithF7IsDroppedNotDialedAfterTvconfig) {
   ModemDialer d(people(3), 80, "#!/bin/sh\nexit 0\n");
   ASSERT_TRUE(d.ready()) << d.s().screen_dump();
   d.s().send(std::string(key::kF7) + "\r");
-  ASSERT_TRUE(d.modem().wait_for("ATZ" + std::string(37, ' ') + "\rATZ")) << "the modem started again: "
-                                                                           << d.modem().received();
+  ASSERT_TRUE(d.modem().wait_for("ATZ" + std::string(37, ' ') + "\rATZ"))
+      << "the modem started again: " << d.modem().received();
   ASSERT_TRUE(wait_ready(d.s())) << d.s().screen_dump();
   EXPECT_FALSE(d.modem().wait_for("ATD", 500ms)) << d.modem().received();
   EXPECT_FALSE(d.s().contains("< Dialing ......>")) << d.s().screen_dump();
@@ -530,10 +534,18 @@ TEST(HangUp, AfterConnectTheModemIsEscapedWithGuardTimesThenHungUp) {
 // Numeric answers (V0), other spellings and lower case all show, in words.
 TEST(Answers, EveryAnswerShowsInWords) {
   const std::pair<const char*, const char*> answers[] = {
-      {"7\r", "BUSY"},       {"3\r", "NO CARRIER"},    {"6\r", "NO DIALTONE"}, {"8\r", "NO ANSWER"},
-      {"4\r", "ERROR"},      {"1\r", "CONNECT"},       {"0\r", "OK"},          {"2\r", "RING"},
-      {"\r\nNO DIAL TONE\r\n", "NO DIAL TONE"}, {"\r\nDELAYED\r\n", "DELAYED"},
-      {"\r\nBLACKLISTED\r\n", "BLACKLISTED"},   {"\r\nVOICE\r\n", "VOICE"},
+      {"7\r", "BUSY"},
+      {"3\r", "NO CARRIER"},
+      {"6\r", "NO DIALTONE"},
+      {"8\r", "NO ANSWER"},
+      {"4\r", "ERROR"},
+      {"1\r", "CONNECT"},
+      {"0\r", "OK"},
+      {"2\r", "RING"},
+      {"\r\nNO DIAL TONE\r\n", "NO DIAL TONE"},
+      {"\r\nDELAYED\r\n", "DELAYED"},
+      {"\r\nBLACKLISTED\r\n", "BLACKLISTED"},
+      {"\r\nVOICE\r\n", "VOICE"},
       {"\r\nbusy\r\n", "BUSY"},
   };
   ModemDialer d(people(3));

@@ -98,7 +98,8 @@ CardDavServer::CardDavServer() {
              "warning", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int tries = 0; tries < 200 && !answers(port_); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  for (int tries = 0; tries < 200 && !answers(port_); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   if (!answers(port_)) unavailable_ = "radicale did not start: see " + log;
 }
 
@@ -109,7 +110,9 @@ CardDavServer::~CardDavServer() {
   ::waitpid(pid_, &status, 0);
 }
 
-std::filesystem::path CardDavServer::book_folder() const { return folder_ / "collections" / "collection-root" / kUser / "office"; }
+std::filesystem::path CardDavServer::book_folder() const {
+  return folder_ / "collections" / "collection-root" / kUser / "office";
+}
 
 std::string CardDavServer::address_book_url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/" + kUser + "/office/";
@@ -149,7 +152,8 @@ Desk::Desk(const CardDavServer& server, const std::string& name) : vdir_(folder_
   std::filesystem::create_directories(folder_ / "status");
   std::ofstream(folder_ / "vdirsyncer.conf")
       << "[general]\nstatus_path = \"" << (folder_ / "status").string() << "/\"\n\n"
-      << "[pair office]\na = \"office_local\"\nb = \"office_remote\"\ncollections = null\nconflict_resolution = null\n\n"
+      << "[pair office]\na = \"office_local\"\nb = \"office_remote\"\ncollections = null\nconflict_resolution = "
+         "null\n\n"
       << "[storage office_local]\ntype = \"filesystem\"\npath = \"" << vdir_.string() << "/\"\nfileext = \".vcf\"\n\n"
       << "[storage office_remote]\ntype = \"carddav\"\nurl = \"" << server.address_book_url() << "\"\n"
       << "username = \"" << kUser << "\"\npassword = \"" << kPassword << "\"\n";
@@ -168,7 +172,7 @@ int Desk::sync(std::string* output) const { return run_shell(sync_command(), out
 int Desk::khard(const std::string& arguments, const std::string& input, std::string* output) const {
   const std::filesystem::path file = folder_.path() / "khard.input";
   std::ofstream(file, std::ios::binary) << input;
-  return run_shell("khard -c " + quoted((folder_ / "khard.conf").string()) + " " + arguments + " < " +
-                       quoted(file.string()),
-                   output);
+  return run_shell(
+      "khard -c " + quoted((folder_ / "khard.conf").string()) + " " + arguments + " < " + quoted(file.string()),
+      output);
 }

@@ -51,7 +51,8 @@ TEST(ConfigFileSize, AFileOfAnyOtherSizeThanOneRecordGivesTheDefaultsOfAMissingO
       {"one byte short", record.substr(0, record.size() - 1)},
       {"one byte too many", record + '\0'},
   };
-  const Program programs[] = {{"telvanto", dialer_in, kKeyBar}, {"tvconfig", tvconfig_in, "Telvanto configuration program."}};
+  const Program programs[] = {{"telvanto", dialer_in, kKeyBar},
+                              {"tvconfig", tvconfig_in, "Telvanto configuration program."}};
   for (const Program& program : programs) {
     SCOPED_TRACE(program.name);
     const std::optional<Snapshot> missing = settled_screen(program, std::nullopt);

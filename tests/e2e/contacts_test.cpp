@@ -57,7 +57,8 @@ TEST(Contacts, ImportedEntriesShowOnTheDirectoryScreen) {
   TerminalSession s(telvanto_options(folder));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   // Expected cells as Unicode code points below 0x100: 0xFC is u-umlaut.
-  const std::vector<std::string> shown = {"Zimmer, Ruth   555-0190", at_column_40("M\xFCller, Hans (mobile)", "+49 170 555 0101"),
+  const std::vector<std::string> shown = {"Zimmer, Ruth   555-0190",
+                                          at_column_40("M\xFCller, Hans (mobile)", "+49 170 555 0101"),
                                           at_column_40("M\xFCller, Hans (home)", "030 555 0102")};
   EXPECT_TRUE(wait_for_list_view(s, shown, 0, 0, list_colours(theme), highlight_colours(theme))) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
@@ -104,7 +105,9 @@ TEST(Contacts, ExportThenImportIntoAnEmptyFolderGivesBackEveryEntry) {
 // the note after each number. The new directory file is UTF-8 (the a-umlaut two bytes).
 // The kinds in the user's language, English where the locale has none.
 TEST(Contacts, ImportOfAGermanMailProgramsExport) {
-  const std::string header = "\"Vorname\";\"Nachname\";\"Telefon gesch\xE4" "ftlich\";\"Mobiltelefon\";\"Notizen\"\r\n";
+  const std::string header =
+      "\"Vorname\";\"Nachname\";\"Telefon gesch\xE4"
+      "ftlich\";\"Mobiltelefon\";\"Notizen\"\r\n";
   const std::string record = "\"Karl\";\"Kraus\";\"+49 30 1234567\";\"0171 2345678\";\"ab 18 Uhr\"\r\n";
   const std::string cp1252 = header + record;
   std::string utf8 = "\xEF\xBB\xBF" + cp1252;
@@ -112,7 +115,11 @@ TEST(Contacts, ImportOfAGermanMailProgramsExport) {
   struct Case {
     std::string locale, work, mobile;
   };
-  const Case cases[] = {{"de_DE.UTF-8", "Gesch\xC3\xA4" "ftlich", "Mobil"}, {"C.UTF-8", "work", "mobile"}};
+  const Case cases[] = {{"de_DE.UTF-8",
+                         "Gesch\xC3\xA4"
+                         "ftlich",
+                         "Mobil"},
+                        {"C.UTF-8", "work", "mobile"}};
   for (const Case& c : cases) {
     for (const std::string& text : {cp1252, utf8}) {
       SCOPED_TRACE(c.locale);
@@ -127,9 +134,9 @@ TEST(Contacts, ImportOfAGermanMailProgramsExport) {
       const std::string work = "Kraus, Karl (" + c.work + ")";
       const auto characters = std::count_if(work.begin(), work.end(), [](char b) { return (b & 0xC0) != 0x80; });
       EXPECT_EQ(read_file(user_directory(folder)),
-                directory_text({work + std::string(39 - static_cast<std::size_t>(characters), ' ') +
-                                    "+49 30 1234567 ab 18 Uhr",
-                                at_column_40("Kraus, Karl (" + c.mobile + ")", "0171 2345678 ab 18 Uhr")}));
+                directory_text(
+                    {work + std::string(39 - static_cast<std::size_t>(characters), ' ') + "+49 30 1234567 ab 18 Uhr",
+                     at_column_40("Kraus, Karl (" + c.mobile + ")", "0171 2345678 ab 18 Uhr")}));
     }
   }
 }
@@ -182,7 +189,10 @@ TEST(Contacts, ImportOfAVanityNumberDialsItsDigits) {
 // BEL rings, C1 CSI starts a sequence, U+202E turns the line around) is printed escaped,
 // and exported escaped.
 TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
-  const std::string hostile = "\x1b]52;c;aGk=\x07 \xC2\x9B" "2J \xE2\x80\xAE" "fdp.vcf";
+  const std::string hostile =
+      "\x1b]52;c;aGk=\x07 \xC2\x9B"
+      "2J \xE2\x80\xAE"
+      "fdp.vcf";
   const std::string escaped = "\\x1B]52;c;aGk=\\x07 \\u009B2J \\u202Efdp.vcf";
   const auto raw_free = [](const std::string& out) {
     for (const char* raw : {"\x1b", "\x07", "\xC2\x9B", "\xE2\x80\xAE"})
@@ -200,12 +210,15 @@ TEST(Contacts, HostileNamesAreEscapedInMessagesAndExports) {
   const std::string usage = run_to_end(folder, {"--export=" + hostile}, 2);
   EXPECT_TRUE(raw_free(usage)) << usage;
 
-  write_file(folder / "telvanto.dir", "\xE2\x80\xAE" "Doe, Jane\x1b[H 555-0104\n");
+  write_file(folder / "telvanto.dir",
+             "\xE2\x80\xAE"
+             "Doe, Jane\x1b[H 555-0104\n");
   for (const char* format : {"vcard", "csv"}) {
     SCOPED_TRACE(format);
     run_to_end(folder, {"--export", format}, 0, folder / "out");
     const std::string out = read_file(folder / "out");
-    const std::string name = std::string(format) == "vcard" ? "FN:\\\\u202EDoe\\, Jane\\\\x1B[H\r\n" : "\"\\u202EDoe, Jane\\x1B[H\",";
+    const std::string name =
+        std::string(format) == "vcard" ? "FN:\\\\u202EDoe\\, Jane\\\\x1B[H\r\n" : "\"\\u202EDoe, Jane\\x1B[H\",";
     EXPECT_NE(out.find(name), std::string::npos) << out;
   }
 }
@@ -261,7 +274,8 @@ TEST(Contacts, UnknownFormatAndUnreadableFileEndWithAMessage) {
   write_file(folder / "telvanto.dir", directory_text({"Ann 555-0101"}));
   EXPECT_EQ(run_to_end(folder, {"--export", "ldif"}, 2),
             "telvanto: unknown export format 'ldif': use vcard (vcard4 for vCard 4.0) or csv\r\n");
-  EXPECT_EQ(run_to_end(folder, {"--import", "nothing.vcf"}, 1), "telvanto: cannot read nothing.vcf: No such file or directory\r\n");
+  EXPECT_EQ(run_to_end(folder, {"--import", "nothing.vcf"}, 1),
+            "telvanto: cannot read nothing.vcf: No such file or directory\r\n");
   EXPECT_EQ(run_to_end(folder, {"--import"}, 2),
             "telvanto: option '--import' needs a value\r\nTry 'telvanto --help' for more information.\r\n");
   EXPECT_EQ(read_file(folder / "telvanto.dir"), directory_text({"Ann 555-0101"}));
@@ -286,7 +300,8 @@ std::string output_of(const ScratchFolder& home, std::vector<std::string> argv) 
   ::close(out[1]);
   std::string text;
   std::array<char, 4096> bytes{};
-  for (ssize_t n; (n = ::read(out[0], bytes.data(), bytes.size())) > 0;) text.append(bytes.data(), static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], bytes.data(), bytes.size())) > 0;)
+    text.append(bytes.data(), static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -326,12 +341,14 @@ TEST(Contacts, KhardAndAbookReadTheExport) {
                                         "\n[general]\neditor = true\nmerge_editor = true\n");
   const std::string conf = (folder / "khard.conf").string();
   const std::string listed = output_of(folder, {"khard", "-c", conf, "list", "-p", "-d", "formatted_name"});
-  for (const char* name : {"Clara Abernathy (work)", "Ashford Veterinary Clinic", "Karl Kraus (mobile)", "Ruth Zimmer (home)"})
+  for (const char* name :
+       {"Clara Abernathy (work)", "Ashford Veterinary Clinic", "Karl Kraus (mobile)", "Ruth Zimmer (home)"})
     EXPECT_NE(listed.find(std::string("\t") + name + "\tbook"), std::string::npos) << name << " in:\n" << listed;
   EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 4) << listed;
   const std::string phones = output_of(folder, {"khard", "-c", conf, "phone", "-p", "-d", "formatted_name"});
-  for (const char* line : {"+1 212-555-0134\tClara Abernathy (work)\tWORK", "+1 503-555-0188\tAshford Veterinary Clinic\tvoice",
-                           "+49 30 1234567\tKarl Kraus (mobile)\tCELL", "+1 617-555-0190\tRuth Zimmer (home)\tHOME"})
+  for (const char* line :
+       {"+1 212-555-0134\tClara Abernathy (work)\tWORK", "+1 503-555-0188\tAshford Veterinary Clinic\tvoice",
+        "+49 30 1234567\tKarl Kraus (mobile)\tCELL", "+1 617-555-0190\tRuth Zimmer (home)\tHOME"})
     EXPECT_NE(phones.find(line), std::string::npos) << line << " in:\n" << phones;
   const std::smatch uid = [&] {
     std::smatch m;
@@ -345,10 +362,13 @@ TEST(Contacts, KhardAndAbookReadTheExport) {
   // abook keeps what an escape stands for as it is written ("\,"), and nothing else of the note.
   const std::string book = output_of(folder, {"abook", "--convert", "--informat", "vcard", "--infile",
                                               (folder / "contacts.vcf").string(), "--outformat", "abook"});
-  for (const char* field : {"\nname=Clara Abernathy (work)\nworkphone=+1 212-555-0134\n", "\nname=Ashford Veterinary Clinic\nphone=+1 503-555-0188\n",
-                            "\nname=Karl Kraus (mobile)\nmobile=+49 30 1234567\n", "\nname=Ruth Zimmer (home)\nphone=+1 617-555-0190\n"})
+  for (const char* field :
+       {"\nname=Clara Abernathy (work)\nworkphone=+1 212-555-0134\n",
+        "\nname=Ashford Veterinary Clinic\nphone=+1 503-555-0188\n",
+        "\nname=Karl Kraus (mobile)\nmobile=+49 30 1234567\n", "\nname=Ruth Zimmer (home)\nphone=+1 617-555-0190\n"})
     EXPECT_NE(book.find(field), std::string::npos) << field << " in:\n" << book;
-  EXPECT_NE(book.find("\nnotes=Ashford Veterinary Clinic      (503) 555-0188   after hours\\, ring twice\n"), std::string::npos)
+  EXPECT_NE(book.find("\nnotes=Ashford Veterinary Clinic      (503) 555-0188   after hours\\, ring twice\n"),
+            std::string::npos)
       << book;
 }
 

@@ -100,7 +100,7 @@ TEST(DirectoryPlace, AFirstRunStartsEmptyAndSavesInTheUsersOwnFolders) {
     EXPECT_TRUE(cells_have(s, 1, 1, 80, title_colours(theme)));
     EXPECT_FALSE(s.contains("New Directory"));
     EXPECT_TRUE(s.contains("~/.local/share/telvanto/telvanto.dir")) << "the title bar names the file\n"
-                                                                     << s.screen_dump();
+                                                                    << s.screen_dump();
     EXPECT_TRUE(quit_through_exit_menu(s));
   }
 }
@@ -139,7 +139,8 @@ TEST(DirectoryPlace, AnotherFileIsSavedBackToItselfAndNamedInTheTitleBar) {
   s.send(key::kDown);
   add_entry(s, "Pellingham, Pia             555-0151");
   ASSERT_TRUE(save_with_f9(s));
-  EXPECT_EQ(read_file(folder / "other.dir"), "Other, Olga                 555-0150\nPellingham, Pia             555-0151\n");
+  EXPECT_EQ(read_file(folder / "other.dir"),
+            "Other, Olga                 555-0150\nPellingham, Pia             555-0151\n");
   EXPECT_EQ(read_file(folder / "telvanto.dir"), main_directory) << "the main directory is left alone";
   EXPECT_TRUE(quit_through_exit_menu(s));
 }

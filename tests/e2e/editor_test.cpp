@@ -7,7 +7,8 @@
 
 namespace {
 
-const Box kKeepMenu = {10, 28, {" < Keep Changes? >  ", "Yes, Keep Changes", "Oops, Undo Changes", "< Choose One >"}, 1};
+const Box kKeepMenu = {
+    10, 28, {" < Keep Changes? >  ", "Yes, Keep Changes", "Oops, Undo Changes", "< Choose One >"}, 1};
 constexpr Colours kEditing = {15, 1};
 
 std::string keys(std::initializer_list<std::string_view> parts) {
@@ -18,14 +19,12 @@ std::string keys(std::initializer_list<std::string_view> parts) {
 
 // The editor shows the field on the row in its colours with the cursor at column.
 testing::AssertionResult editing(TerminalSession& s, int row, std::string_view text, int column) {
-  s.wait_for([&] {
-    return s.row_cp437(row) == padded(text) && s.cursor_visible() && s.cursor_column() == column;
-  });
+  s.wait_for([&] { return s.row_cp437(row) == padded(text) && s.cursor_visible() && s.cursor_column() == column; });
   if (s.row_cp437(row) != padded(text))
     return testing::AssertionFailure() << "row " << row << " is not \"" << text << "\"\n" << s.screen_dump();
   if (!s.cursor_visible() || s.cursor_row() != row || s.cursor_column() != column)
-    return testing::AssertionFailure() << "cursor at (" << s.cursor_row() << "," << s.cursor_column()
-                                       << "), expected (" << row << "," << column << ")";
+    return testing::AssertionFailure() << "cursor at (" << s.cursor_row() << "," << s.cursor_column() << "), expected ("
+                                       << row << "," << column << ")";
   return cells_have(s, row, 1, 80, kEditing);
 }
 
@@ -44,8 +43,7 @@ TEST(Editor, F2EditKeptThenSavedWithF9) {
   s.send(key::kEnter);
   ASSERT_TRUE(d.shows(kKeepMenu, edited));
   s.send(key::kEnter);
-  const std::vector<std::string> after = {"Alpha Avery 555-0100", "Bravo Bell (212) 555-0101",
-                                          "Carla Cole 555-0102"};
+  const std::vector<std::string> after = {"Alpha Avery 555-0100", "Bravo Bell (212) 555-0101", "Carla Cole 555-0102"};
   ASSERT_TRUE(d.view_is(after, 0, 1));
   EXPECT_FALSE(s.cursor_visible());
 

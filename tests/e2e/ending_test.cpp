@@ -34,8 +34,8 @@ struct ChangedDialer {
   std::string original = directory_text(unsorted());
   std::optional<TerminalSession> session;
 
-  explicit ChangedDialer(const char* binary = TELVANTO_BINARY, std::vector<std::pair<std::string, std::string>> env = {},
-                         bool change = true) {
+  explicit ChangedDialer(const char* binary = TELVANTO_BINARY,
+                         std::vector<std::pair<std::string, std::string>> env = {}, bool change = true) {
     write_file(folder / "telvanto.dir", original);
     write_config(folder / "tvconfig.dat", theme);
     PtyOptions options = telvanto_options(folder);
@@ -53,7 +53,8 @@ struct ChangedDialer {
 
 testing::AssertionResult ended_by(const std::optional<ExitStatus>& status, int sig) {
   if (!status) return testing::AssertionFailure() << "still running";
-  if (status->exited) return testing::AssertionFailure() << "exited with code " << status->code << ", not by the signal";
+  if (status->exited)
+    return testing::AssertionFailure() << "exited with code " << status->code << ", not by the signal";
   if (status->signal != sig) return testing::AssertionFailure() << "ended by " << strsignal(status->signal);
   return testing::AssertionSuccess();
 }

@@ -1,8 +1,8 @@
 // Faults injected under the running dialer: a disk that fills up during F9 (the file size
 // limit), a read-only directory file, kill -9 in the middle of a save, directories far
 // larger than the list holds. The old telvanto.dir is never damaged and the user is told.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,7 +158,8 @@ TEST(Faults, AFullFilesystemStopsTheSaveBeforeTheOldFileIsTouched) {
       EXPECT_EQ(read_file(stage / "after" / "other-link"), original);
     }
     EXPECT_EQ(read_file(stage / "after" / "files"),
-              std::string(linked ? "filler\nother-link\ntelvanto.dir\ntvconfig.dat\n" : "filler\ntelvanto.dir\ntvconfig.dat\n"))
+              std::string(linked ? "filler\nother-link\ntelvanto.dir\ntvconfig.dat\n"
+                                 : "filler\ntelvanto.dir\ntvconfig.dat\n"))
         << "no temporary file left behind";
   }
 }
@@ -209,8 +210,7 @@ TEST(Faults, KilledDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     ASSERT_TRUE(s.wait_for_text("Person 00000")) << s.screen_dump();
     s.send(key::kF9);
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds{2};
-    while (!save_under_way(folder, original.size()) && std::chrono::steady_clock::now() < give_up) {
-    }
+    while (!save_under_way(folder, original.size()) && std::chrono::steady_clock::now() < give_up) {}
     std::this_thread::sleep_for(std::chrono::microseconds{delay});
     during_write += save_under_way(folder, original.size());
     s.send_signal(SIGKILL);
@@ -221,9 +221,10 @@ TEST(Faults, KilledDuringASaveLeavesTheOldFileOrTheNewOneWhole) {
     new_seen += after == saved;
     leftovers += static_cast<int>(other_files(folder, {"telvanto.dir", "tvconfig.dat"}).size());
   }
-  std::printf("kill -9 during a save: %d of 12 still writing when killed; afterwards %d times the old file, "
-              "%d times the new one, %d temporary files left\n",
-              during_write, old_seen, new_seen, leftovers);
+  std::printf(
+      "kill -9 during a save: %d of 12 still writing when killed; afterwards %d times the old file, "
+      "%d times the new one, %d temporary files left\n",
+      during_write, old_seen, new_seen, leftovers);
 }
 
 // Far more than the list holds: a 25,000-line file and a 10 MB file of one line. The
@@ -238,9 +239,15 @@ TEST(Faults, DirectoriesFarLargerThanTheListStillWork) {
   };
   const std::string one_line(10 * 1024 * 1024, 'x');
   const Big cases[] = {
-      {"25,000 lines", directory_text(ascending(descending_people(25000))), "Person 00000",
-       {"< Directory Too Long >"}, "(the file has 25000 lines)."},
-      {"10 MB in one line", one_line, std::string(80, 'x'), {"< Directory Too Long >", "< Lines Too Long >"},
+      {"25,000 lines",
+       directory_text(ascending(descending_people(25000))),
+       "Person 00000",
+       {"< Directory Too Long >"},
+       "(the file has 25000 lines)."},
+      {"10 MB in one line",
+       one_line,
+       std::string(80, 'x'),
+       {"< Directory Too Long >", "< Lines Too Long >"},
        "(the file has 1 line, which makes more entries)."},
   };
   for (const Big& big : cases) {
@@ -351,9 +358,10 @@ TEST(Faults, TvconfigKilledDuringItsSaveLeavesTheOldFileOrTheNewOneWhole) {
     for (const std::string& other : others) EXPECT_TRUE(other.starts_with(".tvconfig.dat.")) << other;
     leftovers += static_cast<int>(others.size());
   }
-  std::printf("kill -9 during tvconfig's save: afterwards %d times the old file, %d times the new one, "
-              "%d temporary files left\n",
-              old_seen, new_seen, leftovers);
+  std::printf(
+      "kill -9 during tvconfig's save: afterwards %d times the old file, %d times the new one, "
+      "%d temporary files left\n",
+      old_seen, new_seen, leftovers);
 }
 
 // The call log where it cannot be written: a folder the user may not write (no log yet), a

@@ -5,9 +5,9 @@
 namespace {
 
 constexpr std::array<std::string_view, 26> kSurnames = {
-    "Abernook",  "Brindlecombe", "Cawthorpe", "Dunvarren", "Elsworthy", "Fennimore", "Gallowmere",
-    "Hazelrig",  "Ivesdale",     "Jarrowby",  "Kestermoor", "Larkspur", "Mossington", "Nettlefold",
-    "Oakhanger", "Pellingham",   "Quillon",   "Rookwood",  "Saltmarsh", "Thornaby",  "Umbercott",
+    "Abernook",  "Brindlecombe", "Cawthorpe", "Dunvarren",   "Elsworthy", "Fennimore",  "Gallowmere",
+    "Hazelrig",  "Ivesdale",     "Jarrowby",  "Kestermoor",  "Larkspur",  "Mossington", "Nettlefold",
+    "Oakhanger", "Pellingham",   "Quillon",   "Rookwood",    "Saltmarsh", "Thornaby",   "Umbercott",
     "Vellacott", "Wetherell",    "Xanthorpe", "Yarrowfield", "Zennor",
 };
 constexpr std::array<std::string_view, 4> kGivenNames = {"Ada", "Bram", "Cleo", "Dov"};
@@ -24,8 +24,8 @@ void put32(std::array<std::uint8_t, kConfigBytes>& out, std::size_t offset, std:
 }
 
 // A zero-terminated text field of `width` characters, blank-padded when `pad`.
-void put_text(std::array<std::uint8_t, kConfigBytes>& out, std::size_t offset, std::size_t width,
-              std::string_view text, bool pad) {
+void put_text(std::array<std::uint8_t, kConfigBytes>& out, std::size_t offset, std::size_t width, std::string_view text,
+              bool pad) {
   for (std::size_t i = 0; i < width; ++i) {
     out[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : (pad ? ' ' : 0);
   }

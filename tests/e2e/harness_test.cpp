@@ -60,8 +60,8 @@ TEST(Harness, ReportsExitCodeAndTerminalSettings) {
     int code;
     bool restored;
   };
-  for (const Case& c : {Case{"stty raw -echo; exit 3", 3, false},
-                        Case{"saved=$(stty -g); stty raw -echo; stty \"$saved\"", 0, true}}) {
+  for (const Case& c :
+       {Case{"stty raw -echo; exit 3", 3, false}, Case{"saved=$(stty -g); stty raw -echo; stty \"$saved\"", 0, true}}) {
     SCOPED_TRACE(c.script);
     ScratchFolder folder;
     TerminalSession s(shell(folder, c.script));
@@ -115,14 +115,14 @@ TEST(Harness, GivesTheProgramItsOwnEnvironmentAndFolder) {
   setenv("COLORTERM", "truecolor", 1);
   const auto out = folder / "out.txt";
   PtyOptions options = shell(folder,
-                                 "echo \"$TERM|$LANG|$LC_ALL|${COLORTERM-unset}|$(pwd)\"; "
-                                 "[ -t 1 ] || echo stdout-not-tty; [ -t 0 ] && echo stdin-tty");
+                             "echo \"$TERM|$LANG|$LC_ALL|${COLORTERM-unset}|$(pwd)\"; "
+                             "[ -t 1 ] || echo stdout-not-tty; [ -t 0 ] && echo stdin-tty");
   options.stdout_file = out;
   TerminalSession s(std::move(options));
   unsetenv("COLORTERM");
   ASSERT_TRUE(s.wait_exit().has_value());
-  EXPECT_EQ(read_file(out), "xterm-256color|C.UTF-8|C.UTF-8|unset|" + folder.path().string() +
-                                "\nstdout-not-tty\nstdin-tty\n");
+  EXPECT_EQ(read_file(out),
+            "xterm-256color|C.UTF-8|C.UTF-8|unset|" + folder.path().string() + "\nstdout-not-tty\nstdin-tty\n");
 }
 
 TEST(Fixtures, ConfigRecordIsLittleEndianAtItsOffsets) {

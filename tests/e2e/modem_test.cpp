@@ -2,13 +2,13 @@
 // made by socat. The bytes on the wire at start-up, for a dial and its hang-up, the call
 // timer and its log, and devices that are not there, not a modem or go away.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +28,10 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kDoe = "Doe, Jane            (555) 010-4477";
-const std::vector<std::string> kEntries = {kDoe, "Roe, Richard         555-0199", "Poe, Edgar           (555) 018-4900"};
-const Box kDialingBox = {10, 23,
+const std::vector<std::string> kEntries = {kDoe, "Roe, Richard         555-0199",
+                                           "Poe, Edgar           (555) 018-4900"};
+const Box kDialingBox = {10,
+                         23,
                          {"< Dialing ......>", "Doe, Jane", "Pickup Phone and Press any key", "to disconnect Modem",
                           "< Wait for Ring.... >"}};
 const std::string kInit = "ATE0V1|ATS0=0";
@@ -40,8 +42,7 @@ std::string padded_to(std::string text, std::size_t width) {
 }
 
 // The dialer in the folder with its directory and configuration, COM<port + 1> at `device`.
-PtyOptions dialer_on(const ScratchFolder& folder, const std::string& device, TestConfig config = {},
-                         int port = 0) {
+PtyOptions dialer_on(const ScratchFolder& folder, const std::string& device, TestConfig config = {}, int port = 0) {
   write_file(folder / "telvanto.dir", directory_text(kEntries));
   config.com_port = static_cast<std::int16_t>(port);
   if (config.init_string.empty()) config.init_string = kInit;
@@ -185,8 +186,10 @@ TEST(Modem, F5CreatesTheLogThenAppendsToIt) {
     ASSERT_TRUE(s.wait_for_text("Calling: Doe, Jane")) << s.screen_dump();
     ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
     s.send("x");  // stops the clock
-    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos &&
-                                        read_file(folder / "telvanto.log").ends_with(" \n"); }));
+    ASSERT_TRUE(s.wait_for([&] {
+      return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos &&
+             read_file(folder / "telvanto.log").ends_with(" \n");
+    }));
     s.send("y");  // closes the box
     ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
   };
@@ -290,7 +293,8 @@ TEST(Modem, AModemUnpluggedWhileDialingOrTimingACallIsTold) {
     modem.hang_up();
     EXPECT_TRUE(s.wait_for_text("The modem on COM1 went away (unplugged?).", 5s)) << s.screen_dump();
     s.send("x");
-    ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
+    ASSERT_TRUE(
+        s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
     s.send("y");
     ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
     EXPECT_TRUE(quit_through_exit_menu(s));
@@ -306,11 +310,13 @@ TEST(Modem, DevicesThatAreNotAUsableModemGetNothing) {
   for (const std::string kind : {"file", "held", "missing"}) {
     ScratchFolder folder;
     write_file(folder / "plain", "untouched");
-    const std::string device =
-        kind == "file" ? (folder / "plain").string() : kind == "held" ? held.path() : (folder / "nothing").string();
-    const std::string reason = kind == "file"   ? "which is no serial device."
-                               : kind == "held" ? "which is in use by e2e_tests (process " + std::to_string(::getpid()) + ")."
-                                                : "which is not there.";
+    const std::string device = kind == "file"   ? (folder / "plain").string()
+                               : kind == "held" ? held.path()
+                                                : (folder / "nothing").string();
+    const std::string reason = kind == "file" ? "which is no serial device."
+                               : kind == "held"
+                                   ? "which is in use by e2e_tests (process " + std::to_string(::getpid()) + ")."
+                                   : "which is not there.";
     TerminalSession s(dialer_on(folder, device));
     ASSERT_TRUE(wait_ready(s)) << kind << "\n" << s.screen_dump();
     s.send(key::kEnter);

@@ -97,8 +97,10 @@ bool PrintServer::write_configuration() {
   namespace fs = std::filesystem;
   std::error_code error;
   // Root's temporary folders are private; the scheduler's children run as lp.
-  fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                      fs::perms::others_read | fs::perms::others_exec, error);
+  fs::permissions(folder_.path(),
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
+                  error);
   for (const char* sub : {"etc", "bin/backend", "bin/daemon", "bin/filter", "spool", "tmp", "cache", "state", "log"})
     fs::create_directories(folder_ / sub, error);
   fs::create_symlink(cups_server_bin() / "daemon" / "cups-exec", folder_ / "bin" / "daemon" / "cups-exec", error);
@@ -109,17 +111,25 @@ bool PrintServer::write_configuration() {
   ::chmod(backend.c_str(), 0700);
   const std::string root = folder_.path().string();
   write_file(folder_ / "etc" / "cupsd.conf",
-             "Listen " + socket() + "\n"
-             "LogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-             + extra_configuration_);
+             "Listen " + socket() +
+                 "\n"
+                 "LogLevel info\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                 "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                 "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" +
+                 extra_configuration_);
   write_file(folder_ / "etc" / "cups-files.conf",
              "User lp\nGroup lp\nSystemGroup root\n"
-             "ServerBin " + root + "/bin\nRequestRoot " + root + "/spool\nTempDir " + root + "/tmp\n"
-             "CacheDir " + root + "/cache\nStateDir " + root + "/state\n"
-             "ErrorLog " + root + "/log/error_log\nAccessLog " + root + "/log/access_log\n"
-             "PageLog " + root + "/log/page_log\n");
+             "ServerBin " +
+                 root + "/bin\nRequestRoot " + root + "/spool\nTempDir " + root +
+                 "/tmp\n"
+                 "CacheDir " +
+                 root + "/cache\nStateDir " + root +
+                 "/state\n"
+                 "ErrorLog " +
+                 root + "/log/error_log\nAccessLog " + root +
+                 "/log/access_log\n"
+                 "PageLog " +
+                 root + "/log/page_log\n");
   return true;
 }
 
@@ -164,4 +174,3 @@ std::string PrintServer::wait_for_bytes(std::size_t count, std::chrono::millisec
 bool PrintServer::stop_queue() { return run({find_tool("cupsdisable").string(), kQueue}) == 0; }
 bool PrintServer::start_queue() { return run({find_tool("cupsenable").string(), kQueue}) == 0; }
 bool PrintServer::reject_jobs() { return run({find_tool("cupsreject").string(), kQueue}) == 0; }
-

@@ -36,7 +36,8 @@ bool poll_until(Done done, std::chrono::milliseconds deadline) {
 }  // namespace
 
 std::vector<pid_t> children_of(pid_t parent) {
-  std::istringstream list(proc_file("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children"));
+  std::istringstream list(
+      proc_file("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children"));
   std::vector<pid_t> pids;
   for (pid_t pid = 0; list >> pid;) pids.push_back(pid);
   return pids;

@@ -40,7 +40,8 @@ TEST(SetupFailure, ATvconfigThatCouldNotSaveIsToldInABoxAndTheOldSettingsStay) {
 
   s.send(key::kF7);
   ASSERT_TRUE(save_and_quit_tvconfig(s));
-  const Box box = {9, 14,
+  const Box box = {9,
+                   14,
                    {"< Settings Not Saved >", " ", " tvconfig ended with a failure (exit status 1): ",
                     " the settings were not saved. ", " ", "<Press any key...>"}};
   ASSERT_TRUE(wait_for_box(s, box)) << s.screen_dump();

@@ -113,7 +113,8 @@ TEST(Startup, ASignalStillGivesTheTerminalBack) {
 TEST(Startup, ADirectoryCutAtLoadIsAnnouncedBeforeAnythingElse) {
   ScratchFolder folder;
   std::vector<std::string> lines;
-  for (int i = 0; i < 20005; ++i) lines.push_back("Person " + std::to_string(i) + "   555-01" + std::to_string(10 + i % 90));
+  for (int i = 0; i < 20005; ++i)
+    lines.push_back("Person " + std::to_string(i) + "   555-01" + std::to_string(10 + i % 90));
   write_file(folder / "big.txt", directory_text(lines));
   write_config(folder / "tvconfig.dat", distinct_theme());
   TerminalSession s(telvanto_options(folder, {"big.txt"}));

@@ -99,8 +99,9 @@ TEST(Suspend, CtrlZInTvconfigStopsBothProgramsAndFgBringsTvconfigBack) {
   ASSERT_EQ(tvconfig.size(), 1u);
   s.send(kCtrlZ);
   ASSERT_TRUE(stopped_and_shell_has_the_terminal(s, {d.dialer, tvconfig.front()}));
-  ASSERT_TRUE(s.wait_for([&] { return s.alt_screen() && s.contains(kBottomLine) && s.contains("< Configuring Telvanto >"); }))
-      << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] {
+    return s.alt_screen() && s.contains(kBottomLine) && s.contains("< Configuring Telvanto >");
+  })) << s.screen_dump();
   s.send("Q");
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text("Quit(without saving)")) << s.screen_dump();

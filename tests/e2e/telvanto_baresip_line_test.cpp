@@ -29,10 +29,10 @@ std::string reply(const std::string& status, bool with_sdp = false) {
   std::string text = "  <send" + std::string(with_sdp ? " retrans=\"500\"" : "") + "><![CDATA[\nSIP/2.0 " + status +
                      "\n" + kReplyHeaders;
   if (with_sdp)
-    text += "Content-Type: application/sdp\nContent-Length: [len]\n\nv=0\no=far 1 1 IN IP4 [local_ip]\ns=-\n"
-            "c=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 0\na=rtpmap:0 PCMU/8000\n";
-  else
-    text += "Content-Length: 0\n\n";
+    text +=
+        "Content-Type: application/sdp\nContent-Length: [len]\n\nv=0\no=far 1 1 IN IP4 [local_ip]\ns=-\n"
+        "c=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 0\na=rtpmap:0 PCMU/8000\n";
+  else text += "Content-Length: 0\n\n";
   return text + "]]></send>\n";
 }
 
@@ -56,20 +56,22 @@ std::string busy_scenario() {
 // ringing; one branch for the INVITE and its CANCEL.
 std::string calling_in_scenario() {
   const std::string via = "Via: SIP/2.0/[transport] [local_ip]:[local_port];branch=z9hG4bK-[pid]-[call_number]\n";
-  const std::string dialog = "From: \"[display]\" <sip:[caller]@[local_ip]:[local_port]>;tag=[pid]near\n"
-                             "To: <sip:me@[remote_ip]:[remote_port]>\nCall-ID: [call_id]\n";
-  return scenario(
-      "  <send retrans=\"500\"><![CDATA[\nINVITE sip:me@[remote_ip]:[remote_port] SIP/2.0\n" + via + dialog +
-      "CSeq: 1 INVITE\nContact: <sip:[caller]@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
-      "Content-Type: application/sdp\nContent-Length: [len]\n\nv=0\no=near 1 1 IN IP4 [local_ip]\ns=-\n"
-      "c=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 0\na=rtpmap:0 PCMU/8000\n]]></send>\n"
-      "  <recv response=\"100\" optional=\"true\"/>\n  <recv response=\"180\"/>\n"
-      "  <pause milliseconds=\"3000\"/>\n"
-      "  <send><![CDATA[\nCANCEL sip:me@[remote_ip]:[remote_port] SIP/2.0\n" + via + dialog +
-      "CSeq: 1 CANCEL\nMax-Forwards: 70\nContent-Length: 0\n\n]]></send>\n"
-      "  <recv response=\"200\"/>\n  <recv response=\"487\"/>\n"
-      "  <send><![CDATA[\nACK sip:me@[remote_ip]:[remote_port] SIP/2.0\n" + via + dialog +
-      "CSeq: 1 ACK\nMax-Forwards: 70\nContent-Length: 0\n\n]]></send>\n");
+  const std::string dialog =
+      "From: \"[display]\" <sip:[caller]@[local_ip]:[local_port]>;tag=[pid]near\n"
+      "To: <sip:me@[remote_ip]:[remote_port]>\nCall-ID: [call_id]\n";
+  return scenario("  <send retrans=\"500\"><![CDATA[\nINVITE sip:me@[remote_ip]:[remote_port] SIP/2.0\n" + via +
+                  dialog +
+                  "CSeq: 1 INVITE\nContact: <sip:[caller]@[local_ip]:[local_port]>\nMax-Forwards: 70\n"
+                  "Content-Type: application/sdp\nContent-Length: [len]\n\nv=0\no=near 1 1 IN IP4 [local_ip]\ns=-\n"
+                  "c=IN IP4 [media_ip]\nt=0 0\nm=audio [media_port] RTP/AVP 0\na=rtpmap:0 PCMU/8000\n]]></send>\n"
+                  "  <recv response=\"100\" optional=\"true\"/>\n  <recv response=\"180\"/>\n"
+                  "  <pause milliseconds=\"3000\"/>\n"
+                  "  <send><![CDATA[\nCANCEL sip:me@[remote_ip]:[remote_port] SIP/2.0\n" +
+                  via + dialog +
+                  "CSeq: 1 CANCEL\nMax-Forwards: 70\nContent-Length: 0\n\n]]></send>\n"
+                  "  <recv response=\"200\"/>\n  <recv response=\"487\"/>\n"
+                  "  <send><![CDATA[\nACK sip:me@[remote_ip]:[remote_port] SIP/2.0\n" +
+                  via + dialog + "CSeq: 1 ACK\nMax-Forwards: 70\nContent-Length: 0\n\n]]></send>\n");
 }
 
 PtyOptions dialer_on_baresip(const ScratchFolder& folder, const Baresip& phone,

@@ -2,10 +2,10 @@
 // and the working folder left exactly as they were; "--" makes an option a file name.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <map>
 #include <regex>
-#include <unistd.h>
 
 #include "tests/e2e/fixtures.h"
 #include "tests/e2e/telvanto_screen.h"

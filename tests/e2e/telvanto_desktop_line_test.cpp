@@ -26,9 +26,8 @@ void install_tel_handler(const ScratchFolder& folder) {
   const std::string script = (folder / "record-link").string();
   write_file(script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (folder / "links").string() + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  write_file(applications / "tel-recorder.desktop",
-             "[Desktop Entry]\nType=Application\nName=Tel recorder\nExec=" + script +
-                 " %u\nMimeType=x-scheme-handler/tel;\n");
+  write_file(applications / "tel-recorder.desktop", "[Desktop Entry]\nType=Application\nName=Tel recorder\nExec=" +
+                                                        script + " %u\nMimeType=x-scheme-handler/tel;\n");
   write_file(applications / "mimeapps.list", "[Default Applications]\nx-scheme-handler/tel=tel-recorder.desktop\n");
 }
 

@@ -38,14 +38,19 @@ struct Dialer {
 
 TEST(DirectoryFile, Utf8WithAByteOrderMarkAndCharactersThePcLacks) {
   // A BOM, an umlaut CP437 has, an L with stroke and a beta it lacks.
-  const std::string file = "\xEF\xBB\xBF" "Zimmer 555\nM\xC3\xBCller 123\n\xC5\x81ukasz 7\n\xCE\xB2" "eta 9\n";
+  const std::string file =
+      "\xEF\xBB\xBF"
+      "Zimmer 555\nM\xC3\xBCller 123\n\xC5\x81ukasz 7\n\xCE\xB2"
+      "eta 9\n";
   Dialer d(file);
   TerminalSession s(telvanto_options(d.folder));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   EXPECT_EQ(s.row_text(screen_row(0)), padded("Zimmer 555")) << "the byte order mark is not shown";
   EXPECT_EQ(s.text(screen_row(1), 1, 10), "M\xC3\xBCller 123");
   EXPECT_EQ(s.text(screen_row(2), 1, 8), "\xE2\x96\xA0ukasz 7") << "one placeholder cell";
-  EXPECT_EQ(s.text(screen_row(3), 1, 6), "\xE2\x96\xA0" "eta 9");
+  EXPECT_EQ(s.text(screen_row(3), 1, 6),
+            "\xE2\x96\xA0"
+            "eta 9");
 
   s.send("m");  // the letter jump sees the umlaut name's M
   EXPECT_TRUE(s.wait_for([&] { return s.cell(screen_row(1), 1).bg == distinct_theme().highlight_background; }))
@@ -54,7 +59,9 @@ TEST(DirectoryFile, Utf8WithAByteOrderMarkAndCharactersThePcLacks) {
   ASSERT_TRUE(s.wait_for([&] { return s.text(screen_row(0), 1, 10) == "M\xC3\xBCller 123"; })) << s.screen_dump();
   ASSERT_TRUE(save_with_f9(s));
   EXPECT_EQ(read_file(d.folder / "telvanto.dir"),
-            "\xEF\xBB\xBF" "M\xC3\xBCller 123\nZimmer 555\n\xCE\xB2" "eta 9\n\xC5\x81ukasz 7\n")
+            "\xEF\xBB\xBF"
+            "M\xC3\xBCller 123\nZimmer 555\n\xCE\xB2"
+            "eta 9\n\xC5\x81ukasz 7\n")
       << "sorted, each unchanged entry byte for byte, the mark kept";
   EXPECT_TRUE(quit_through_exit_menu(s));
 }
@@ -72,7 +79,8 @@ TEST(DirectoryFile, TextAfterA0x1AByteIsShownAndKept) {
 }
 
 TEST(DirectoryFile, LongLinesAreAnnouncedAtStartUp) {
-  const std::string long_line = "Fennimore Family, Oakhanger Road 14, Gallowmere: home 555-0101, office 555-0102, fax 555-012";
+  const std::string long_line =
+      "Fennimore Family, Oakhanger Road 14, Gallowmere: home 555-0101, office 555-0102, fax 555-012";
   ASSERT_EQ(long_line.size(), 92u);
   Dialer d("Abernook 555-0100\n" + long_line + "\n", "phones.txt");
   TerminalSession s(telvanto_options(d.folder, {"phones.txt"}));
@@ -186,8 +194,8 @@ TEST(DirectoryFile, ALinkThatASaveWouldRefuseIsNotOpenedEither) {
     ASSERT_EQ(::symlink((scratch / "victim").c_str(), (shared / "telvanto.dir").c_str()), 0);
     ASSERT_EQ(::lchown((shared / "telvanto.dir").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     write_config(shared / "tvconfig.dat", distinct_theme());
-    PtyOptions options = telvanto_options(scratch, named ? std::vector<std::string>{"telvanto.dir"}
-                                                         : std::vector<std::string>{});
+    PtyOptions options =
+        telvanto_options(scratch, named ? std::vector<std::string>{"telvanto.dir"} : std::vector<std::string>{});
     options.working_dir = shared;
     TerminalSession s(std::move(options));
     ASSERT_TRUE(exited_with(s, 1)) << s.screen_dump();

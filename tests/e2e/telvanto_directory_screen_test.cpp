@@ -116,8 +116,8 @@ TEST(DirectoryScreen, DownAndUpMoveTheBarOverAShortList) {
                            {down + down, 0, 3},
                            {up, 0, 2},
                            {up + up + up, 0, 0},
-                           {repeat(down, 7), 0, 7},      // blank rows take the bar too
-                           {repeat(down, 20), 0, 22},    // 12 entries or fewer never scroll
+                           {repeat(down, 7), 0, 7},    // blank rows take the bar too
+                           {repeat(down, 20), 0, 22},  // 12 entries or fewer never scroll
                            {std::string(key::kHome), 0, 0},
                        });
 }
@@ -149,12 +149,12 @@ TEST(DirectoryScreen, PagingAndEndOverAHundredEntries) {
 }
 
 TEST(DirectoryScreen, LetterJumpsToTheFirstEntryWithThatLetter) {
-  auto entries = people(60);  // entry k begins with 'A' + k % 26
-  entries[4] = "  " + entries[4];                       // blank-led E: never matches
-  entries[6][0] = 'g';                                  // lowercase-led G: never matches
-  entries[16][0] = 'q';                                 // no entry begins with Q
+  auto entries = people(60);       // entry k begins with 'A' + k % 26
+  entries[4] = "  " + entries[4];  // blank-led E: never matches
+  entries[6][0] = 'g';             // lowercase-led G: never matches
+  entries[16][0] = 'q';            // no entry begins with Q
   entries[42][0] = 'q';
-  entries[23][0] = 'x';                                 // first X is entry 49, among the last 12
+  entries[23][0] = 'x';  // first X is entry 49, among the last 12
   const std::string down(key::kDown);
   run_steps(entries, {
                          {repeat(down, 3), 0, 3},
@@ -165,7 +165,7 @@ TEST(DirectoryScreen, LetterJumpsToTheFirstEntryWithThatLetter) {
                          {down, 32, 1},
                          {"Q" + down, 32, 2},  // no match: nothing moved before the Down
                          {"q" + down, 32, 3},
-                         {"X", 48, 1},         // window clamped to entry_count - 12, bar on entry 49
+                         {"X", 48, 1},  // window clamped to entry_count - 12, bar on entry 49
                          {"Y", 24, 0},
                          {"A", 0, 0},
                      });

@@ -43,7 +43,8 @@ class Find : public ::testing::Test {
   }
 
   testing::AssertionResult view_is(int window_top, int bar_row) {
-    return wait_for_list_view(*session_, entries_, window_top, bar_row, list_colours(theme_), highlight_colours(theme_));
+    return wait_for_list_view(*session_, entries_, window_top, bar_row, list_colours(theme_),
+                              highlight_colours(theme_));
   }
 
   ScratchFolder folder_;
@@ -86,7 +87,8 @@ TEST_F(Find, NoMatchBeepsAndEscClosesWithNothingMoved) {
   const Snapshot before = snapshot(s);
   const std::size_t bells = std::count(s.raw_output().begin(), s.raw_output().end(), '\a');
   find("/", "Nobody", "Nobody", key::kEnter);
-  EXPECT_TRUE(s.wait_for([&] { return std::count(s.raw_output().begin(), s.raw_output().end(), '\a') > static_cast<long>(bells); }));
+  EXPECT_TRUE(s.wait_for(
+      [&] { return std::count(s.raw_output().begin(), s.raw_output().end(), '\a') > static_cast<long>(bells); }));
   EXPECT_TRUE(view_is(0, 1));
   EXPECT_TRUE(screen_is(s, before));
 
@@ -107,7 +109,9 @@ TEST(FindInUtf8, AUtf8DirectoryIsSearchedAsTheScreenShowsIt) {
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   s.send("/");
   ASSERT_TRUE(s.wait_for_text("< Find >")) << s.screen_dump();
-  s.send("M\xC3\x9C" "LLER");  // typed in UTF-8, capital U-umlaut: not the same letter as u-umlaut
+  s.send(
+      "M\xC3\x9C"
+      "LLER");  // typed in UTF-8, capital U-umlaut: not the same letter as u-umlaut
   ASSERT_TRUE(s.wait_for_text("M\xC3\x9CLLER")) << s.screen_dump();
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text_gone("< Find >"));

@@ -7,45 +7,31 @@
 
 namespace {
 
-const Box kPage1 = {3,
-                    2,
-                    {"< Telvanto 1.0 >",
-                     "Keys: Up & Down, Mouse Up & Down moves bar up and down in main mode.",
-                     "      Enter or left mouse button selects entry, and dials number. ",
-                     "      Escape or right mouse button hangs up or aborts most things.",
-                     "      F1 gets this Help screen.",
-                     "      F2 puts you in editing mode to change current entry.",
-                     "      F3 allows you to add an entry at current spot shifting others down.",
-                     "      F4 deletes current entry shifting others up.",
-                     "      F5 or Right & Left mouse buttons call Log feature.",
-                     "      F6 prints Telvanto directory.",
-                     "      F7 calls configuration program.",
-                     "      F8 sorts directory in alphabetical order.",
-                     "      F9 saves changes to disk.",
-                     "      F10 exits to DOS.",
-                     "      Any letter pushed brings you to that part of your directory.",
-                     " ",
-                     " 1 of 2",
-                     "< Escape to Exit ><Page Down or Enter For Next Page>."}};
+const Box kPage1 = {
+    3,
+    2,
+    {"< Telvanto 1.0 >", "Keys: Up & Down, Mouse Up & Down moves bar up and down in main mode.",
+     "      Enter or left mouse button selects entry, and dials number. ",
+     "      Escape or right mouse button hangs up or aborts most things.", "      F1 gets this Help screen.",
+     "      F2 puts you in editing mode to change current entry.",
+     "      F3 allows you to add an entry at current spot shifting others down.",
+     "      F4 deletes current entry shifting others up.", "      F5 or Right & Left mouse buttons call Log feature.",
+     "      F6 prints Telvanto directory.", "      F7 calls configuration program.",
+     "      F8 sorts directory in alphabetical order.", "      F9 saves changes to disk.", "      F10 exits to DOS.",
+     "      Any letter pushed brings you to that part of your directory.", " ", " 1 of 2",
+     "< Escape to Exit ><Page Down or Enter For Next Page>."}};
 
-const Box kPage2 = {5,
-                    4,
-                    {"< Telvanto 1.0 >",
-                     " ",
-                     "Editing Keys:",
-                     "      Arrow keys and mouse motion moves cursor left, right",
-                     "      Tab moves cursor several spaces at a time. ",
-                     "      Enter or Left mouse button accepts data.",
-                     "      [CTRL][RIGHT ARROW] moves cursor to the beginning of next word.",
-                     "      [CTRL][LEFT ARROW] moves cursor to beginning of previous word.",
-                     "      [CTRL][END] deletes from cursor position to end of line. ",
-                     "      [HOME] moves cursor to beginning of line.",
-                     "      [END] moves cursor to end of line.",
-                     "      [BACKSPACE] moves cursor backwards one space.",
-                     "      [INSERT] toggles overwrite mode. ",
-                     " ",
-                     " 2 of 2 ",
-                     "< Escape to Exit >< Page up to Previous Page >"}};
+const Box kPage2 = {
+    5,
+    4,
+    {"< Telvanto 1.0 >", " ", "Editing Keys:", "      Arrow keys and mouse motion moves cursor left, right",
+     "      Tab moves cursor several spaces at a time. ", "      Enter or Left mouse button accepts data.",
+     "      [CTRL][RIGHT ARROW] moves cursor to the beginning of next word.",
+     "      [CTRL][LEFT ARROW] moves cursor to beginning of previous word.",
+     "      [CTRL][END] deletes from cursor position to end of line. ",
+     "      [HOME] moves cursor to beginning of line.", "      [END] moves cursor to end of line.",
+     "      [BACKSPACE] moves cursor backwards one space.", "      [INSERT] toggles overwrite mode. ", " ", " 2 of 2 ",
+     "< Escape to Exit >< Page up to Previous Page >"}};
 
 TEST(Help, BothPagesOverTheScreenAndTheScreenBack) {
   Dialer d(people(30));

@@ -78,8 +78,7 @@ TEST(TooSmallTerminal, KeysAndClicksDoNothingUntilItGrowsThenTheScreenIsAsItWas)
 TEST(TooSmallTerminal, ATerminalThatTakesTheSizeRequestShowsTheScreenAndGetsItsSizeBack) {
   Folder f(5);
   TerminalSession s(f.options(24));
-  ASSERT_TRUE(s.wait_for([&] { return s.raw_output().find(kAskFor80x25) != std::string::npos; }))
-      << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] { return s.raw_output().find(kAskFor80x25) != std::string::npos; })) << s.screen_dump();
   s.resize(25, 80);
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   EXPECT_TRUE(f.view_is(s, f.entries, 0, 0));
@@ -115,7 +114,7 @@ TEST(Clicks, OneClickSomewhereNewChoosesWhereItWasMade) {
     const char* what;
     int pointer_row;  // where the pointer was last reported
     int click_row;
-    bool exits;       // the click chose "Outta here!" (row 11), else "Oops wrong button" (row 12)
+    bool exits;  // the click chose "Outta here!" (row 11), else "Oops wrong button" (row 12)
   };
   const Case cases[] = {
       {"Oops, three rows below the pointer", 9, 12, false},

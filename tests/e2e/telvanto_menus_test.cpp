@@ -275,8 +275,8 @@ TEST(Menus, WheelNotchesThatComeInOneReadEachMoveTheBar) {
   for (int notch = 0; notch < 4; ++notch) four_down += mouse::sgr(mouse::kWheelDown, 5, 10);
   s.send(four_down);
   EXPECT_TRUE(d.view_is(d.entries(), 0, 4));
-  s.send(mouse::sgr(mouse::kWheelUp, 5, 10) + mouse::sgr(mouse::kWheelUp, 5, 10) + mouse::sgr(mouse::kWheelDown, 5, 10) +
-         mouse::sgr(mouse::kWheelUp, 5, 10));
+  s.send(mouse::sgr(mouse::kWheelUp, 5, 10) + mouse::sgr(mouse::kWheelUp, 5, 10) +
+         mouse::sgr(mouse::kWheelDown, 5, 10) + mouse::sgr(mouse::kWheelUp, 5, 10));
   EXPECT_TRUE(d.view_is(d.entries(), 0, 2)) << "up, up, down, up: two rows up";
   EXPECT_TRUE(quit_through_exit_menu(s));
 }

@@ -93,7 +93,8 @@ TEST_F(ModemManagerLine, EnterCallsTheNumberAndTheKeyHangsUp) {
     EXPECT_TRUE(s.wait_for([&] {
       const std::string after = modem.commands().substr(before);
       return after.find("AT+CHLD=11") != std::string::npos || after.find("AT+CHUP") != std::string::npos;
-    })) << "the key hangs up\n" << modem.commands();
+    })) << "the key hangs up\n"
+        << modem.commands();
     EXPECT_TRUE(quit_through_exit_menu(s));
   }
 }
@@ -115,7 +116,8 @@ TEST_F(ModemManagerLine, AnUnansweredCallShowsNoAnswerAndTheRedialComes) {
   ASSERT_TRUE(title_end_shows(s, "NO ANSWER")) << s.screen_dump();
   ASSERT_TRUE(s.wait_for_text("< Wait for Ring.... 2 of 2 >")) << s.screen_dump();
   EXPECT_TRUE(s.wait_for([&] { return modem.commands().find("ATD5550104477;", first_dial) != std::string::npos; }))
-      << "the redial\n" << modem.commands();
+      << "the redial\n"
+      << modem.commands();
   s.send("x");
   ASSERT_TRUE(s.wait_for_text_gone("< Dialing ......>")) << s.screen_dump();
   EXPECT_TRUE(quit_through_exit_menu(s));
@@ -130,8 +132,8 @@ TEST_F(ModemManagerLine, ACallerShowsMatchedToTheDirectoryAndIsLogged) {
   modem.ring("+49301234567");
   ASSERT_TRUE(title_end_shows(s, "Roe, Richard")) << s.screen_dump();
   modem.stop_ringing();
-  EXPECT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Incoming:Roe, Richard") !=
-                                      std::string::npos; }, 30s))
+  EXPECT_TRUE(s.wait_for(
+      [&] { return read_file(folder / "telvanto.log").find("Incoming:Roe, Richard") != std::string::npos; }, 30s))
       << read_file(folder / "telvanto.log");
   EXPECT_TRUE(title_end_shows(s, "")) << s.screen_dump();
   EXPECT_EQ(modem.commands().find("ATA"), std::string::npos) << "never answered\n" << modem.commands();

@@ -46,7 +46,10 @@ void set_locale_and_zone(PtyOptions& options, const std::string& locale, const s
 
 // The first line names the entry, and with a home region also gives the number dialed.
 Box dialing_box_showing(const std::string& first_line) {
-  return {10, 23, {"< Dialing ......>", first_line, "Pickup Phone and Press any key", "to disconnect Modem", "< Wait for Ring.... >"}};
+  return {10,
+          23,
+          {"< Dialing ......>", first_line, "Pickup Phone and Press any key", "to disconnect Modem",
+           "< Wait for Ring.... >"}};
 }
 
 // What the modem got from the dial on: the init string before it left out.
@@ -97,7 +100,8 @@ TEST(PhoneNumbers, ALineWithTwoNumbersAsksWhichAndTheLogHasTheOneDialed) {
   TerminalSession s(dialer_on(folder, modem, {"Ashford Vets   (503) 555-0188   after hours (503) 555-0189"}, "US"));
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   s.send(key::kEnter);
-  const Box menu = {10, 28, {"< Which Number? >", "Ashford Vets  (503) 555-0188", "after hours  (503) 555-0189", "< Choose One >"}};
+  const Box menu = {
+      10, 28, {"< Which Number? >", "Ashford Vets  (503) 555-0188", "after hours  (503) 555-0189", "< Choose One >"}};
   ASSERT_TRUE(wait_for_box(s, menu)) << s.screen_dump();
   EXPECT_EQ(modem.received().find("ATD"), std::string::npos) << "nothing dialed before the choice";
   s.send(key::kDown);
@@ -115,7 +119,8 @@ TEST(PhoneNumbers, ALineWithTwoNumbersAsksWhichAndTheLogHasTheOneDialed) {
   ASSERT_TRUE(s.wait_for([&] { return read_file(folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
   s.send("y");
   ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
-  EXPECT_NE(read_file(folder / "telvanto.log").find("\n5035550189 \n"), std::string::npos) << read_file(folder / "telvanto.log");
+  EXPECT_NE(read_file(folder / "telvanto.log").find("\n5035550189 \n"), std::string::npos)
+      << read_file(folder / "telvanto.log");
 
   // Esc leaves the menu and nothing is dialed.
   const std::size_t sent = modem.received().size();
@@ -155,24 +160,41 @@ TEST(PhoneNumbers, LinesOfEveryHabitDialWhatTheyMean) {
   };
   const Case cases[] = {
       // No region: one run dials all its digits, several are a choice each.
-      {"Ashford Vet (work)   (503) 555-0188 after hours 24/7, ask", "C.UTF-8", "UTC",
-       {"Ashford Vet (work)  (503) 555-0188", "after hours  24/7"}, "247", "Ashford Vet (work)"},
+      {"Ashford Vet (work)   (503) 555-0188 after hours 24/7, ask",
+       "C.UTF-8",
+       "UTC",
+       {"Ashford Vet (work)  (503) 555-0188", "after hours  24/7"},
+       "247",
+       "Ashford Vet (work)"},
       {"Doe, Jane            (555) 010-4477", "POSIX", "UTC", {}, "5550104477", "Doe, Jane"},
       // The zone's country is the region where the locale has none.
       {"Kraus, Karl          +49 30 1234567", "C.UTF-8", "Europe/Berlin", {}, "0301234567", "Kraus, Karl  0301234567"},
-      {"Doe, Jane            +1 617 555 0100", "C.UTF-8", "America/New_York", {}, "16175550100", "Doe, Jane  16175550100"},
+      {"Doe, Jane            +1 617 555 0100",
+       "C.UTF-8",
+       "America/New_York",
+       {},
+       "16175550100",
+       "Doe, Jane  16175550100"},
       // A run is never cut in a foreign layout.
       {"Handy Anna           0171/1234567", "en_US.UTF-8", "UTC", {}, "01711234567", "Handy Anna  01711234567"},
-      {"Handy Anna           0171 / 123 45 67", "en_US.UTF-8", "UTC", {}, "01711234567",
-       "Handy Anna  01711234567"},
-      {"Zwei Nummern: 030 111111 oder 0171 2222222", "en_US.UTF-8", "UTC",
-       {"Zwei Nummern:  030 111111", "oder  0171 2222222"}, "01712222222", "Zwei Nummern:  01712222222"},
+      {"Handy Anna           0171 / 123 45 67", "en_US.UTF-8", "UTC", {}, "01711234567", "Handy Anna  01711234567"},
+      {"Zwei Nummern: 030 111111 oder 0171 2222222",
+       "en_US.UTF-8",
+       "UTC",
+       {"Zwei Nummern:  030 111111", "oder  0171 2222222"},
+       "01712222222",
+       "Zwei Nummern:  01712222222"},
       // Vanity numbers typed by the user, the box showing the digits.
       {"Flowers              1-800-FLOWERS", "en_US.UTF-8", "UTC", {}, "18003569377", "Flowers  18003569377"},
       {"Flowers              1 800 FLOWERS", "C.UTF-8", "UTC", {}, "18003569377", "Flowers  18003569377"},
       {"Blumen               0800 FLOWERS", "de_DE.UTF-8", "UTC", {}, "08003569377", "Blumen  08003569377"},
       // Extension words of the user's language.
-      {"Firma                030/12 34 56 Durchwahl 12", "de_DE.UTF-8", "UTC", {}, "030123456,,12", "Firma  030123456,,12"},
+      {"Firma                030/12 34 56 Durchwahl 12",
+       "de_DE.UTF-8",
+       "UTC",
+       {},
+       "030123456,,12",
+       "Firma  030123456,,12"},
       {"Firma                030 1234567 App. 23", "de_DE.UTF-8", "UTC", {}, "0301234567,,23", "Firma  0301234567,,23"},
   };
   for (const Case& c : cases) {
@@ -250,7 +272,8 @@ TEST(PhoneNumbers, CallersAreFoundInAnyForm) {
         << s.screen_dump();
     modem.answer("\r\nRING\r\n");
     std::string logged;  // the report's digits
-    for (const char d : c.reported) if (d >= '0' && d <= '9') logged += d;
+    for (const char d : c.reported)
+      if (d >= '0' && d <= '9') logged += d;
     const auto logged_there = [&] {
       return read_file(folder / "telvanto.log").find(logged + " \n") != std::string::npos;
     };
@@ -282,7 +305,8 @@ TEST(PhoneNumbers, LinksOpenTheEntryOrOfferToDialOrAdd) {
     TerminalSession s(dialer_on(folder, modem, lines, "DE", {link}));
     ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
     EXPECT_TRUE(s.wait_for([&] { return s.cell(screen_row(1), 1).bg != s.cell(screen_row(0), 1).bg; }))
-        << "the bar on Kraus\n" << s.screen_dump();
+        << "the bar on Kraus\n"
+        << s.screen_dump();
     EXPECT_FALSE(s.contains("< Not In The Directory >"));
     EXPECT_TRUE(quit_through_exit_menu(s));
     EXPECT_EQ(modem.received().find("ATD"), std::string::npos);

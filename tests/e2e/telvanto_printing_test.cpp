@@ -30,8 +30,8 @@ testing::AssertionResult refused(Dialer& d) {
   const std::size_t mark = s.raw_output().size();
   s.send(key::kF6);
   if (auto shown = d.shows(kPrinterError, before); !shown) return shown;
-  const std::size_t bells = std::count(s.raw_output().begin() + static_cast<std::ptrdiff_t>(mark),
-                                       s.raw_output().end(), '\a');
+  const std::size_t bells =
+      std::count(s.raw_output().begin() + static_cast<std::ptrdiff_t>(mark), s.raw_output().end(), '\a');
   if (bells != 3) return testing::AssertionFailure() << bells << " bells, expected 3";
   s.send("x");
   return d.back_to(before);

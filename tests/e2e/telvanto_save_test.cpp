@@ -17,9 +17,8 @@ constexpr const char* kSetpriv = "/usr/bin/setpriv";
 // In file order: trailing blanks on bob, a blank-led Zed (sorts by "Zed"), two Alices that
 // differ in case and number, a bracket (sorts before letters), an entry of blanks only.
 const std::vector<std::string> kUnsorted = {
-    "bob Brindlecombe    555-0101   ", "  Zed Zennor        555-0102", "Carol Cawthorpe     555-0103",
-    "    ",                            "Alice Abernook      555-0105", "alice Abernook      555-0104",
-    "[Bracket Club]      555-0106",
+    "bob Brindlecombe    555-0101   ", "  Zed Zennor        555-0102", "Carol Cawthorpe     555-0103", "    ",
+    "Alice Abernook      555-0105",    "alice Abernook      555-0104", "[Bracket Club]      555-0106",
 };
 const std::vector<std::string> kSorted = {
     "    ",

@@ -47,9 +47,9 @@ bool matches(const CellInfo& cell, const Expected& e) {
 
 std::string mismatch(int row, int column, const CellInfo& cell, const Expected& e) {
   std::ostringstream text;
-  text << "(" << row << "," << column << ") shows " << describe(cell.ch) << " fg " << cell.fg << " bg "
-       << cell.bg << (cell.blink ? " blinking" : "") << ", expected " << describe(e.ch) << " fg "
-       << e.colours.fg << " bg " << e.colours.bg;
+  text << "(" << row << "," << column << ") shows " << describe(cell.ch) << " fg " << cell.fg << " bg " << cell.bg
+       << (cell.blink ? " blinking" : "") << ", expected " << describe(e.ch) << " fg " << e.colours.fg << " bg "
+       << e.colours.bg;
   return text.str();
 }
 
@@ -68,8 +68,7 @@ class Checker {
   }
   testing::AssertionResult result() const {
     if (failures_ == 0) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << failures_ << " cells differ:" << message_.str() << "\n"
-                                       << s_.screen_dump();
+    return testing::AssertionFailure() << failures_ << " cells differ:" << message_.str() << "\n" << s_.screen_dump();
   }
 
  private:
@@ -117,9 +116,9 @@ Expected box_cell(const Box& box, const TestConfig& t, int row, int column) {
     return {outline_at(outline_glyphs(t.outline_style), row, column, top, left, bottom, right), border};
   }
   const int j = row - top;
-  const char32_t ch = column >= left + 2 ? text_at(box.lines[static_cast<std::size_t>(j)],
-                                                   static_cast<std::size_t>(column - left - 2))
-                                         : U' ';
+  const char32_t ch = column >= left + 2
+                          ? text_at(box.lines[static_cast<std::size_t>(j)], static_cast<std::size_t>(column - left - 2))
+                          : U' ';
   if (box.choice == 0) return {ch, {column >= left + 2 ? t.text_color : t.border_color, t.menu_background}};
   const bool current = j == box.choice;
   const int bg = current ? t.highlight_background : t.menu_background;
@@ -157,9 +156,7 @@ PtyOptions tvconfig_options(const ScratchFolder& folder, std::vector<std::string
 }
 
 bool wait_ready(TerminalSession& s) {
-  return s.wait_for([&] {
-    return s.row_text(1).starts_with(kTitleBar) && s.row_text(s.rows()).starts_with(kKeyBar);
-  });
+  return s.wait_for([&] { return s.row_text(1).starts_with(kTitleBar) && s.row_text(s.rows()).starts_with(kKeyBar); });
 }
 
 TestConfig distinct_theme() {
@@ -190,8 +187,8 @@ testing::AssertionResult cells_have(const TerminalSession& s, int row, int first
   return check.result();
 }
 
-testing::AssertionResult list_view_is(const TerminalSession& s, const std::vector<std::string>& entries,
-                                      int window_top, int bar_row, Colours list, Colours highlight) {
+testing::AssertionResult list_view_is(const TerminalSession& s, const std::vector<std::string>& entries, int window_top,
+                                      int bar_row, Colours list, Colours highlight) {
   Checker check(s);
   for (int r = 0; r < kListRows; ++r) {
     const auto index = static_cast<std::size_t>(window_top + r);
@@ -206,8 +203,8 @@ testing::AssertionResult list_view_is(const TerminalSession& s, const std::vecto
   return result;
 }
 
-testing::AssertionResult wait_for_list_view(TerminalSession& s, const std::vector<std::string>& entries,
-                                            int window_top, int bar_row, Colours list, Colours highlight) {
+testing::AssertionResult wait_for_list_view(TerminalSession& s, const std::vector<std::string>& entries, int window_top,
+                                            int bar_row, Colours list, Colours highlight) {
   s.wait_for([&] { return static_cast<bool>(list_view_is(s, entries, window_top, bar_row, list, highlight)); });
   return list_view_is(s, entries, window_top, bar_row, list, highlight);
 }

@@ -47,11 +47,11 @@ testing::AssertionResult cells_have(const TerminalSession& s, int row, int first
 
 // The 23 list rows show entries[window_top...] (blank rows after the last entry), the bar
 // stands on list row bar_row in the highlight colours, every other row in the list colours.
-testing::AssertionResult list_view_is(const TerminalSession& s, const std::vector<std::string>& entries,
-                                      int window_top, int bar_row, Colours list, Colours highlight);
+testing::AssertionResult list_view_is(const TerminalSession& s, const std::vector<std::string>& entries, int window_top,
+                                      int bar_row, Colours list, Colours highlight);
 // The same, waiting for it; on a timeout the last mismatch is the failure.
-testing::AssertionResult wait_for_list_view(TerminalSession& s, const std::vector<std::string>& entries,
-                                            int window_top, int bar_row, Colours list, Colours highlight);
+testing::AssertionResult wait_for_list_view(TerminalSession& s, const std::vector<std::string>& entries, int window_top,
+                                            int bar_row, Colours list, Colours highlight);
 
 // What the screen showed at one moment, to compare with later.
 struct Snapshot {

@@ -103,7 +103,8 @@ TEST(Vdir, AnotherWritersCardShowsWithinASecondWithTheBarOnItsEntry) {
 
   // As vdirsyncer writes: a temporary file, renamed to the card's name. The new card sorts
   // before the bar's entry, which moves down a row with it.
-  write_file(cards / ".new.tmp", "BEGIN:VCARD\nVERSION:3.0\nUID:aa\nFN:Aaron Aardvark\nN:Aardvark;Aaron;;;\nTEL:555-0123\nEND:VCARD\n");
+  write_file(cards / ".new.tmp",
+             "BEGIN:VCARD\nVERSION:3.0\nUID:aa\nFN:Aaron Aardvark\nN:Aardvark;Aaron;;;\nTEL:555-0123\nEND:VCARD\n");
   const auto written = std::chrono::steady_clock::now();
   fs::rename(cards / ".new.tmp", cards / "aa.vcf");
   ASSERT_TRUE(s.wait_for_text("Aardvark, Aaron", std::chrono::milliseconds(1000))) << s.screen_dump();
@@ -131,7 +132,8 @@ TEST(Vdir, AnEntryBeingEditedIsNotReplacedUnderTheEditorAndTheSaveMerges) {
   theirs.replace(theirs.find("+49 151 2345678"), 15, "+49 151 9999999");
   write_file(cards / ".android.tmp", theirs);
   fs::rename(cards / ".android.tmp", cards / "android-card-0002.vcf");
-  EXPECT_FALSE(s.wait_for_text("+49 151 9999999", std::chrono::milliseconds(700))) << "nothing changes under the editor";
+  EXPECT_FALSE(s.wait_for_text("+49 151 9999999", std::chrono::milliseconds(700)))
+      << "nothing changes under the editor";
   EXPECT_TRUE(s.cursor_visible() && s.cursor_row() == row) << s.screen_dump();
 
   s.send(key::kEnd);
@@ -142,7 +144,8 @@ TEST(Vdir, AnEntryBeingEditedIsNotReplacedUnderTheEditorAndTheSaveMerges) {
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text("+49 30 7654321")) << s.screen_dump();
   EXPECT_FALSE(s.wait_for_text("+49 151 9999999", std::chrono::milliseconds(500)))
-      << "a card with an edit here waits for the save\n" << s.screen_dump();
+      << "a card with an edit here waits for the save\n"
+      << s.screen_dump();
   s.send(key::kF9);
   ASSERT_TRUE(s.wait_for_text("Merged With The Folder", std::chrono::seconds(5))) << s.screen_dump();
   std::string expected = theirs;
@@ -175,7 +178,8 @@ TEST(Vdir, FindCallerIdTheCallLogAndPrintingWorkOnItsRows) {
   modem.answer("\r\nDATE=0704\r\nTIME=1405\r\nNMBR=491512345678\r\nNAME=JO ROE\r\n");
   // The caller's name as the call log takes it: the text before the number, without the
   // brackets and marks around it.
-  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 60, 20).find("Roe, Jo (mobile") != std::string::npos; })) << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] { return s.text(1, 60, 20).find("Roe, Jo (mobile") != std::string::npos; }))
+      << s.screen_dump();
   const int roe = row_showing(s, "Roe, Jo (mobile)");
   ASSERT_TRUE(s.wait_for([&] { return cells_have(s, roe, 1, 80, highlight_colours(config)); })) << s.screen_dump();
   modem.answer("\r\nRING\r\n");
@@ -192,8 +196,9 @@ TEST(Vdir, FindCallerIdTheCallLogAndPrintingWorkOnItsRows) {
   ASSERT_TRUE(s.wait_for_text("< Find >")) << s.screen_dump();
   s.send("Lima\r");
   ASSERT_TRUE(s.wait_for_text_gone("< Find >")) << s.screen_dump();
-  ASSERT_TRUE(s.wait_for([&] { return cells_have(s, row_showing(s, "Lima, Ana (mobile)"), 1, 80, highlight_colours(config)); }))
-      << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] {
+    return cells_have(s, row_showing(s, "Lima, Ana (mobile)"), 1, 80, highlight_colours(config));
+  })) << s.screen_dump();
 
   s.send(key::kF6);
   const fs::path printed = printer_file(folder.path());

@@ -43,9 +43,7 @@ constexpr std::array<std::uint32_t, 16> kVgaPalette = {
 constexpr std::array<int, 7> kMouseModes = {9, 1000, 1002, 1003, 1005, 1006, 1015};
 
 // ANSI numbers colours red-green-blue from bit 0, the PC blue-green-red.
-int ansi_to_pc(int index) {
-  return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2);
-}
+int ansi_to_pc(int index) { return (index & 8) | ((index & 1) << 2) | (index & 2) | ((index & 4) >> 2); }
 
 int pc_colour(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
@@ -54,8 +52,8 @@ int pc_colour(const VTermColor& colour, bool foreground) {
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
     return colour.indexed.idx < 16 ? ansi_to_pc(colour.indexed.idx) : kOtherColor;
   }
-  const std::uint32_t rgb = (std::uint32_t{colour.rgb.red} << 16) |
-                            (std::uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
+  const std::uint32_t rgb =
+      (std::uint32_t{colour.rgb.red} << 16) | (std::uint32_t{colour.rgb.green} << 8) | colour.rgb.blue;
   for (std::size_t i = 0; i < kVgaPalette.size(); ++i) {
     if (kVgaPalette[i] == rgb) return static_cast<int>(i);
   }
@@ -258,14 +256,14 @@ bool same_line_discipline(const termios& a, const termios& b) {
   for (int i : {VINTR, VQUIT, VERASE, VKILL, VEOF, VSUSP, VMIN, VTIME}) {
     if (a.c_cc[i] != b.c_cc[i]) return false;
   }
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
 }
 
 std::string describe_termios(const termios& t) {
   std::array<char, 160> text{};
-  std::snprintf(text.data(), text.size(), "iflag=%#o oflag=%#o cflag=%#o lflag=%#o (ICANON %s, ECHO %s) VMIN=%d VTIME=%d",
-                t.c_iflag, t.c_oflag, t.c_cflag, t.c_lflag, (t.c_lflag & ICANON) ? "on" : "off",
-                (t.c_lflag & ECHO) ? "on" : "off", t.c_cc[VMIN], t.c_cc[VTIME]);
+  std::snprintf(text.data(), text.size(),
+                "iflag=%#o oflag=%#o cflag=%#o lflag=%#o (ICANON %s, ECHO %s) VMIN=%d VTIME=%d", t.c_iflag, t.c_oflag,
+                t.c_cflag, t.c_lflag, (t.c_lflag & ICANON) ? "on" : "off", (t.c_lflag & ECHO) ? "on" : "off",
+                t.c_cc[VMIN], t.c_cc[VTIME]);
   return text.data();
 }

@@ -2,8 +2,8 @@
 // A program running in a pseudo-terminal (tests/support/pty_program.h), its output fed to a
 // libvterm screen that the tests read back: text, PC colours, cursor, alternate screen,
 // private modes. Rows and columns are 1-based, as on the PC screen.
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -45,11 +45,11 @@ class TerminalSession {
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   CellInfo cell(int row, int column) const;
-  std::string row_text(int row) const;    // UTF-8, every column, trailing blanks kept
+  std::string row_text(int row) const;                     // UTF-8, every column, trailing blanks kept
   std::string text(int row, int column, int count) const;  // UTF-8 of `count` cells
-  std::string row_cp437(int row) const;   // one CP437 byte per column; '?' where CP437 has none
-  std::string screen_text() const;        // all rows, '\n' after each
-  std::string screen_dump() const;        // screen_text with row numbers, for failure messages
+  std::string row_cp437(int row) const;                    // one CP437 byte per column; '?' where CP437 has none
+  std::string screen_text() const;                         // all rows, '\n' after each
+  std::string screen_dump() const;                         // screen_text with row numbers, for failure messages
   bool contains(std::string_view utf8) const;
   int fg(int row, int column) const { return cell(row, column).fg; }
   int bg(int row, int column) const { return cell(row, column).bg; }
@@ -75,8 +75,7 @@ class TerminalSession {
 
   // Reads what the program wrote for up to timeout (0: only what is ready now).
   void pump(std::chrono::milliseconds timeout = std::chrono::milliseconds{0});
-  bool wait_for(const std::function<bool()>& condition,
-                std::chrono::milliseconds deadline = kDefaultDeadline);
+  bool wait_for(const std::function<bool()>& condition, std::chrono::milliseconds deadline = kDefaultDeadline);
   bool wait_for_text(std::string_view utf8, std::chrono::milliseconds deadline = kDefaultDeadline);
   bool wait_for_text_gone(std::string_view utf8, std::chrono::milliseconds deadline = kDefaultDeadline);
   // Waits until the program has ended and its output is read to the end.

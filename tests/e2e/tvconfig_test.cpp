@@ -155,7 +155,8 @@ TEST(Setup, F7RunsTvconfigAndTheDialerTakesOverItsSettings) {
   EXPECT_TRUE(terminal_restored(s));
   const std::string main_screen = s.screen_text();
   EXPECT_EQ(main_screen.find_first_not_of(" \n"), std::string::npos)
-      << "nothing stray on the main screen after both programs\n" << s.screen_dump();
+      << "nothing stray on the main screen after both programs\n"
+      << s.screen_dump();
   EXPECT_EQ(read_file(d.folder / "tvconfig.dat"), config_file_text(changed));
 }
 
@@ -190,7 +191,9 @@ TEST(Setup, F7MovesTheModemToTheNewPortWithTheNewInitString) {
   s.send(key::kEnter);
   // The editor discards keys typed before it starts: wait until it shows the field.
   ASSERT_TRUE(wait_text_at(s, 5, 7, "ATE0V1    ")) << s.screen_dump();
-  s.send("\x1b" "d");
+  s.send(
+      "\x1b"
+      "d");
   ASSERT_TRUE(wait_text_at(s, 5, 7, "ATE0Q0M1X4V1L1    ")) << s.screen_dump();
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text_gone("< Initialization String >")) << s.screen_dump();
@@ -218,14 +221,15 @@ TEST(Setup, F7WithoutATvconfigToFindBeepsAndChangesNothing) {
   ASSERT_TRUE(wait_ready(s)) << s.screen_dump();
   ASSERT_TRUE(wait_for_list_view(s, people(5), 0, 0, list_colours(d.theme), highlight_colours(d.theme)));
   const Snapshot before = snapshot(s);
-  const std::size_t bells_before = static_cast<std::size_t>(std::count(s.raw_output().begin(), s.raw_output().end(), '\a'));
+  const std::size_t bells_before =
+      static_cast<std::size_t>(std::count(s.raw_output().begin(), s.raw_output().end(), '\a'));
 
   s.send(key::kF7);
-  const Box error = {10, 18, {"< ERROR DETECTED >", " ", "       Cannot spawn program       ", " ", "<Press any key...>"}};
+  const Box error = {
+      10, 18, {"< ERROR DETECTED >", " ", "       Cannot spawn program       ", " ", "<Press any key...>"}};
   ASSERT_TRUE(wait_for_box(s, error)) << s.screen_dump();
   EXPECT_TRUE(box_is(s, error, d.theme, before));
-  EXPECT_EQ(static_cast<std::size_t>(std::count(s.raw_output().begin(), s.raw_output().end(), '\a')),
-            bells_before + 3);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(s.raw_output().begin(), s.raw_output().end(), '\a')), bells_before + 3);
   EXPECT_TRUE(s.alt_screen()) << "the screen was never handed over";
   s.send("x");
   s.wait_for([&] { return static_cast<bool>(screen_is(s, before)); });

@@ -2,8 +2,8 @@
 // has the directory open. A save takes in what the other saved and keeps its own changes.
 // A program that is no telvanto holding the lock is named as what it is, and a save that
 // waits for it says so.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -25,10 +25,11 @@
 
 namespace {
 
-const Box kClashMenu = {10, 28,
-                        {"< Changed Here And There >", "Keep both versions", "Save mine over it", "Do not save now",
-                         "< Choose One >"},
-                        1};
+const Box kClashMenu = {
+    10,
+    28,
+    {"< Changed Here And There >", "Keep both versions", "Save mine over it", "Do not save now", "< Choose One >"},
+    1};
 
 struct Folder {
   ScratchFolder folder;
@@ -106,8 +107,9 @@ TEST(TwoWriters, TwoDialersInOneFolderKeepBothNewEntries) {
 
 TEST(TwoWriters, AnImportWhileADialerIsOpenIsTakenInByItsNextSave) {
   Folder f;
-  write_file(f.folder / "card.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quillon;Quentin\r\nFN:Quentin Quillon\r\n"
-                                    "TEL:555-0180\r\nEND:VCARD\r\n");
+  write_file(f.folder / "card.vcf",
+             "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Quillon;Quentin\r\nFN:Quentin Quillon\r\n"
+             "TEL:555-0180\r\nEND:VCARD\r\n");
   TerminalSession a(telvanto_options(f.folder));
   ASSERT_TRUE(wait_ready(a)) << a.screen_dump();
   const std::string zed = "Zimmer, Zed                 555-0190";

@@ -47,7 +47,8 @@ testing::AssertionResult window_closed_after_a_change(const ScratchFolder& folde
     return testing::AssertionFailure() << "F8 did not sort\n" << s.screen_dump();
   s.hang_up();
   if (!s.wait_exit()) return testing::AssertionFailure() << "the shell outlived its terminal";
-  if (!wait_gone(started.front(), kDefaultDeadline)) return testing::AssertionFailure() << "the dialer outlived its terminal";
+  if (!wait_gone(started.front(), kDefaultDeadline))
+    return testing::AssertionFailure() << "the dialer outlived its terminal";
   return testing::AssertionSuccess();
 }
 
@@ -65,10 +66,11 @@ TEST(WindowClose, UnderAnInteractiveShellTheUnsavedChangesAreAlwaysRescued) {
   EXPECT_EQ(lost, 0) << "rescues lost of 20";
 }
 
-const Box kRescueMenu = {10, 28,
-                         {"< Rescue Copies >", "Open the newest", "Compare it with the directory",
-                          "Go on without them", "< Choose One >"},
-                         1};
+const Box kRescueMenu = {
+    10,
+    28,
+    {"< Rescue Copies >", "Open the newest", "Compare it with the directory", "Go on without them", "< Choose One >"},
+    1};
 
 // The box that names the rescue copies at start, then "Go on without them".
 testing::AssertionResult going_on_without_the_copies(TerminalSession& s) {
@@ -105,8 +107,7 @@ TEST(WindowClose, RescueCopiesAreAnnouncedAtStartAndOpenedOnlyOnRequest) {
   write_config(folder / "tvconfig.dat", theme);
   TerminalSession s(telvanto_options(folder));
   ASSERT_TRUE(s.wait_for_text("< Rescue Copies Found >")) << s.screen_dump();
-  EXPECT_TRUE(s.contains("Unsaved changes were rescued to these copies, newest first:"))
-      << s.screen_dump();
+  EXPECT_TRUE(s.contains("Unsaved changes were rescued to these copies, newest first:")) << s.screen_dump();
   EXPECT_TRUE(s.contains("Nothing is taken in unless you choose it, and no copy is removed.")) << s.screen_dump();
   const int newer_row = row_of(s, "telvanto.dir.save.2 ");
   const int older_row = row_of(s, "telvanto.dir.save ");

@@ -59,8 +59,8 @@ testing::AssertionResult save_with_f9(TerminalSession& s) {
 
 // Bytes padded with blanks to 80 characters (not bytes) and a line feed, as printed.
 std::string printed_line(std::string_view utf8) {
-  const auto characters = std::count_if(utf8.begin(), utf8.end(),
-                                        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+  const auto characters =
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
   return std::string(utf8) + std::string(static_cast<std::size_t>(80 - characters), ' ') + "\n";
 }
 
@@ -97,16 +97,18 @@ TEST(WrittenNames, CharactersThePcLacksTravelWithTheirCells) {
 
   s.send(key::kF6);
   const std::filesystem::path out = printer_file(d.folder.path());
-  const std::string expected_print = printed_line("王小明   (010) 5555-1234 w") +
-                                     printed_line("Dr Zoë😀 Jones 555-0101") + printed_line("X 555-0102");
-  EXPECT_TRUE(s.wait_for([&] { return std::filesystem::exists(out) && read_file(out).size() >= expected_print.size(); }));
+  const std::string expected_print =
+      printed_line("王小明   (010) 5555-1234 w") + printed_line("Dr Zoë😀 Jones 555-0101") + printed_line("X 555-0102");
+  EXPECT_TRUE(
+      s.wait_for([&] { return std::filesystem::exists(out) && read_file(out).size() >= expected_print.size(); }));
   EXPECT_EQ(read_file(out), expected_print);
 
   s.send(key::kHome);
   s.send(key::kF5);
   ASSERT_TRUE(s.wait_for_text("The time is now")) << s.screen_dump();
   s.send("x");  // stops the clock
-  ASSERT_TRUE(s.wait_for([&] { return read_file(d.folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
+  ASSERT_TRUE(
+      s.wait_for([&] { return read_file(d.folder / "telvanto.log").find("Time elapsed") != std::string::npos; }));
   s.send("y");
   ASSERT_TRUE(s.wait_for_text_gone("<Time Log>")) << s.screen_dump();
   const std::string log = read_file(d.folder / "telvanto.log");
@@ -130,8 +132,8 @@ TEST(WrittenNames, UndoKeepsTheCharactersAndTypingOneThePcLacksBeeps) {
            s.raw_output().end();
   })) << "no beep";
   s.send("a");
-  ASSERT_TRUE(s.wait_for([&] { return s.text(screen_row(0), 1, 4) == "a■■ "; }))
-      << "nothing was typed for the beep\n" << s.screen_dump();
+  ASSERT_TRUE(s.wait_for([&] { return s.text(screen_row(0), 1, 4) == "a■■ "; })) << "nothing was typed for the beep\n"
+                                                                                 << s.screen_dump();
   s.send(key::kEnter);
   ASSERT_TRUE(s.wait_for_text("Oops, Undo Changes")) << s.screen_dump();
   s.send(std::string(key::kDown) + std::string(key::kEnter));

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read_call_log_file(kCallLogFile, text) != LogRead::read || text.size() != size) std::abort();
   const std::vector<LoggedCall> calls = parse_call_log(text);
   for (const LoggedCall& c : calls) {
-    if (!inside(c.date, text) || !inside(c.start, text) || !inside(c.name, text) || !inside(c.digits, text)) std::abort();
+    if (!inside(c.date, text) || !inside(c.start, text) || !inside(c.name, text) || !inside(c.digits, text))
+      std::abort();
     if (c.length_seconds < -1 || c.length_seconds >= 100 * 3600) std::abort();
   }
   const std::string again = written_again(calls);

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 12> kRegions = {"", "US", "DE", "GB", "FR", "CH", "IT", "ES", "NL", "BR", "JP", "IN"};
+constexpr std::array<std::string_view, 12> kRegions = {"",   "US", "DE", "GB", "FR", "CH",
+                                                       "IT", "ES", "NL", "BR", "JP", "IN"};
 constexpr std::array<std::string_view, 8> kLanguages = {"", "en", "de", "fr", "es", "it", "nl", "pt"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -30,6 +30,7 @@ void fault_when_asked(std::string_view kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* kind = std::getenv("TELVANTO_TEST_FAULT")) std::thread(fault_when_asked, std::string_view(kind)).detach();
+  if (const char* kind = std::getenv("TELVANTO_TEST_FAULT"))
+    std::thread(fault_when_asked, std::string_view(kind)).detach();
   return dialer_run(parse_command_line(argc, argv));
 }

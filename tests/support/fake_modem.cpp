@@ -79,4 +79,3 @@ void FakeModem::hang_up() {
   if (slave_ >= 0) ::close(slave_);
   master_ = slave_ = -1;
 }
-

@@ -47,4 +47,3 @@ class FakeModem {
   };
   std::vector<Read> reads_;
 };
-

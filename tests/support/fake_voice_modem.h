@@ -1,8 +1,8 @@
 #pragma once
 // A 3GPP modem with voice as ModemManager's test mode reaches it: an AT command port on a
 // unix socket. It answers the probing and enabling with what a plain GSM modem would, takes
-// ATD<number>; and the hang-up (AT+CHUP, or AT+CHLD=1<call> for one call), lists its calls for AT+CLCC, and rings with RING and +CLIP for
-// a call coming in. It runs on a thread of its own until destroyed.
+// ATD<number>; and the hang-up (AT+CHUP, or AT+CHLD=1<call> for one call), lists its calls for AT+CLCC, and rings with
+// RING and +CLIP for a call coming in. It runs on a thread of its own until destroyed.
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -47,8 +47,8 @@ class FakeVoiceModem {
   std::string placed_number_;
   int placed_stat_ = -1;  // +CLCC stat of the placed call: 2 dialing, 3 alerting, 0 active; -1 none
   std::string incoming_number_;
-  std::string pending_;   // unsolicited lines to send
-  std::string line_;      // the command received so far
+  std::string pending_;  // unsolicited lines to send
+  std::string line_;     // the command received so far
   int connection_ = -1;
   bool stopping_ = false;
   std::thread thread_;

@@ -123,14 +123,20 @@ Baresip::Baresip(int peer_port, int control_port) {
   control_port_ = control_port != 0 ? control_port : free_local_port(false);
   sip_port_ = free_local_port(true);
   const std::string modules = "/usr/lib/baresip/modules";
-  write_file(folder_ / "config", "poll_method poll\n"
-                                 "sip_listen 127.0.0.1:" + std::to_string(sip_port_) + "\n"
-                                 "net_interface 127.0.0.1\n"
-                                 "audio_player aubridge,line\naudio_source aubridge,line\naudio_alert aubridge,line\n"
-                                 "module_path " + modules + "\n"
-                                 "module g711.so\nmodule aubridge.so\n"
-                                 "module_app account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n"
-                                 "ctrl_tcp_listen 127.0.0.1:" + std::to_string(control_port_) + "\n");
+  write_file(folder_ / "config",
+             "poll_method poll\n"
+             "sip_listen 127.0.0.1:" +
+                 std::to_string(sip_port_) +
+                 "\n"
+                 "net_interface 127.0.0.1\n"
+                 "audio_player aubridge,line\naudio_source aubridge,line\naudio_alert aubridge,line\n"
+                 "module_path " +
+                 modules +
+                 "\n"
+                 "module g711.so\nmodule aubridge.so\n"
+                 "module_app account.so\nmodule_app menu.so\nmodule_app ctrl_tcp.so\n"
+                 "ctrl_tcp_listen 127.0.0.1:" +
+                 std::to_string(control_port_) + "\n");
   write_file(folder_ / "accounts", "<sip:me@127.0.0.1:" + std::to_string(peer_port) + ">;regint=0\n");
   process_ = std::make_unique<TestProcess>(std::vector<std::string>{program, "-f", folder_.path().string()},
                                            folder_ / "baresip.log");
@@ -150,11 +156,11 @@ Sipp::Sipp(const std::string& scenario, int port, int calls, const std::string& 
   write_file(folder_ / "scenario.xml", scenario);
   std::vector<std::string> argv = {program};
   if (!remote.empty()) argv.push_back(remote);
-  for (const std::string& a : {std::string("-sf"), (folder_ / "scenario.xml").string(), std::string("-i"),
-                               std::string("127.0.0.1"), std::string("-p"), std::to_string(port), std::string("-m"),
-                               std::to_string(calls), std::string("-nostdin"), std::string("-trace_msg"),
-                               std::string("-message_file"), (folder_ / "messages.log").string(),
-                               std::string("-timeout"), std::string("60s"), std::string("-timeout_error")})
+  for (const std::string& a :
+       {std::string("-sf"), (folder_ / "scenario.xml").string(), std::string("-i"), std::string("127.0.0.1"),
+        std::string("-p"), std::to_string(port), std::string("-m"), std::to_string(calls), std::string("-nostdin"),
+        std::string("-trace_msg"), std::string("-message_file"), (folder_ / "messages.log").string(),
+        std::string("-timeout"), std::string("60s"), std::string("-timeout_error")})
     argv.push_back(a);
   for (const auto& [key, value] : keys) {
     argv.push_back("-key");
@@ -181,8 +187,10 @@ ModemManagerSession::ModemManagerSession() {
   write_file(folder_ / "bus.conf",
              "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-             "<busconfig><type>session</type><listen>unix:path=" + (folder_ / "bus").string() +
-                 "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+             "<busconfig><type>session</type><listen>unix:path=" +
+                 (folder_ / "bus").string() +
+                 "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                  "<allow own=\"*\"/></policy></busconfig>\n");
   bus_ = std::make_unique<TestProcess>(
       std::vector<std::string>{daemon, "--config-file=" + (folder_ / "bus.conf").string(), "--nofork"},
@@ -194,16 +202,21 @@ ModemManagerSession::ModemManagerSession() {
   manager_ = std::make_unique<TestProcess>(
       std::vector<std::string>{manager, "--test-session", "--test-enable", "--test-no-udev", "--test-no-suspend-resume",
                                "--debug"},
-      folder_ / "modemmanager.log", std::vector<std::pair<std::string, std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address()}});
-  if (!wait_until([&] { return send("/org/freedesktop/ModemManager1 org.freedesktop.DBus.Peer.Ping").find("Error") ==
-                               std::string::npos; }, 20s))
+      folder_ / "modemmanager.log",
+      std::vector<std::pair<std::string, std::string>>{{"DBUS_SESSION_BUS_ADDRESS", address()}});
+  if (!wait_until(
+          [&] {
+            return send("/org/freedesktop/ModemManager1 org.freedesktop.DBus.Peer.Ping").find("Error") ==
+                   std::string::npos;
+          },
+          20s))
     unavailable_ = "ModemManager did not come on the bus:\n" + log();
 }
 
 std::string ModemManagerSession::send(const std::string& arguments) const {
   const std::string command = "dbus-send --bus=" + address() +
-                              " --print-reply --reply-timeout=20000 --dest=org.freedesktop.ModemManager1 " +
-                              arguments + " 2>&1";
+                              " --print-reply --reply-timeout=20000 --dest=org.freedesktop.ModemManager1 " + arguments +
+                              " 2>&1";
   std::string output;
   if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
     std::array<char, 4096> chunk{};
@@ -214,8 +227,9 @@ std::string ModemManagerSession::send(const std::string& arguments) const {
 }
 
 bool ModemManagerSession::add_modem(const std::string& id, const std::filesystem::path& socket) {
-  const std::string reply = send("/org/freedesktop/ModemManager1 org.freedesktop.ModemManager1.Test.SetProfile string:" +
-                                 id + " string:generic array:string:" + socket.string());
+  const std::string reply =
+      send("/org/freedesktop/ModemManager1 org.freedesktop.ModemManager1.Test.SetProfile string:" + id +
+           " string:generic array:string:" + socket.string());
   if (reply.find("Error") != std::string::npos) return false;
   return wait_until([&] { return objects().find("org.freedesktop.ModemManager1.Modem.Voice") != std::string::npos; },
                     30s);
@@ -226,8 +240,14 @@ bool ModemManagerSession::enable_modem() {
   if (send(modem + "org.freedesktop.ModemManager1.Modem.Enable boolean:true").find("Error") != std::string::npos)
     return false;
   constexpr const char* kRegistered = "int32 8";
-  return wait_until([&] { return send(modem + "org.freedesktop.DBus.Properties.Get string:org.freedesktop.ModemManager1"
-                                              ".Modem string:State").find(kRegistered) != std::string::npos; }, 30s);
+  return wait_until(
+      [&] {
+        return send(modem +
+                    "org.freedesktop.DBus.Properties.Get string:org.freedesktop.ModemManager1"
+                    ".Modem string:State")
+                   .find(kRegistered) != std::string::npos;
+      },
+      30s);
 }
 
 std::string ModemManagerSession::objects() const {

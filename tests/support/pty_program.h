@@ -2,8 +2,8 @@
 // A program running in a pseudo-terminal of its own: the tests and benchmarks type into it and
 // read what it writes, each read stamped with the time it returned. The end-to-end tests put a
 // terminal emulator on top (tests/e2e/terminal_session.h); the benchmarks time the bytes.
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -51,10 +51,10 @@ struct ReadResult {
 };
 
 struct QuitResult {
-  bool exited = false;   // ended by itself after the quit keys
+  bool exited = false;  // ended by itself after the quit keys
   int exit_code = -1;
-  int signal = 0;        // the signal that ended it, 0 when none
-  bool killed = false;   // had to be ended by us
+  int signal = 0;       // the signal that ended it, 0 when none
+  bool killed = false;  // had to be ended by us
 };
 
 class PtyProgram {

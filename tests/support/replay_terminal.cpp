@@ -149,7 +149,10 @@ void ReplayTerminal::csi(std::string_view params, char final) {
       column = std::clamp(n.size() > 1 ? std::max(n[1], 1) : 1, 1, columns_);
       break;
     case 'C': column = std::min(column + count, columns_); break;
-    case 'X': saw_erase = true; erase(row, column, column + count - 1); break;
+    case 'X':
+      saw_erase = true;
+      erase(row, column, column + count - 1);
+      break;
     case 'K':
       saw_erase = true;
       if (n[0] != 0) problem("EL " + std::to_string(n[0]));

@@ -33,10 +33,10 @@ class ReplayTerminal {
 
   int row = 1, column = 1;
   bool cursor_visible = true;
-  int cursor_style = -1;    // DECSCUSR parameter
-  bool dec = false;         // the DEC line-drawing set is selected
-  bool saw_color = false;   // any SGR colour parameter
-  bool saw_erase = false;   // CSI X or CSI K
+  int cursor_style = -1;   // DECSCUSR parameter
+  bool dec = false;        // the DEC line-drawing set is selected
+  bool saw_color = false;  // any SGR colour parameter
+  bool saw_erase = false;  // CSI X or CSI K
 
  private:
   ReplayCell& cell(int r, int c);

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-
 #include "config/settings/config_record.h"
 #include "config/tvconfig/tvconfig_program.h"
 #include "platform/headless/headless.h"
+#include "tests/unit/fixtures/config_fixture.h"
+#include "tests/unit/fixtures/file_size_limit.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/fixtures/config_fixture.h"
-#include "tests/unit/fixtures/file_size_limit.h"
 
 namespace {
 
@@ -163,13 +162,18 @@ TEST_F(ConfigProgramTest, InitStringEditorPutsTheDefaultBack) {
   write_bytes("tvconfig.dat", encoded(saved_config_record()));
   const std::string kDefault = "ATE0Q0M1X4V1L1" + std::string(26, ' ');
   ConfigProgram program;
-  type(pick("M", 5) + Keys{"\x1b" "d", kEsc});
+  type(pick("M", 5) + Keys{"\x1b"
+                           "d",
+                           kEsc});
   config_program_start(program);
   config_program_pass(program);
   EXPECT_EQ(std::string(program.init_buffer.data()), kDefault);
   EXPECT_EQ(config_text(program.record.init_string), "ATZ" + std::string(37, ' ')) << "Esc leaves the record";
 
-  type(pick("M", 5) + Keys{"X", "\x1b" "d", kEnter});
+  type(pick("M", 5) + Keys{"X",
+                           "\x1b"
+                           "d",
+                           kEnter});
   config_program_pass(program);
   EXPECT_EQ(config_text(program.record.init_string), kDefault) << "Alt-D replaces the whole field";
   type(kSaveAndQuit);
@@ -211,7 +215,8 @@ TEST_F(ConfigProgramTest, TheIntroductionBoxShowsEachChoice) {
 TEST_F(ConfigProgramTest, ScreenBackgroundRebuildsTheWholeScreen) {
   run_and_look(pick("C", 10) + then_pick(5), [] {  // Red, where the screen was blue
     for (int row : {3, 4, 5, 23, 24})
-      for (int column = 1; column <= 80; ++column) ASSERT_EQ(headless_char(row, column), kShade) << row << "," << column;
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(headless_char(row, column), kShade) << row << "," << column;
     // Nothing of the old screen is put back: every shade cell is the new background or a shadow.
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
@@ -219,7 +224,8 @@ TEST_F(ConfigProgramTest, ScreenBackgroundRebuildsTheWholeScreen) {
         ASSERT_TRUE(headless_attr(row, column) == 0x47 || headless_attr(row, column) == 0x08) << row << "," << column;
       }
     }
-    EXPECT_EQ(headless_row(25).substr(0, 32), "Telvanto configuration program." + std::string(1, static_cast<char>(kShade)));
+    EXPECT_EQ(headless_row(25).substr(0, 32),
+              "Telvanto configuration program." + std::string(1, static_cast<char>(kShade)));
     EXPECT_EQ(headless_attr(25, 1), 0x47);
     EXPECT_EQ(headless_attr(1, 10), text_attribute(kInitialTheme.hot_letter_color, kInitialTheme.highlight_background))
         << "the bar still on Colors";
@@ -241,16 +247,9 @@ TEST_F(ConfigProgramTest, ScreenForegroundAppliesTheWholeRecord) {
 
 TEST_F(ConfigProgramTest, CancelledMenusChangeNothing) {
   const std::vector<Keys> cancels = {
-      {"L", kEnter, kEsc},
-      {"C", kEnter, kEsc},
-      pick("C", 3) + Keys{kEsc},
-      pick("C", 10) + Keys{kEsc},
-      {"S", kEnter, kEsc},
-      {"M", kEnter, kEsc},
-      pick("M", 1) + Keys{kEsc},
-      pick("M", 2) + Keys{kEsc},
-      pick("M", 3) + Keys{kEsc},
-      {"C", kEsc},
+      {"L", kEnter, kEsc},       {"C", kEnter, kEsc}, pick("C", 3) + Keys{kEsc}, pick("C", 10) + Keys{kEsc},
+      {"S", kEnter, kEsc},       {"M", kEnter, kEsc}, pick("M", 1) + Keys{kEsc}, pick("M", 2) + Keys{kEsc},
+      pick("M", 3) + Keys{kEsc}, {"C", kEsc},
   };
   const Bytes stored = encoded(saved_config_record());
   for (const Keys& keys : cancels) {
@@ -296,7 +295,8 @@ TEST_F(ConfigProgramTest, WithoutAFileTheScreenShowsTheDialersDefaults) {
   EXPECT_EQ(theme_current().border_color, kInitialTheme.border_color);
   EXPECT_EQ(theme_current().menu_background, kInitialTheme.menu_background);
   EXPECT_EQ(headless_char(1, 1), kShade) << "the message is drawn over";
-  EXPECT_EQ(headless_attr(12, 40), text_attribute(config_defaults().screen_foreground, config_defaults().screen_background));
+  EXPECT_EQ(headless_attr(12, 40),
+            text_attribute(config_defaults().screen_foreground, config_defaults().screen_background));
   EXPECT_EQ(std::string(program.prefix_buffer.data()), std::string(20, ' '));
   EXPECT_EQ(std::string(program.init_buffer.data()), "ATE0Q0M1X4V1L1" + std::string(26, ' '));
 }

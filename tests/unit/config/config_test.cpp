@@ -14,17 +14,17 @@
 
 #include "config/look/video_and_theme.h"
 #include "config/settings/config_file.h"
-#include "dialer/dialer_settings.h"
 #include "config/settings/config_record.h"
+#include "dialer/dialer_settings.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
+#include "tests/unit/fixtures/config_fixture.h"
+#include "tests/unit/fixtures/file_size_limit.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/fixtures/config_fixture.h"
-#include "tests/unit/fixtures/file_size_limit.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ Bytes hex(std::string_view text) {
 // Colours 1-7, menu background 0x04030201 and screen background -2 (byte order and sign),
 // highlight background 6, double lines, no shadow, 9600 baud on COM2, pulse dialing,
 // prefix "9,", init "ATZ", reserved 0xA5.
-const Bytes kImage = hex(
-    "0100 0200 0300 0400 0500 0600 0700 01020304 06000000 FEFFFFFF 0200 0000 8025 0100"
-    " 4154445000"
-    " 392C 2020202020202020202020202020202020 20 00"
-    " 41545A 20202020202020202020202020202020202020202020202020202020202020202020202020 00"
-    " A5");
+const Bytes kImage =
+    hex("0100 0200 0300 0400 0500 0600 0700 01020304 06000000 FEFFFFFF 0200 0000 8025 0100"
+        " 4154445000"
+        " 392C 2020202020202020202020202020202020 20 00"
+        " 41545A 20202020202020202020202020202020202020202020202020202020202020202020202020 00"
+        " A5");
 
 ConfigRecord image_record() {
   ConfigRecord r{};
@@ -145,8 +145,7 @@ TEST(ConfigRecordTest, DefaultsGiveAReadableDialer) {
   const Bytes bytes = encoded(d);
   EXPECT_EQ(Bytes(bytes.begin() + 34, bytes.begin() + 39), Bytes({'A', 'T', 'D', 'T', 0}));
   EXPECT_EQ(std::string(bytes.begin() + 39, bytes.begin() + 60), std::string(20, ' ') + '\0');
-  EXPECT_EQ(std::string(bytes.begin() + 60, bytes.begin() + 101),
-            "ATE0Q0M1X4V1L1" + std::string(26, ' ') + '\0');
+  EXPECT_EQ(std::string(bytes.begin() + 60, bytes.begin() + 101), "ATE0Q0M1X4V1L1" + std::string(26, ' ') + '\0');
 }
 
 // Also the dialer's record back at the defaults, as when it starts.
@@ -210,8 +209,8 @@ TEST_F(ConfigFileTest, ReadingOddFiles) {
 
   Bytes longer = kImage;
   longer.resize(4096, 0x41);
-  for (const Bytes& wrong : {Bytes{}, Bytes(kImage.begin(), kImage.begin() + 30),
-                             Bytes(kImage.begin(), kImage.end() - 1), longer}) {
+  for (const Bytes& wrong :
+       {Bytes{}, Bytes(kImage.begin(), kImage.begin() + 30), Bytes(kImage.begin(), kImage.end() - 1), longer}) {
     SCOPED_TRACE(wrong.size());
     write_bytes("tvconfig.dat", wrong);
     record = config_defaults();

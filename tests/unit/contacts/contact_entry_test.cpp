@@ -40,7 +40,8 @@ TEST(ContactEntry, NameFirstThenTheNumberWholeAndNoOtherDigit) {
        at_column_40("Featherstonehaugh-Cholmondeley (work)", "555-0101")},
       {"cut inside the given name", "Featherstone, Bartholomew", "mobile", "555-0101",
        at_column_40("Featherstone, Bartholomew (mobile)", "555-0101")},
-      {"cut without a label", long_name, "", "555-0101", at_column_40("Featherstonehaugh-Cholmondeley, Bartho", "555-0101")},
+      {"cut without a label", long_name, "", "555-0101",
+       at_column_40("Featherstonehaugh-Cholmondeley, Bartho", "555-0101")},
       {"a long number moves left and the name makes room", "Reception", "", long_number,
        at_column(kLineWidth - long_number.size() + 1, "Reception", long_number)},
       {"a number longer than a line keeps its digits", "Far Away", "",
@@ -48,8 +49,8 @@ TEST(ContactEntry, NameFirstThenTheNumberWholeAndNoOtherDigit) {
       {"blanks, tabs and line breaks squeezed", "  Lee,\t  Ann \n", " home ", " 555   0101 ",
        at_column_40("Lee, Ann (home)", "555 0101")},
       {"no name: the label alone", "", "fax", "555-0102", at_column_40("(fax)", "555-0102")},
-      {"CP437 letters kept, others as the placeholder, dashes and quotes made plain",
-       "Łukasz “Łuki” Müller–Smith", "", "555 0103", at_column_40("\xFEukasz \"\xFEuki\" M\x81ller-Smith", "555 0103")},
+      {"CP437 letters kept, others as the placeholder, dashes and quotes made plain", "Łukasz “Łuki” Müller–Smith", "",
+       "555 0103", at_column_40("\xFEukasz \"\xFEuki\" M\x81ller-Smith", "555 0103")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -66,7 +67,9 @@ TEST(ContactEntry, CharactersCp437LacksAreKeptInUtf8) {
   std::string expected = at_column(42, "Wróbel, Łukasz", "555 0101");  // two bytes more for ó and Ł
   expected.resize(kLineWidth + 2, ' ');
   EXPECT_EQ(entry.original, expected);
-  EXPECT_EQ(trimmed(entry), at_column_40("Wr\xA2" "bel, \xFEukasz", "555 0101"));
+  EXPECT_EQ(trimmed(entry), at_column_40("Wr\xA2"
+                                         "bel, \xFEukasz",
+                                         "555 0101"));
   EXPECT_EQ(contact_entry("Wróbel, Jan", {"", "555 0101"}).original, "") << "CP437 holds every character";
 }
 
@@ -81,11 +84,14 @@ TEST(ContactEntry, NameAndIdentityOfEntriesOfAnyLayout) {
   const struct {
     std::string line, name, identity;
   } cases[] = {
-      {"Abernathy, Clara          (212) 555-0134   work", "Abernathy, Clara", identity("abernathy, clara", "2125550134")},
-      {"Doe, Jane (mobile)                     +1 555 0104", "Doe, Jane (mobile)", identity("doe, jane (mobile)", "15550104")},
+      {"Abernathy, Clara          (212) 555-0134   work", "Abernathy, Clara",
+       identity("abernathy, clara", "2125550134")},
+      {"Doe, Jane (mobile)                     +1 555 0104", "Doe, Jane (mobile)",
+       identity("doe, jane (mobile)", "15550104")},
       {"555-0123 Pizza Roma (late)", "Pizza Roma (late)", identity("pizza roma (late)", "5550123")},
       {"   ", "", identity("", "")},
-      {"Brookside Dental Inc.  +1 (614) 555-0123", "Brookside Dental Inc.", identity("brookside dental inc.", "16145550123")},
+      {"Brookside Dental Inc.  +1 (614) 555-0123", "Brookside Dental Inc.",
+       identity("brookside dental inc.", "16145550123")},
       {"Doe, Jane -- 555 0104", "Doe, Jane", identity("doe, jane", "5550104")},
       {"Doe, Jane(555)0104", "Doe, Jane", identity("doe, jane", "5550104")},
       {"Notes without a number", "Notes without a number", identity("notes without a number", "")},
@@ -116,11 +122,13 @@ TEST_F(ContactEntryWithPhoneLibrary, VanityLettersBecomeDigitsAndNotesFollowTheN
     std::string number, note, line;
   } cases[] = {
       {"vanity number: the letters after it", "1-800-FLOWERS", "", at_column_40("Flowers", "1-800-356-9377 FLOWERS")},
-      {"vanity number and a note", "1-800-FLOWERS", "same day", at_column_40("Flowers", "1-800-356-9377 FLOWERS same day")},
+      {"vanity number and a note", "1-800-FLOWERS", "same day",
+       at_column_40("Flowers", "1-800-356-9377 FLOWERS same day")},
       {"a note after the number", "030 1234567", "ab 18 Uhr", at_column_40("Flowers", "030 1234567 ab 18 Uhr")},
       {"a long note is cut at the line's end", "030 1234567", std::string(60, 'n'),
        at_column_40("Flowers", "030 1234567 " + std::string(80 - 39 - 12, 'n'))},
-      {"an extension is no vanity number", "(617) 555-0100 ext. 12", "", at_column_40("Flowers", "(617) 555-0100 ext. 12")},
+      {"an extension is no vanity number", "(617) 555-0100 ext. 12", "",
+       at_column_40("Flowers", "(617) 555-0100 ext. 12")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +148,10 @@ TEST_F(ContactEntryWithPhoneLibrary, AnEntryOfTheOwnExportComesBackWhole) {
   } cases[] = {
       {"the number as a tel: URI", {"Corrigan Plumbing", {{"", "+1-412-555-0139"}}, line}, "US", true},
       {"the digits as dialed, no region", {"Corrigan Plumbing", {{"", "412555013924"}}, line}, "", true},
-      {"a note that is not the entry: another number", {"Corrigan Plumbing", {{"", "+1-412-555-0140"}}, line}, "US", false},
+      {"a note that is not the entry: another number",
+       {"Corrigan Plumbing", {{"", "+1-412-555-0140"}}, line},
+       "US",
+       false},
       {"a note that is not the entry: another name", {"Corrigan", {{"", "+1-412-555-0139"}}, line}, "US", false},
       {"two numbers", {"Corrigan Plumbing", {{"", "+1-412-555-0139"}, {"", "555-0140"}}, line}, "US", false},
   };

@@ -79,13 +79,13 @@ class ContactsFileTest : public ::testing::Test {
 
 TEST_F(ContactsFileTest, ImportCreatesTelvantoDirInUtf8WithLfLineEnds) {
   write_file("phone.vcf", std::string(kTwoCards) + "BEGIN:VCARD\r\nFN:J\xC3\xBCrgen\r\nTEL:555 0177\r\nEND:VCARD\r\n" +
-                             "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
+                              "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
   EXPECT_EQ(import("phone.vcf"), 0);
   EXPECT_EQ(said_, "telvanto: added 4 entries to telvanto.dir; skipped 1 contact without a phone number\n");
   // The L-stroke, which CP437 lacks, is kept.
-  EXPECT_EQ(read_file("telvanto.dir"), line("Doe, Jane (mobile)", "(555) 010-4477") + "\n" +
-                                           line("Doe, Jane (home)", "555 010 4400") + "\n" +
-                                           line("J\xC3\xBCrgen", "555 0177") + "\n" + line("\xC5\x81ukasz", "555 0178") + "\n");
+  EXPECT_EQ(read_file("telvanto.dir"),
+            line("Doe, Jane (mobile)", "(555) 010-4477") + "\n" + line("Doe, Jane (home)", "555 010 4400") + "\n" +
+                line("J\xC3\xBCrgen", "555 0177") + "\n" + line("\xC5\x81ukasz", "555 0178") + "\n");
 }
 
 TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOut) {
@@ -97,16 +97,18 @@ TEST_F(ContactsFileTest, ImportAppendsInTheFilesOwnLineEndsAndLeavesDuplicatesOu
   EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (home)", "555 010 4400") + "\r\n");
   // "DOE,  JANE" holds the mobile number in another form: the same name (case, blanks and
   // the kind aside), so it is not added twice.
-  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
-                   "1 number already in the directory\n");
+  EXPECT_EQ(said_,
+            "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
+            "1 number already in the directory\n");
   // A CP437 file cannot hold an L-stroke: it gets the placeholder the screen shows.
   write_file("more.vcf", "BEGIN:VCARD\r\nFN:\xC5\x81ukasz\r\nTEL:555 0178\r\nEND:VCARD\r\n");
   EXPECT_EQ(import("more.vcf"), 0);
   EXPECT_TRUE(read_file("telvanto.dir").ends_with("\r\n" + line("\xFEukasz", "555 0178") + "\r\n"));
 
   EXPECT_EQ(import("phone.vcf"), 0);
-  EXPECT_EQ(said_, "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
-                   "2 numbers already in the directory\n");
+  EXPECT_EQ(said_,
+            "telvanto: added 0 entries to telvanto.dir; skipped 1 contact without a phone number, "
+            "2 numbers already in the directory\n");
 }
 
 // A number that the directory holds in another form: under the same name it is not added
@@ -164,8 +166,10 @@ TEST_F(ContactsFileTest, EntriesWhoseIdentitiesShareAHashAreStillToldApart) {
   write_file("telvanto.dir", first + " 555 0101\n");
   write_file("more.csv", "Name,Phone\n" + second + ",555 0101\n" + first + ",555 0101\n");
   EXPECT_EQ(import("more.csv"), 0);
-  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 number already in the directory\n"
-                   "telvanto: " + second + ": 555 0101 is in the directory as " + first + "\n");
+  EXPECT_EQ(said_,
+            "telvanto: added 1 entry to telvanto.dir; skipped 1 number already in the directory\n"
+            "telvanto: " +
+                second + ": 555 0101 is in the directory as " + first + "\n");
   EXPECT_EQ(read_file("telvanto.dir"), first + " 555 0101\n" + line(second, "555 0101") + "\n");
 }
 
@@ -220,7 +224,8 @@ TEST_F(ContactsFileTest, FailuresChangeNothingAndSayWhy) {
     std::string said;
   } cases[] = {
       {"broken.vcf", "telvanto: cannot import broken.vcf: line 1: the card that begins here has no END:VCARD\n"},
-      {"notes.txt", "telvanto: cannot import notes.txt: neither a vCard file nor CSV whose header line names a phone column\n"},
+      {"notes.txt",
+       "telvanto: cannot import notes.txt: neither a vCard file nor CSV whose header line names a phone column\n"},
       {"missing.vcf", "telvanto: cannot read missing.vcf: No such file or directory\n"},
       {"folder.vcf", "telvanto: cannot read folder.vcf is a folder\n"},
   };
@@ -240,19 +245,22 @@ TEST_F(ContactsFileTest, FailuresChangeNothingAndSayWhy) {
 
 TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntryNorSplitByTheSave) {
   std::string old;
-  for (int k = 0; k < kMaxEntries - 1; ++k) old += "Person " + std::string(1, static_cast<char>('A' + k % 26)) + " " + std::to_string(k) + "\n";
+  for (int k = 0; k < kMaxEntries - 1; ++k)
+    old += "Person " + std::string(1, static_cast<char>('A' + k % 26)) + " " + std::to_string(k) + "\n";
   write_file("telvanto.dir", old);
   write_file("phone.vcf", kTwoCards);
   EXPECT_EQ(import("phone.vcf"), 3);
-  EXPECT_EQ(said_, "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
-                   "1 number that did not fit (the directory holds 19999 entries)\n");
+  EXPECT_EQ(said_,
+            "telvanto: added 1 entry to telvanto.dir; skipped 1 contact without a phone number, "
+            "1 number that did not fit (the directory holds 19999 entries)\n");
   EXPECT_EQ(read_file("telvanto.dir"), old + line("Doe, Jane (mobile)", "(555) 010-4477") + "\n");
 
   // A line longer than an entry would be split by the save: nothing is done either.
   write_file("telvanto.dir", "Ann 555-0101\n" + std::string(81, 'x') + "\n");
   EXPECT_EQ(import("phone.vcf"), 1);
-  EXPECT_EQ(said_, "telvanto: telvanto.dir has 1 line longer than 80 characters; saving would split each into "
-                   "several entries, so nothing was imported (telvanto shows them: save the directory there first)\n");
+  EXPECT_EQ(said_,
+            "telvanto: telvanto.dir has 1 line longer than 80 characters; saving would split each into "
+            "several entries, so nothing was imported (telvanto shows them: save the directory there first)\n");
   EXPECT_EQ(read_file("telvanto.dir"), "Ann 555-0101\n" + std::string(81, 'x') + "\n");
 
   // A file already longer than the list: saving would drop its last lines, so nothing is done.
@@ -265,18 +273,23 @@ TEST_F(ContactsFileTest, NothingIsAddedPastTheLastEntryNorSplitByTheSave) {
 // as the TEL's type (none: the default, voice), text escaped, no control character; 4.0 with
 // tel: URIs. The UID is the same at every export and tells two entries of one name apart.
 TEST_F(ContactsFileTest, ExportWritesVCardsAndCsv) {
-  write_file("telvanto.dir", "Abernathy, Clara   (212) 555-0134   work\n\nM\x81ller; \"Hans\"\\   555 0101\n"
-                             "Kraus, Karl (mobile)   555 0177\n");
+  write_file("telvanto.dir",
+             "Abernathy, Clara   (212) 555-0134   work\n\nM\x81ller; \"Hans\"\\   555 0101\n"
+             "Kraus, Karl (mobile)   555 0177\n");
   LoadReport report;
   ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
   const std::string v3 = directory_as_vcards();
-  const std::string uids[] = {"urn:uuid:54423667-56e6-8bf8-a34a-32de22912d8d", "urn:uuid:057f5261-bf77-811b-88af-e7b46764baae"};
+  const std::string uids[] = {"urn:uuid:54423667-56e6-8bf8-a34a-32de22912d8d",
+                              "urn:uuid:057f5261-bf77-811b-88af-e7b46764baae"};
   EXPECT_EQ(v3.substr(0, v3.find("BEGIN:VCARD", 1)),
-            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uids[0] + "\r\nFN:Clara Abernathy\r\nN:Abernathy;Clara;;;\r\n"
-            "TEL:2125550134\r\nNOTE:Abernathy\\, Clara   (212) 555-0134   work\r\nEND:VCARD\r\n");
-  EXPECT_NE(v3.find("UID:" + uids[1] + "\r\nFN:M\xC3\xBCller\\; \"Hans\"\\\\\r\nN:M\xC3\xBCller\\; \"Hans\"\\\\;;;;\r\n"
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uids[0] +
+                "\r\nFN:Clara Abernathy\r\nN:Abernathy;Clara;;;\r\n"
+                "TEL:2125550134\r\nNOTE:Abernathy\\, Clara   (212) 555-0134   work\r\nEND:VCARD\r\n");
+  EXPECT_NE(v3.find("UID:" + uids[1] +
+                    "\r\nFN:M\xC3\xBCller\\; \"Hans\"\\\\\r\nN:M\xC3\xBCller\\; \"Hans\"\\\\;;;;\r\n"
                     "TEL:5550101\r\nNOTE:M\xC3\xBCller\\; \"Hans\"\\\\   555 0101\r\n"),
-            std::string::npos) << v3;
+            std::string::npos)
+      << v3;
   EXPECT_NE(v3.find("FN:Karl Kraus (mobile)\r\nN:Kraus;Karl;;;\r\nTEL;TYPE=CELL:5550177\r\n"), std::string::npos) << v3;
   const std::string v4 = directory_as_vcards(VCardVersion::v4);
   EXPECT_NE(v4.find("BEGIN:VCARD\r\nVERSION:4.0\r\nUID:" + uids[0] + "\r\n"), std::string::npos) << v4;
@@ -292,15 +305,21 @@ TEST_F(ContactsFileTest, ExportWritesVCardsAndCsv) {
   ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
   const std::string again = directory_as_vcards();
   EXPECT_NE(again.find("UID:" + uids[0] + "\r\nFN:Clara Abernathy\r\nN:Abernathy;Clara;;;\r\nTEL:2125550199"),
-            std::string::npos) << again;
+            std::string::npos)
+      << again;
   EXPECT_EQ(again.find("UID:" + uids[0]), again.rfind("UID:" + uids[0])) << "two entries, two UIDs: " << again;
 }
 
 TEST_F(ContactsFileTest, ExportKeepsCharactersCp437Lacks) {
-  write_file("telvanto.dir", "\xC5\x81ukasz Wr\xC3\xB3" "bel   555 0101\n");
+  write_file("telvanto.dir",
+             "\xC5\x81ukasz Wr\xC3\xB3"
+             "bel   555 0101\n");
   LoadReport report;
   ASSERT_EQ(open_directory_file("telvanto.dir", report), DirectoryOpen::loaded);
-  EXPECT_EQ(directory_as_csv(), "Name,Phone,Note\r\n\xC5\x81ukasz Wr\xC3\xB3" "bel,5550101,\xC5\x81ukasz Wr\xC3\xB3" "bel   555 0101\r\n");
+  EXPECT_EQ(directory_as_csv(),
+            "Name,Phone,Note\r\n\xC5\x81ukasz Wr\xC3\xB3"
+            "bel,5550101,\xC5\x81ukasz Wr\xC3\xB3"
+            "bel   555 0101\r\n");
 }
 
 // abook cuts a note where a line was folded, so no line is folded: an 80-column entry of

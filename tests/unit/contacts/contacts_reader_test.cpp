@@ -55,7 +55,8 @@ TEST(ReadContacts, VCards) {
        "END:VCARD\r\n",
        {{"Müller, Jürgen", {{"mobile", "+49 170 1234567"}, {"work", "030 555 0100"}, {"home fax", "030 555 0101"}}}}},
       {"2.1: ISO-8859-1 name, a base64 photo folded over several lines",
-       "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:Gr\xFC" "n;Eva\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\n SkZJRgAB\n AQEASABI\n\n"
+       "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1:Gr\xFC"
+       "n;Eva\nPHOTO;ENCODING=BASE64;TYPE=JPEG:/9j/4AAQ\n SkZJRgAB\n AQEASABI\n\n"
        "TEL;HOME:555 0123\nEND:VCARD\n",
        {{"Grün, Eva", {{"home", "555 0123"}}}}},
       {"3.0: folded line, escaped comma, list types, lowercase names",
@@ -102,8 +103,10 @@ TEST(ReadContacts, CsvExports) {
        {{"Doe, Jane", {{"mobile", "+1 555-010-4477"}, {"mobile", "+1 555-010-4479"}, {"work", "555-010-4478"}}},
         {"Pizza Roma", {{"main", "555-0150"}}}}},
       {"mail program: quoted fields with commas, doubled quotes and a line break",
-       "\"First Name\",\"Middle Name\",\"Last Name\",\"Company\",\"Business Phone\",\"Mobile Phone\",\"Home Fax\",\"Notes\"\r\n"
-       "\"Ann \"\"Nan\"\"\",\"\",\"Lee\",\"Lee, Lee & Co\",\"555-0101\",\"\",\"555-0102\",\"met at the fair,\r\nspring\"\r\n"
+       "\"First Name\",\"Middle Name\",\"Last Name\",\"Company\",\"Business Phone\",\"Mobile Phone\",\"Home "
+       "Fax\",\"Notes\"\r\n"
+       "\"Ann \"\"Nan\"\"\",\"\",\"Lee\",\"Lee, Lee & Co\",\"555-0101\",\"\",\"555-0102\",\"met at the "
+       "fair,\r\nspring\"\r\n"
        "\"\",\"\",\"\",\"Brookside Dental\",\"555-0123\",\"\",\"\",\"\"\r\n",
        {{"Lee, Ann \"Nan\"", {{"work", "555-0101"}, {"home fax", "555-0102"}}},
         {"Brookside Dental", {{"work", "555-0123"}}}}},
@@ -130,11 +133,13 @@ TEST(ReadContacts, FilesThatCannotBeReadSayWhy) {
   } cases[] = {
       {"", "the file is empty"},
       {" \r\n\r\n", "the file is empty"},
-      {"BEGIN:VCARD\nFN:A\nTEL:1\nEND:VCARD\nBEGIN:VCARD\nFN:B\nTEL:2\n", "line 5: the card that begins here has no END:VCARD"},
+      {"BEGIN:VCARD\nFN:A\nTEL:1\nEND:VCARD\nBEGIN:VCARD\nFN:B\nTEL:2\n",
+       "line 5: the card that begins here has no END:VCARD"},
       {"BEGIN:VCARD\nEND:VCARD\nEND:VCARD\n", "line 3: END:VCARD without BEGIN:VCARD"},
       {"Name,Phone\nAnn,\"555\n", "line 2: a quoted field is not closed"},
       {"Name,Email\nAnn,ann@example.org\n", "neither a vCard file nor CSV whose header line names a phone column"},
-      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "neither a vCard file nor CSV whose header line names a phone column"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "neither a vCard file nor CSV whose header line names a phone column"},
   };
   for (const auto& c : cases) {
     const ContactsRead read = read_contacts(c.text);
@@ -159,10 +164,15 @@ TEST(ReadContacts, LocalizedExportsWithTheirNotes) {
   };
   const Case cases[] = {
       {"German mail program, semicolons",
-       "\"Vorname\";\"Weitere Vornamen\";\"Nachname\";\"Firma\";\"Telefon gesch\xC3\xA4" "ftlich\";\"Telefon privat\";"
+       "\"Vorname\";\"Weitere Vornamen\";\"Nachname\";\"Firma\";\"Telefon gesch\xC3\xA4"
+       "ftlich\";\"Telefon privat\";"
        "\"Mobiltelefon\";\"Notizen\"\r\n"
        "\"Karl\";\"\";\"Kraus\";\"\";\"+49 30 1234567\";\"\";\"0171 2345678\";\"ab 18 Uhr: 030 7654321\"\r\n",
-       {{"Kraus, Karl", {{"gesch\xC3\xA4" "ftlich", "+49 30 1234567"}, {"mobil", "0171 2345678"}}}},
+       {{"Kraus, Karl",
+         {{"gesch\xC3\xA4"
+           "ftlich",
+           "+49 30 1234567"},
+          {"mobil", "0171 2345678"}}}},
        {"ab 18 Uhr: 030 7654321"}},
       {"German address book: kinds in a column beside each value",
        "Vorname,Nachname,Telefon 1 - Typ,Telefon 1 - Wert,Notizen\r\nRuth,Zimmer,Mobil,0170 5550190,Nachbarin\r\n",
@@ -174,8 +184,13 @@ TEST(ReadContacts, LocalizedExportsWithTheirNotes) {
        {{"Dupont, Marie", {{"bureau", "01 23 45 67 89"}, {"mobile", "06 12 34 56 78"}}}},
        {""}},
       {"Spanish address book",
-       "Nombre,Apellido,Tel\xC3\xA9" "fono 1 - Tipo,Tel\xC3\xA9" "fono 1 - Valor,Notas\r\nLuc\xC3\xAD" "a,Quintero,M\xC3\xB3vil,612 345 678,\r\n",
-       {{"Quintero, Luc\xC3\xAD" "a", {{"m\xC3\xB3vil", "612 345 678"}}}},
+       "Nombre,Apellido,Tel\xC3\xA9"
+       "fono 1 - Tipo,Tel\xC3\xA9"
+       "fono 1 - Valor,Notas\r\nLuc\xC3\xAD"
+       "a,Quintero,M\xC3\xB3vil,612 345 678,\r\n",
+       {{"Quintero, Luc\xC3\xAD"
+         "a",
+         {{"m\xC3\xB3vil", "612 345 678"}}}},
        {""}},
       {"Italian mail program",
        "Nome;Cognome;Telefono ufficio;Cellulare;Note\r\nMarco;Rossi;06 1234 5678;347 123 4567;portineria\r\n",
@@ -199,7 +214,8 @@ TEST(ReadContacts, LocalizedExportsWithTheirNotes) {
 
 TEST(ReadContacts, TheNoteOfACard) {
   const ContactsRead read = read_contacts(
-      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-0101\r\nNOTE:gate code 4711\\, ring twice\\nback door\r\nEND:VCARD\r\n");
+      "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nTEL:555-0101\r\nNOTE:gate code 4711\\, ring twice\\nback "
+      "door\r\nEND:VCARD\r\n");
   ASSERT_TRUE(read.ok) << read.error;
   ASSERT_EQ(read.contacts.size(), 1u);
   EXPECT_EQ(read.contacts[0].note, "gate code 4711, ring twice back door");
@@ -226,7 +242,8 @@ TEST(ReadContacts, HugeFieldsAreCutAndWhatFollowsIsRead) {
     std::vector<std::string> numbers;
   };
   const Case cases[] = {
-      {"a CSV field of megabytes", "Name,Phone\r\n\"" + huge_name + "\",555-0101\r\nBob Roe,555-0102\r\n",
+      {"a CSV field of megabytes",
+       "Name,Phone\r\n\"" + huge_name + "\",555-0101\r\nBob Roe,555-0102\r\n",
        {"555-0101", "555-0102"}},
       {"a vCard line folded a million times", folded, {"555-0101"}},
       {"a quoted-printable value of a million soft line breaks", soft, {"555-0101"}},

@@ -14,8 +14,12 @@ TEST(PhoneKinds, LabelsInTheUsersLanguage) {
   const Case cases[] = {
       {"mobile", "de", "Mobil"},
       {"home fax", "de", "Fax privat"},
-      {"work fax", "de", "Fax gesch\xC3\xA4" "ftlich"},
-      {"arbeit", "de", "Gesch\xC3\xA4" "ftlich"},
+      {"work fax", "de",
+       "Fax gesch\xC3\xA4"
+       "ftlich"},
+      {"arbeit", "de",
+       "Gesch\xC3\xA4"
+       "ftlich"},
       {"privat", "de", "Privat"},
       {"Mobiltelefon", "de", "Mobil"},
       {"mobil", "", "mobile"},

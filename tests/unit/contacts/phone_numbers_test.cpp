@@ -83,8 +83,8 @@ TEST_F(PhoneNumbers, TheMenuShowsEachNumberAfterTheTextBeforeIt) {
   EXPECT_EQ(choices[0].text, "Ashford Veterinary Clinic  (503) 555-0188");
   EXPECT_EQ(choices[1].text, "after hours  (503) 555-0189");
   // A long name is cut, never the number.
-  const std::vector<NumberChoice> long_name = number_choices(
-      "Pemberton Elementary School front office and nurse (317) 555-0102 (317) 555-0103", "US");
+  const std::vector<NumberChoice> long_name =
+      number_choices("Pemberton Elementary School front office and nurse (317) 555-0102 (317) 555-0103", "US");
   ASSERT_EQ(long_name.size(), 2u);
   EXPECT_TRUE(long_name[0].text.ends_with("  (317) 555-0102")) << long_name[0].text;
   EXPECT_LE(long_name[0].text.size(), 46u);
@@ -215,7 +215,9 @@ TEST_F(PhoneNumbers, ExtensionWordsOfTheUsersLanguage) {
       {"Firma         030 1234567 DW 5", "DE", "de", "0301234567,,5"},
       {"Firma         030 1234567, Durchwahl: 12", "DE", "de", "0301234567,,12"},
       {"Dupont        01 23 45 67 89 poste 12", "FR", "fr", "0123456789,,12"},
-      {"Garc¡" "a        912 345 678 interno 12", "ES", "es", "912345678,,12"},
+      {"Garc¡"
+       "a        912 345 678 interno 12",
+       "ES", "es", "912345678,,12"},
       {"Rossi         06 1234 5678 interno 3", "IT", "it", "0612345678,,3"},
       {"Jansen        020 123 4567 toestel 12", "NL", "nl", "0201234567,,12"},
       {"Doe, Jane     (617) 555-0100 ext. 12", "US", "en", "6175550100,,12"},

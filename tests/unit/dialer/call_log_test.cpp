@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "modem/call_clock.h"
-#include "platform/pc/clock.h"
 #include "dialer/time_log_box.h"
+#include "modem/call_clock.h"
 #include "modem/call_log.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/clock.h"
 #include "platform/pc/mouse_driver.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/unit/fixtures/file_size_limit.h"
@@ -28,9 +28,9 @@ TEST(CallClock, ClockText) {
     TimeOfDay time;
     const char* text;
   };
-  for (const Case& c : {Case{{0, 30, 0}, "12:30:00 AM"}, Case{{12, 30, 0}, "12:30:00 PM"},
-                        Case{{13, 5, 0}, "01:05:00 PM"}, Case{{23, 59, 59}, "11:59:59 PM"},
-                        Case{{9, 7, 3}, "09:07:03 AM"}, Case{{11, 0, 0}, "11:00:00 AM"}})
+  for (const Case& c :
+       {Case{{0, 30, 0}, "12:30:00 AM"}, Case{{12, 30, 0}, "12:30:00 PM"}, Case{{13, 5, 0}, "01:05:00 PM"},
+        Case{{23, 59, 59}, "11:59:59 PM"}, Case{{9, 7, 3}, "09:07:03 AM"}, Case{{11, 0, 0}, "11:00:00 AM"}})
     EXPECT_EQ(clock_text(c.time), c.text) << c.time.hour;
 }
 
@@ -80,10 +80,8 @@ class CallLogTest : public ::testing::Test {
   // Runs `action` at the first wait at or after virtual time `ms`.
   void at(std::uint64_t ms, std::function<void()> action) {
     headless_then([this, ms, action] {
-      if (headless_now_ms() >= ms)
-        action();
-      else
-        at(ms, action);
+      if (headless_now_ms() >= ms) action();
+      else at(ms, action);
     });
   }
   ScratchFolder folder{ScratchFolder::Current::yes};
@@ -100,11 +98,11 @@ TEST_F(CallLogTest, CallOfFiftyFourMinutesIsLoggedAndShown) {
   });
   EXPECT_EQ(call_log("Doe, Jane            () -    ", "5550104477"), 0);
   EXPECT_EQ(read_file("telvanto.log"), std::string(77, '-') +
-                                                 "\nToday's Date:7/4/2026\n"
-                                                 "Called:Doe, Jane            () -     Time Start: 10:05:30 AM\n"
-                                                 "5550104477 \n"
-                                                 "Call Ended: 11:00:10 AM\n"
-                                                 "Time elapsed: 00:54:40 \n");
+                                           "\nToday's Date:7/4/2026\n"
+                                           "Called:Doe, Jane            () -     Time Start: 10:05:30 AM\n"
+                                           "5550104477 \n"
+                                           "Call Ended: 11:00:10 AM\n"
+                                           "Time elapsed: 00:54:40 \n");
   for (const char* text : {"<Time Log>", "Today's Date:7/4/2026", "Calling: Doe, Jane", "5550104477",
                            "Time call started: 10:05:30 AM", "The time is now 11:00:10 AM", "Time elapsed: 00:54:40"})
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
@@ -122,7 +120,8 @@ TEST_F(CallLogTest, ARecordAtMidnightTakesItsDateAndTimeFromOneReading) {
   headless_type("y");
   ASSERT_EQ(call_log("Roe, Rich", "5550199"), 0);
   const std::string log = read_file("telvanto.log");
-  const bool before = log.find("Today's Date:7/4/2026\nCalled:Roe, Rich Time Start: 11:59:59 PM\n") != std::string::npos;
+  const bool before =
+      log.find("Today's Date:7/4/2026\nCalled:Roe, Rich Time Start: 11:59:59 PM\n") != std::string::npos;
   const bool after = log.find("Today's Date:7/5/2026\nCalled:Roe, Rich Time Start: 12:00:00 AM\n") != std::string::npos;
   EXPECT_TRUE(before || after) << log;
 }

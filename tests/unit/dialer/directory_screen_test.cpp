@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dialer/dialer_settings.h"
+#include "dialer/directory_screen.h"
 #include "directory/directory.h"
 #include "directory/directory_place.h"
-#include "dialer/directory_screen.h"
 #include "platform/headless/headless.h"
 #include "tui/input.h"
 #include "tui/theme.h"
@@ -65,7 +65,9 @@ class DirectoryScreenTest : public ::testing::Test {
     press({"\x1b[D"});  // Left does nothing here
     EXPECT_TRUE(looked);
   }
-  std::vector<std::string> times(int n, const char* key) { return std::vector<std::string>(static_cast<std::size_t>(n), key); }
+  std::vector<std::string> times(int n, const char* key) {
+    return std::vector<std::string>(static_cast<std::size_t>(n), key);
+  }
 
   int window() const { return directory_screen().window_top; }
   int bar() const { return directory_screen().bar_row; }
@@ -84,17 +86,16 @@ TEST_F(DirectoryScreenTest, BarsListAndHighlightInTheRecordsColours) {
   open_directory_screen();
   press({kDown});
   while_waiting([] {
-  EXPECT_EQ(headless_row(1), padded(" Telvanto 1.0: Telephone Dialer        "));
-  EXPECT_EQ(headless_row(25),
-            padded(" F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit"));
-  for (int column : {1, 40, 80}) {
-    EXPECT_EQ(headless_attr(1, column), 0x1E);
-    EXPECT_EQ(headless_attr(25, column), 0x14);
-    EXPECT_EQ(headless_attr(2, column), 0x02);   // list row 0: the bar has left it
-    EXPECT_EQ(headless_attr(3, column), 0x6F);   // list row 1: the bar
-    EXPECT_EQ(headless_attr(24, column), 0x02);
-  }
-  EXPECT_EQ(headless_row(3), padded("Entry 001   555-0101"));
+    EXPECT_EQ(headless_row(1), padded(" Telvanto 1.0: Telephone Dialer        "));
+    EXPECT_EQ(headless_row(25), padded(" F1=Hlp F2=Ed F3=Add F4=Del F5=Log F6=Prn F7=Setup F8=Srt F9=Save F10=Exit"));
+    for (int column : {1, 40, 80}) {
+      EXPECT_EQ(headless_attr(1, column), 0x1E);
+      EXPECT_EQ(headless_attr(25, column), 0x14);
+      EXPECT_EQ(headless_attr(2, column), 0x02);  // list row 0: the bar has left it
+      EXPECT_EQ(headless_attr(3, column), 0x6F);  // list row 1: the bar
+      EXPECT_EQ(headless_attr(24, column), 0x02);
+    }
+    EXPECT_EQ(headless_row(3), padded("Entry 001   555-0101"));
   });
 }
 
@@ -176,7 +177,10 @@ TEST_F(DirectoryScreenTest, LetterJump) {
   for (int i = 0; i < 20; ++i) lines.push_back("Carl " + std::to_string(i));
   lines.push_back("Zed Last 555-0199");
   fill(lines);
-  struct Case { const char* key; int window, bar; };
+  struct Case {
+    const char* key;
+    int window, bar;
+  };
   const Case cases[] = {
       {"B", 22, 0},   // the blank-led Bob is skipped
       {"b", 22, 0},   // lowercase jumps like uppercase

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "dialer/dialer_settings.h"
-#include "directory/directory.h"
-#include "directory/hidden_characters.h"
 #include "dialer/directory_screen.h"
 #include "dialer/entry_editor.h"
+#include "directory/directory.h"
+#include "directory/hidden_characters.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/video.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 #include "tui/input.h"
 #include "tui/screen.h"
-#include "tests/unit/fixtures/scripted_keys.h"
 
 namespace {
 
@@ -63,7 +63,12 @@ TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
   const std::string text = letters();
   std::string tab_inserted = text.substr(0, 74) + "    " + text.substr(74, 2);
   std::string tab_overwritten = text.substr(0, 74) + "    " + text.substr(78);
-  struct Case { const char* name; std::vector<KeyCode> keys; std::string field; int index; };
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> keys;
+    std::string field;
+    int index;
+  };
   const std::vector<KeyCode> to_74 = {kEnd, kLeft, kLeft, kLeft, kLeft, kLeft};
   auto with = [](std::vector<KeyCode> first, const std::vector<KeyCode>& then) {
     first.insert(first.end(), then.begin(), then.end());
@@ -74,8 +79,7 @@ TEST_F(EntryEditorTest, WhereEditEntryDiffersFromEditLine) {
       {"Tab at 74 in overwrite mode", with({kIns}, with(to_74, {kTab})), tab_overwritten, 78},
       {"Tab at 75 does nothing", with(to_74, {0x4D00, kTab}), text, 75},
       {"Tab at 75 in overwrite mode", with({kIns}, with(to_74, {0x4D00, kTab})), text, 75},
-      {"Up, Down and Alt letters are ignored", {kUp, kDown, kAltD, kAltQ, kAltM, 'x'},
-       "x" + text.substr(0, 79), 1},
+      {"Up, Down and Alt letters are ignored", {kUp, kDown, kAltD, kAltQ, kAltM, 'x'}, "x" + text.substr(0, 79), 1},
   };
   for (const Case& c : cases) {
     start();
@@ -117,7 +121,11 @@ TEST_F(EntryEditorTest, MouseMotionUpAndDownDoesNotEndIt) {
 }
 
 TEST_F(EntryEditorTest, F2AndTheKeepMenu) {
-  struct Case { const char* name; std::vector<KeyCode> answer; bool kept; };
+  struct Case {
+    const char* name;
+    std::vector<KeyCode> answer;
+    bool kept;
+  };
   const Case cases[] = {
       {"Yes, Keep Changes", {kEnter}, true},
       {"Oops, Undo Changes", {kDown, kEnter}, false},
@@ -174,8 +182,7 @@ TEST_F(EntryEditorTest, CharactersBehindPlaceholdersMoveWithTheirCells) {
   then_keys({kRight, kRight, kRight, kRight, kRight, kRight, kCtrlEnd, 0xFE, kEnter, kEnter});
   press(kF2, {});
   EXPECT_EQ(entry(0), padded("   \xFE\xFE \xFE"));
-  EXPECT_EQ(entry_original(*directory().entries[0]),
-            "   \xE7\x8E\x8B\xE5\xB0\x8F \xE2\x96\xA0" + std::string(73, ' '));
+  EXPECT_EQ(entry_original(*directory().entries[0]), "   \xE7\x8E\x8B\xE5\xB0\x8F \xE2\x96\xA0" + std::string(73, ' '));
 }
 
 TEST_F(EntryEditorTest, F3AppendsOnTheFirstBlankRowAndInsertsBeforeAnEntry) {

@@ -9,11 +9,11 @@
 #include "dialer/help.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/video.h"
+#include "tests/unit/fixtures/dotted_backdrop.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 #include "tui/input.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/fixtures/scripted_keys.h"
-#include "tests/unit/fixtures/dotted_backdrop.h"
 
 namespace {
 
@@ -52,10 +52,8 @@ class HelpTest : public ::testing::Test {
     std::vector<int> seen;
     for (const Input& input : inputs) {
       headless_then([&seen] { seen.push_back(page_shown()); });
-      if (const KeyCode* code = std::get_if<KeyCode>(&input))
-        then_key(*code);
-      else
-        then_click(std::get<Button>(input) == Button::Left ? 0 : 1);
+      if (const KeyCode* code = std::get_if<KeyCode>(&input)) then_key(*code);
+      else then_click(std::get<Button>(input) == Button::Left ? 0 : 1);
     }
     show_help();
     return seen;
@@ -65,7 +63,11 @@ class HelpTest : public ::testing::Test {
 };
 
 TEST_F(HelpTest, Paging) {
-  struct Case { const char* name; std::vector<Input> inputs; std::vector<int> pages; };
+  struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+    std::vector<int> pages;
+  };
   const Case cases[] = {
       {"Esc leaves page 1", {kEsc}, {1}},
       {"Enter turns, Esc leaves page 2", {kEnter, kEsc}, {1, 2}},

@@ -18,19 +18,18 @@
 #include <vector>
 
 #include "dialer/dialer_settings.h"
-#include "directory/directory.h"
-#include "directory/directory_file.h"
 #include "dialer/directory_screen.h"
 #include "dialer/printing.h"
+#include "directory/directory.h"
+#include "directory/directory_file.h"
 #include "platform/headless/headless.h"
-#include "platform/printing/printer.h"
 #include "platform/pc/video.h"
-#include "tui/input.h"
+#include "platform/printing/printer.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/unit/fixtures/scripted_keys.h"
+#include "tui/input.h"
 
 namespace {
-
 
 std::uint8_t scripted_status = 0x90;
 std::vector<std::string> jobs;
@@ -65,7 +64,10 @@ class PrintingTest : public ::testing::Test {
 };
 
 TEST(PrinterReady, StatusBits) {
-  struct Case { std::uint8_t status; bool ready; };
+  struct Case {
+    std::uint8_t status;
+    bool ready;
+  };
   const Case cases[] = {
       {0x90, true},  {0xD6, true},  // acknowledge and the unused bits 1, 2 are not looked at
       {0xB0, false}, {0x80, false}, {0x10, false}, {0x18, false}, {0x91, false}, {0x98, false}, {0x00, false},
@@ -75,7 +77,10 @@ TEST(PrinterReady, StatusBits) {
 
 TEST_F(PrintingTest, F6ChecksTheStatusFirst) {
   fill({"Alpha 555-0100", "Beta 555-0101"});
-  struct Case { std::uint8_t status; bool printed; };
+  struct Case {
+    std::uint8_t status;
+    bool printed;
+  };
   for (const Case c : {Case{0x90, true}, Case{0xB0, false}, Case{0x80, false}, Case{0x18, false}}) {
     SCOPED_TRACE(testing::Message() << std::hex << int(c.status));
     jobs.clear();
@@ -116,12 +121,17 @@ TEST_F(PrintingTest, EachEntryGoesOutWithAllItsCharactersAndALineFeed) {
 // what it shows; a CP437 file's bytes unchanged.
 TEST_F(PrintingTest, EntriesGoOutInTheFilesEncoding) {
   const ScratchFolder scratch(ScratchFolder::Current::yes);
-  struct Case { const char* name; std::string file; std::vector<std::string> printed; };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> printed;
+  };
   const Case cases[] = {
       {"UTF-8",
        "M\xC3\xBCller 555-0100\nPlain 555-0101   \n\xE2\x82\xAC sign\n",  // the euro sign is not in CP437
        {"M\xC3\xBCller 555-0100", "Plain 555-0101", "\xE2\x82\xAC sign", "K\xC3\xBChne"}},
-      {"CP437", "M\x81ller 555-0100\nPlain 555-0101   \n\xFE sign\n",
+      {"CP437",
+       "M\x81ller 555-0100\nPlain 555-0101   \n\xFE sign\n",
        {"M\x81ller 555-0100", "Plain 555-0101", "\xFE sign", "K\x81hne"}},
   };
   for (const Case& c : cases) {
@@ -184,7 +194,11 @@ class FilePrinterTest : public ::testing::Test {
 
 TEST_F(FilePrinterTest, StatusOfPaths) {
   std::ofstream(folder / "existing") << "x";
-  struct Case { const char* name; std::filesystem::path path; bool ready; };
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    bool ready;
+  };
   const Case cases[] = {
       {"a file", folder / "existing", true},
       {"a file not made yet", folder / "new.prn", true},

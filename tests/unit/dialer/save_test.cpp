@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "directory/directory.h"
 #include "dialer/save.h"
+#include "directory/directory.h"
 #include "platform/headless/headless.h"
 #include "tests/support/scratch_folder.h"
 #include "tui/input.h"

@@ -1,7 +1,7 @@
 // Telling at save time whether another program changed the directory file since it was
 // read, and where the programs' files go without one in the current folder.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -45,7 +45,8 @@ TEST(DirectoryDisk, AChangeIsTheBytesNotTheTimeOrTheName) {
          set_modified("telvanto.dir", loaded, 0);
        },
        DiskChange::changed},
-      {"replaced by another file", [](const timespec&) {
+      {"replaced by another file",
+       [](const timespec&) {
          write_file("other", "Ann 1\nBob 2\n");
          fs::rename("other", "telvanto.dir");
        },
@@ -81,8 +82,10 @@ TEST(DirectoryDisk, TheFileAsReadOutlastsEditsAndDeletions) {
   } cases[] = {
       {"ASCII", "Ann 1\nBob 2\nCy 3\nDee 4\n", "Eve 5\n", "Xob 2"},
       {"CR LF", "Ann 1\r\nBob 2\r\nCy 3\r\nDee 4\r\n", "Eve 5\r\n", "Xob 2"},
-      {"UTF-8 with a mark and characters CP437 lacks", "\xEF\xBB\xBF" "Ann 1\n\u674E\u738B 2\nCy 3\nDee 4\n", "Eve 5\n",
-       "X\u738B 2"},
+      {"UTF-8 with a mark and characters CP437 lacks",
+       "\xEF\xBB\xBF"
+       "Ann 1\n\u674E\u738B 2\nCy 3\nDee 4\n",
+       "Eve 5\n", "X\u738B 2"},
       {"CP437", "Ann 1\n\x82\x8A 2\nCy 3\nDee 4\n", "Eve 5\n", "X\x8A 2"},
       {"no line end at the end", "Ann 1\n\u674E\u738B 2\nCy 3\nDee 4", "Eve 5\n", "X\u738B 2"},
       {"blanks at a line's end", "Ann 1  \n\u674E\u738B 2\nCy 3\nDee 4\n", "Eve 5\n", "X\u738B 2"},

@@ -29,9 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-void write_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
+void write_file(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 std::string read_file(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -121,48 +119,96 @@ TEST_F(DirectoryFileTest, LoadsAndSavesBackTheSameBytes) {
   const struct {
     const char* what;
     std::string file;
-    Lines loaded;          // entries, trailing blanks left out
-    std::string saved;     // telvanto.dir after the save
+    Lines loaded;       // entries, trailing blanks left out
+    std::string saved;  // telvanto.dir after the save
   } cases[] = {
-      {"LF", "Alice Smith   555-1234\nBob 555-0100\n", {"Alice Smith   555-1234", "Bob 555-0100"},
+      {"LF",
+       "Alice Smith   555-1234\nBob 555-0100\n",
+       {"Alice Smith   555-1234", "Bob 555-0100"},
        "Alice Smith   555-1234\nBob 555-0100\n"},
       {"CR LF", "Ann\r\nBob\r\n", {"Ann", "Bob"}, "Ann\r\nBob\r\n"},
       {"the first line end decides the style", "a\r\nb\nc\r\n", {"a", "b", "c"}, "a\r\nb\r\nc\r\n"},
       {"trailing blanks trimmed, blank entry", "Ann   555   \n   \n\n", {"Ann   555", "", ""}, "Ann   555\n\n\n"},
-      {"UTF-8 shown in CP437", "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n", {"Zo\x89 555", "Jos\x82 \xC4"},
+      {"UTF-8 shown in CP437",
+       "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n",
+       {"Zo\x89 555", "Jos\x82 \xC4"},
        "Zo\xC3\xAB 555\nJos\xC3\xA9 \xE2\x94\x80\n"},
-      {"UTF-8 with characters CP437 lacks: placeholders, bytes kept", "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n",
-       {"Euro \xFE", "\x82", "\xFE\xA2" "d\xFE"}, "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n"},
-      {"byte order mark kept, never shown", "\xEF\xBB\xBF" "Anna 555\nM\xC3\xBCller 123\n", {"Anna 555", "M\x81ller 123"},
-       "\xEF\xBB\xBF" "Anna 555\nM\xC3\xBCller 123\n"},
-      {"byte order mark on plain ASCII", "\xEF\xBB\xBF" "Ann\r\n", {"Ann"}, "\xEF\xBB\xBF" "Ann\r\n"},
-      {"long line of a placeholder keeps its bytes in both parts", std::string(79, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\n",
-       {std::string(79, 'x') + "\xFE", "\xFE"}, std::string(79, 'x') + "\xE2\x82\xAC\n\xE2\x82\xAC\n"},
+      {"UTF-8 with characters CP437 lacks: placeholders, bytes kept",
+       "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\n",
+       {"Euro \xFE", "\x82",
+        "\xFE\xA2"
+        "d\xFE"},
+       "Euro \xE2\x82\xAC\n\xC3\xA9\n\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\n"},
+      {"byte order mark kept, never shown",
+       "\xEF\xBB\xBF"
+       "Anna 555\nM\xC3\xBCller 123\n",
+       {"Anna 555", "M\x81ller 123"},
+       "\xEF\xBB\xBF"
+       "Anna 555\nM\xC3\xBCller 123\n"},
+      {"byte order mark on plain ASCII",
+       "\xEF\xBB\xBF"
+       "Ann\r\n",
+       {"Ann"},
+       "\xEF\xBB\xBF"
+       "Ann\r\n"},
+      {"long line of a placeholder keeps its bytes in both parts",
+       std::string(79, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\n",
+       {std::string(79, 'x') + "\xFE", "\xFE"},
+       std::string(79, 'x') + "\xE2\x82\xAC\n\xE2\x82\xAC\n"},
       {"CP437 bytes", "Zo\x89\n\xC9\xCD\xBB\xFF\n", {"Zo\x89", "\xC9\xCD\xBB\xFF"}, "Zo\x89\n\xC9\xCD\xBB\xFF\n"},
-      {"zero bytes", std::string("a\0b\n\0\n", 6), {std::string("a\0b", 3), std::string(1, '\0')},
+      {"zero bytes",
+       std::string("a\0b\n\0\n", 6),
+       {std::string("a\0b", 3), std::string(1, '\0')},
        std::string("a\0b\n\0\n", 6)},
       {"end marks at the very end are dropped", "Ann\nBob\n\x1A\x1A", {"Ann", "Bob"}, "Ann\nBob\n"},
-      {"0x1A with text after it is a character", "Ann\nBob\n\x1A" "Carl\n", {"Ann", "Bob", "\x1A" "Carl"},
-       "Ann\nBob\n\x1A" "Carl\n"},
-      {"0x1A inside a line", "Ann\x1A" "Bob\n\x1A", {"Ann\x1A" "Bob"}, "Ann\x1A" "Bob\n"},
+      {"0x1A with text after it is a character",
+       "Ann\nBob\n\x1A"
+       "Carl\n",
+       {"Ann", "Bob",
+        "\x1A"
+        "Carl"},
+       "Ann\nBob\n\x1A"
+       "Carl\n"},
+      {"0x1A inside a line",
+       "Ann\x1A"
+       "Bob\n\x1A",
+       {"Ann\x1A"
+        "Bob"},
+       "Ann\x1A"
+       "Bob\n"},
       {"lone CR is a character", "a\rb\nx\r \n", {"a\rb", "x\r"}, "a\rb\nx\r\r\n"},
-      {"tabs and control bytes", "a\tb\t\n\x01\x7F\x1B[0m\n", {"a\tb\t", "\x01\x7F\x1B[0m"},
+      {"tabs and control bytes",
+       "a\tb\t\n\x01\x7F\x1B[0m\n",
+       {"a\tb\t", "\x01\x7F\x1B[0m"},
        "a\tb\t\n\x01\x7F\x1B[0m\n"},
       {"last line without line end", "Ann\nBob", {"Ann", "Bob"}, "Ann\nBob\n"},
       {"empty file", "", {}, ""},
       {"79 characters", letters(0, 79) + "\n", {letters(0, 79)}, letters(0, 79) + "\n"},
       {"80 characters", letters(0, 80) + "\n", {letters(0, 80)}, letters(0, 80) + "\n"},
-      {"81 characters", letters(0, 81) + "\n", {letters(0, 80), letters(80, 1)}, letters(0, 80) + "\n" + letters(80, 1) + "\n"},
-      {"160 characters", letters(0, 160) + "\r\n", {letters(0, 80), letters(80, 80)}, letters(0, 80) + "\r\n" + letters(80, 80) + "\r\n"},
-      {"161 characters", letters(0, 161), {letters(0, 80), letters(80, 80), letters(160, 1)}, letters(0, 80) + "\n" + letters(80, 80) + "\n" + letters(160, 1) + "\n"},
+      {"81 characters",
+       letters(0, 81) + "\n",
+       {letters(0, 80), letters(80, 1)},
+       letters(0, 80) + "\n" + letters(80, 1) + "\n"},
+      {"160 characters",
+       letters(0, 160) + "\r\n",
+       {letters(0, 80), letters(80, 80)},
+       letters(0, 80) + "\r\n" + letters(80, 80) + "\r\n"},
+      {"161 characters",
+       letters(0, 161),
+       {letters(0, 80), letters(80, 80), letters(160, 1)},
+       letters(0, 80) + "\n" + letters(80, 80) + "\n" + letters(160, 1) + "\n"},
       {"lines of every length", file_of(lines_of_every_length(81)), lines_of_every_length(81),
        file_of(lines_of_every_length(81))},
       {"lines of every length, CR LF", file_of(lines_of_every_length(81), "\r\n"), lines_of_every_length(81),
        file_of(lines_of_every_length(81), "\r\n")},
       {"lines across many pieces of the read", file_of(lines_of_every_length(9000)), lines_of_every_length(9000),
        file_of(lines_of_every_length(9000))},
-      {"long UTF-8 line counts characters", std::string(81, 'x') + "\xC3\xA9\n",
-       {std::string(80, 'x'), "x\x82"}, std::string(80, 'x') + "\nx\xC3\xA9\n"},
+      {"long UTF-8 line counts characters",
+       std::string(81, 'x') + "\xC3\xA9\n",
+       {std::string(80, 'x'), "x\x82"},
+       std::string(80, 'x') + "\nx\xC3\xA9\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,9 +240,14 @@ TEST_F(DirectoryFileTest, TheEncodingFollowsTheFile) {
 // change left alone; a placeholder written over is gone, and a real small square (U+25A0)
 // stays one.
 TEST_F(DirectoryFileTest, AChangedEntryKeepsTheCharactersItStillShowsAsPlaceholders) {
-  write_file("telvanto.dir", "\xEF\xBB\xBF\xC5\x81ukasz 1\n\xCE\xB2" "eta 2\nZo\xC3\xAB \xE2\x96\xA0 3\n");
+  write_file("telvanto.dir",
+             "\xEF\xBB\xBF\xC5\x81ukasz 1\n\xCE\xB2"
+             "eta 2\nZo\xC3\xAB \xE2\x96\xA0 3\n");
   load(nullptr);
-  ASSERT_EQ(entries(), (Lines{"\xFEukasz 1", "\xFE" "eta 2", "Zo\x89 \xFE 3"}));
+  ASSERT_EQ(entries(), (Lines{"\xFEukasz 1",
+                              "\xFE"
+                              "eta 2",
+                              "Zo\x89 \xFE 3"}));
   directory().entries[0]->text[7] = '9';
   directory().entries[1]->text[0] = 'B';
   directory().entries[2]->text[6] = '4';
@@ -246,9 +297,9 @@ TEST_F(DirectoryFileTest, OpensTheArgumentElseTelvantoDirElseStartsANewOne) {
   const struct {
     const char* what;
     const char* argument;
-    bool default_file;     // telvanto.dir exists
-    const char* path;      // the file loaded, which saves go to
-    bool new_file;         // nothing was loaded: an empty directory to be saved at path
+    bool default_file;  // telvanto.dir exists
+    const char* path;   // the file loaded, which saves go to
+    bool new_file;      // nothing was loaded: an empty directory to be saved at path
   } cases[] = {
       {"argument", "mine.dir", true, "mine.dir", false},
       {"no argument", nullptr, true, "telvanto.dir", false},
@@ -394,12 +445,12 @@ TEST_F(DirectoryFileTest, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
   const std::string dead = std::to_string(gone), live = std::to_string(alive);
   const Lines removed = {".telvanto.dir." + dead + ".a1B2c3"};
   const Lines kept = {
-      ".telvanto.dir." + live + ".a1B2c3",      // its save is still being written
-      ".telvanto.dir." + dead + ".a1B2c",       // not six characters
-      ".telvanto.dir." + dead + ".a1B2c3.x",    // something after them
-      ".telvanto.dir.0" + dead + ".a1B2c3",     // not how a process id is written
-      ".telvanto.dir.save." + dead + ".a1B2c3", // the rescue file's, not this one's
-      ".telvanto.dir-a1B2c3",                   // no owner to ask
+      ".telvanto.dir." + live + ".a1B2c3",       // its save is still being written
+      ".telvanto.dir." + dead + ".a1B2c",        // not six characters
+      ".telvanto.dir." + dead + ".a1B2c3.x",     // something after them
+      ".telvanto.dir.0" + dead + ".a1B2c3",      // not how a process id is written
+      ".telvanto.dir.save." + dead + ".a1B2c3",  // the rescue file's, not this one's
+      ".telvanto.dir-a1B2c3",                    // no owner to ask
       ".other.dir." + dead + ".a1B2c3",
   };
   for (const std::string& name : removed) write_file(name, "part of a save\n");

@@ -136,13 +136,13 @@ TEST_F(DirectoryTest, CompareIgnoresCaseAndLeadingWhitespaceButNotPadding) {
       {"alice", "bob", 1},
       {"Bob", "bob", 0},
       {"BOB", "bob", 0},
-      {"bob", " \t\v\f\rbob", -1},     // whitespace skipped: j is shorter, its end sorts before a blank
-      {"Ann", "Anna", 1},               // the padding blank sorts before any letter
-      {"Ann Lee", "Anna", 1},           // blank after Ann against 'a': the blank is smaller
-      {"apple", "_pear", -1},           // letters compare as lowercase, after _ (0x5F)
+      {"bob", " \t\v\f\rbob", -1},  // whitespace skipped: j is shorter, its end sorts before a blank
+      {"Ann", "Anna", 1},           // the padding blank sorts before any letter
+      {"Ann Lee", "Anna", 1},       // blank after Ann against 'a': the blank is smaller
+      {"apple", "_pear", -1},       // letters compare as lowercase, after _ (0x5F)
       {"[x]", "Zed", 1},
       {std::string("ab\0x", 4), std::string("ab\0y", 4), 0},  // the text ends at a zero byte
-      {"\xE9t\xE9", "\x82t\x82", -1},  // bytes above 0x7F compare unsigned
+      {"\xE9t\xE9", "\x82t\x82", -1},                         // bytes above 0x7F compare unsigned
   };
   for (const auto& c : cases) {
     fill({c.i, c.j});
@@ -186,9 +186,28 @@ void exchange_sort(std::int16_t direction, int count) {
 
 // Equal texts that differ in case or blanks end up in the exchange sort's own (unstable) order.
 TEST_F(DirectoryTest, FastSortGivesTheExchangeSortsOrder) {
-  const std::vector<std::string> variants = {
-      "bob", "Bob", "BOB", " bob", "\tbob", "  Bob", "bob x", "Bob x", "alice", "Alice", "  alice", "al",
-      "AL", "[x", "_y", "`z", std::string("a\0b", 3), std::string("a\0c", 3), "a", "A", "\xC9ric", "zed"};
+  const std::vector<std::string> variants = {"bob",
+                                             "Bob",
+                                             "BOB",
+                                             " bob",
+                                             "\tbob",
+                                             "  Bob",
+                                             "bob x",
+                                             "Bob x",
+                                             "alice",
+                                             "Alice",
+                                             "  alice",
+                                             "al",
+                                             "AL",
+                                             "[x",
+                                             "_y",
+                                             "`z",
+                                             std::string("a\0b", 3),
+                                             std::string("a\0c", 3),
+                                             "a",
+                                             "A",
+                                             "\xC9ric",
+                                             "zed"};
   const std::vector<std::string> distinct = {"carol", "dave", "alice", "  erin", "bob", "bob"};
   std::mt19937 random(437);
   for (int round = 0; round < 600; ++round) {

@@ -69,12 +69,16 @@ TEST(CallHistory, Records) {
       {"incoming, then timed, then incoming", in_text + doe_text + in_text, {in, doe, in}},
       {"junk between and around records", "garbage\n\x01\xff\n" + doe_text + "x\n\n" + in_text + "tail", {doe, in}},
       {"no line end after the last record", doe_text.substr(0, doe_text.size() - 1), {doe}},
-      {"a timer cut short: no end lines", call_record_start("Today's Date:1/2/2000", "A", "01:00:00 AM", "1", "\n"),
+      {"a timer cut short: no end lines",
+       call_record_start("Today's Date:1/2/2000", "A", "01:00:00 AM", "1", "\n"),
        {{false, "1/2/2000", "01:00:00 AM", "A", "1", -1}}},
       {"a record cut before its number is none", kRule + "\nToday's Date:1/2/2000\nCalled:A Time Start: x\n", {}},
       {"a rule inside a record starts the next one", kRule + "\nToday's Date:1/1/2000\n" + doe_text, {doe}},
-      {"a broken length is none", timed("7/4/1992", "A", "x", "1", "00:5x:40 "), {{false, "7/4/1992", "x", "A", "1", -1}}},
-      {"a name holding the start mark", timed("7/4/1992", "A Time Start: B", "x", "1", "00:00:01 "),
+      {"a broken length is none",
+       timed("7/4/1992", "A", "x", "1", "00:5x:40 "),
+       {{false, "7/4/1992", "x", "A", "1", -1}}},
+      {"a name holding the start mark",
+       timed("7/4/1992", "A Time Start: B", "x", "1", "00:00:01 "),
        {{false, "7/4/1992", "x", "A Time Start: B", "1", 1}}},
       {"a rule of another width is no rule", std::string(76, '-') + doe_text.substr(77), {}},
   };
@@ -82,9 +86,14 @@ TEST(CallHistory, Records) {
 }
 
 TEST(CallHistory, ElapsedSeconds) {
-  for (const auto& [text, seconds] : std::vector<std::pair<std::string, int>>{
-           {"00:00:00 ", 0}, {"00:54:40 ", 3280}, {"23:59:59", 86399}, {"99:00:00", 356400}, {"0:00:00", -1},
-           {"00-00-00", -1}, {"", -1}, {"aa:bb:cc", -1}})
+  for (const auto& [text, seconds] : std::vector<std::pair<std::string, int>>{{"00:00:00 ", 0},
+                                                                              {"00:54:40 ", 3280},
+                                                                              {"23:59:59", 86399},
+                                                                              {"99:00:00", 356400},
+                                                                              {"0:00:00", -1},
+                                                                              {"00-00-00", -1},
+                                                                              {"", -1},
+                                                                              {"aa:bb:cc", -1}})
     EXPECT_EQ(elapsed_seconds(text), seconds) << text;
 }
 

@@ -55,8 +55,12 @@ TEST(CallerId, ReportForms) {
       {"blanks around =",
        {"DATE = 0704", "TIME = 1405", "NMBR = 6175550102", "NAME = DOE JANE"},
        {"0704", "1405", "6175550102", "DOE JANE"}},
-      {"no blanks", {"DATE=0704", "TIME=1405", "NMBR=5550102", "NAME=DOE JANE"}, {"0704", "1405", "5550102", "DOE JANE"}},
-      {"lower case keys, blanks after", {"nmbr = 617-555-0102  ", "name= Doe Jane "}, {"", "", "6175550102", "Doe Jane"}},
+      {"no blanks",
+       {"DATE=0704", "TIME=1405", "NMBR=5550102", "NAME=DOE JANE"},
+       {"0704", "1405", "5550102", "DOE JANE"}},
+      {"lower case keys, blanks after",
+       {"nmbr = 617-555-0102  ", "name= Doe Jane "},
+       {"", "", "6175550102", "Doe Jane"}},
       {"withheld", {"DATE = 0704", "TIME = 1405", "NMBR = P", "NAME = P"}, {"0704", "1405", "", "", 'P', 'P'}},
       {"name only", {"DATE = 0704", "TIME = 1405", "NAME = MUELLER J"}, {"0704", "1405", "", "MUELLER J"}},
       {"name out of area", {"NAME = o"}, {"", "", "", "", 0, 'O'}},
@@ -64,16 +68,19 @@ TEST(CallerId, ReportForms) {
       {"dialable directory number", {"DDN_NMBR= 6175550102"}, {"", "", "6175550102", ""}},
       {"single message", {"MESG = " + message_hex(0x04, "070414056175550102")}, {"0704", "1405", "6175550102", ""}},
       {"single message, withheld", {"MESG = " + message_hex(0x04, "07041405P")}, {"0704", "1405", "", "", 'P'}},
-      {"single message, no checksum", {"MESG=" + message_hex(0x04, "070414055550102", false)},
+      {"single message, no checksum",
+       {"MESG=" + message_hex(0x04, "070414055550102", false)},
        {"0704", "1405", "5550102", ""}},
       {"multiple message", {"MESG = " + multiple}, {"0704", "1405", "6175550102", "DOE JANE"}},
       {"multiple message, number absent",
        {"MESG = " + message_hex(0x80, parameter(0x01, "12312359") + parameter(0x04, "O"))},
        {"1231", "2359", "", "", 'O'}},
-      {"bad checksum is no report", {"MESG = " + message_hex(0x04, "070414056175550102").replace(4, 2, "31")},
+      {"bad checksum is no report",
+       {"MESG = " + message_hex(0x04, "070414056175550102").replace(4, 2, "31")},
        {"", "", "", ""}},
       {"not hex is no report", {"MESG = 04XY"}, {"", "", "", ""}},
-      {"parameter cut short is no report", {"MESG = " + message_hex(0x80, parameter(0x02, "6175550102").substr(0, 5))},
+      {"parameter cut short is no report",
+       {"MESG = " + message_hex(0x80, parameter(0x02, "6175550102").substr(0, 5))},
        {"", "", "", ""}},
       {"other lines leave it alone", {"OK", "CONNECT 2400", "NMBR 6175550102", "= 5"}, {"", "", "", ""}},
   };
@@ -93,10 +100,10 @@ TEST(CallerId, LineKinds) {
     const char* line;
     CallerLine kind;
   };
-  for (const Case& c : {Case{"RING", CallerLine::ring}, Case{" ring ", CallerLine::ring}, Case{"RINGING", CallerLine::other},
-                        Case{"2", CallerLine::ring}, Case{"22", CallerLine::other},
-                        Case{"NMBR = 1", CallerLine::field}, Case{"MESG = zz", CallerLine::other},
-                        Case{"FOO = 1", CallerLine::other}, Case{"", CallerLine::other}}) {
+  for (const Case& c :
+       {Case{"RING", CallerLine::ring}, Case{" ring ", CallerLine::ring}, Case{"RINGING", CallerLine::other},
+        Case{"2", CallerLine::ring}, Case{"22", CallerLine::other}, Case{"NMBR = 1", CallerLine::field},
+        Case{"MESG = zz", CallerLine::other}, Case{"FOO = 1", CallerLine::other}, Case{"", CallerLine::other}}) {
     CallerReport report;
     EXPECT_EQ(read_caller_line(c.line, report), c.kind) << c.line;
   }
@@ -117,7 +124,8 @@ TEST(CallerId, RunOfRingsIsOneCall) {
   CallerWatch watch;
   EXPECT_EQ(feed(watch, "\r\nRING\r\n", 1000), News{CallerNews::ring});
   EXPECT_EQ(feed(watch, "\r\nDATE = 0704\r\nTIME = 1405\r\nNMBR = 5550102\r\nNAME = DOE\r\n", 1500),
-            News{CallerNews::report}) << "the number is news once; the name after it is not";
+            News{CallerNews::report})
+      << "the number is news once; the name after it is not";
   EXPECT_EQ(feed(watch, "\r\nRING\r\n", 5000), News{CallerNews::ring});
   EXPECT_EQ(watch.report.number, "5550102");
   EXPECT_EQ(caller_watch_due_ms(watch), 5000u + kRingRunEndMs);
@@ -137,7 +145,8 @@ TEST(CallerId, AnswersAndHalfLinesAreNoNews) {
   EXPECT_EQ(feed(watch, "OK\r\nNO CARRIER\r\nRIN", 0), News{});
   EXPECT_FALSE(watch.in_call);
   EXPECT_EQ(feed(watch, "G\r", 10), News{CallerNews::ring}) << "a line split over two reads";
-  EXPECT_EQ(feed(watch, std::string(500, 'x') + "\r\nRING\r\n", 20), News{CallerNews::ring}) << "noise ends at its line end";
+  EXPECT_EQ(feed(watch, std::string(500, 'x') + "\r\nRING\r\n", 20), News{CallerNews::ring})
+      << "noise ends at its line end";
 }
 
 }  // namespace

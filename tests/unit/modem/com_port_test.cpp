@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "modem/com_port.h"
-#include "platform/pc/clock.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/clock.h"
 #include "platform/serial/serial_device.h"
 #include "platform/serial/serial_lock.h"
 #include "tests/support/fake_modem.h"
@@ -44,9 +44,10 @@ TEST(ComLine, ArgumentsSelectTheDevicesLine) {
     int baud, parity, data_bits, stop_bits;
     SerialLine line;
   };
-  for (const Case& c : {Case{2400, 0, 8, 1, {2400, 8, false, true, 1}},
-                        Case{19200, 2, 7, 2, {19200, 7, true, false, 2}}, Case{300, 1, 8, 1, {300, 8, true, true, 1}}, Case{9600, 0, 5, 2, {9600, 5, false, true, 2}},
-                        Case{1200, 3, 8, 0, {1200, 8, true, false, 1}}}) {
+  for (const Case& c :
+       {Case{2400, 0, 8, 1, {2400, 8, false, true, 1}}, Case{19200, 2, 7, 2, {19200, 7, true, false, 2}},
+        Case{300, 1, 8, 1, {300, 8, true, true, 1}}, Case{9600, 0, 5, 2, {9600, 5, false, true, 2}},
+        Case{1200, 3, 8, 0, {1200, 8, true, false, 1}}}) {
     const SerialLine line = com_serial_line(c.baud, c.parity, c.data_bits, c.stop_bits);
     EXPECT_EQ(line.baud, c.line.baud) << c.baud;
     EXPECT_EQ(line.data_bits, c.line.data_bits) << c.baud;
@@ -61,9 +62,12 @@ TEST(ComLine, ArgumentsSelectTheDevicesLine) {
 // A pseudo-terminal keeps the speed and the stop bits (Linux forces 8 data bits, no parity).
 TEST_F(ComPortTest, SetLineGivesTheDeviceItsSpeedAndStopBits) {
   ASSERT_EQ(com_open(0), 0);
-  for (const auto& [baud, stop_bits, speed, stop] :
-       {std::tuple{2400, 1, B2400, tcflag_t{0}}, {19200, 2, B19200, tcflag_t{CSTOPB}}, {300, 1, B300, tcflag_t{0}},
-        {1200, 1, B1200, tcflag_t{0}}, {4800, 1, B4800, tcflag_t{0}}, {9600, 1, B9600, tcflag_t{0}}}) {
+  for (const auto& [baud, stop_bits, speed, stop] : {std::tuple{2400, 1, B2400, tcflag_t{0}},
+                                                     {19200, 2, B19200, tcflag_t{CSTOPB}},
+                                                     {300, 1, B300, tcflag_t{0}},
+                                                     {1200, 1, B1200, tcflag_t{0}},
+                                                     {4800, 1, B4800, tcflag_t{0}},
+                                                     {9600, 1, B9600, tcflag_t{0}}}) {
     ASSERT_EQ(com_set_line(0, baud, 0, 8, stop_bits), 0) << baud;
     const termios line = modem.line();
     EXPECT_EQ(cfgetospeed(&line), speed) << baud;
@@ -76,8 +80,12 @@ TEST_F(ComPortTest, SetLineGivesTheDeviceItsSpeedAndStopBits) {
 
 TEST_F(ComPortTest, SetLineRejectsBadArgumentsAndLeavesTheLine) {
   ASSERT_EQ(com_set_line(0, 2400, 0, 8, 1), 0) << "no open port needed";
-  for (const auto& [baud, parity, data, stop] : {std::array{600, 0, 8, 1}, {0, 0, 8, 1}, {2400, 3, 8, 1},
-                                                 {2400, 0, 9, 1}, {2400, 0, 8, 3}, {2400, 0, 4, 1},
+  for (const auto& [baud, parity, data, stop] : {std::array{600, 0, 8, 1},
+                                                 {0, 0, 8, 1},
+                                                 {2400, 3, 8, 1},
+                                                 {2400, 0, 9, 1},
+                                                 {2400, 0, 8, 3},
+                                                 {2400, 0, 4, 1},
                                                  {115200, 0, 8, 1}})
     EXPECT_EQ(com_set_line(0, baud, parity, data, stop), -2) << baud << " " << parity << " " << data << " " << stop;
   {
@@ -228,7 +236,7 @@ TEST_F(ComPortTest, VanishedDeviceMakesEveryOperationFailQuietly) {
 TEST_F(ComPortTest, ByteTheDeviceWillNotTakeIsDroppedAfterABoundedWait) {
   ASSERT_EQ(com_open(0), 0);
   ASSERT_EQ(::tcflow(modem.device_fd(), TCOOFF), 0);  // as a modem holding flow control would
-  com_write_string("ATDT5550104477|");               // returns: the first byte waits, the rest go at once
+  com_write_string("ATDT5550104477|");                // returns: the first byte waits, the rest go at once
   ASSERT_EQ(::tcflow(modem.device_fd(), TCOON), 0);
   com_write_string("AT|");
   EXPECT_EQ(modem.received(), "AT\r") << "the held bytes were dropped, the next ones go out";
@@ -296,8 +304,8 @@ TEST(UucpLockFile, TakenReleasedAndTakenOverWhenStale) {
   std::string lock;
   ASSERT_EQ(uucp_lock_take(folder.path().string(), "ttyUSB0", lock), UucpLock::taken);
   EXPECT_EQ(lock, (folder / "LCK..ttyUSB0").string());
-  EXPECT_EQ(read_file(lock), std::string(10 - std::to_string(::getpid()).size(), ' ') +
-                                       std::to_string(::getpid()) + "\n");
+  EXPECT_EQ(read_file(lock),
+            std::string(10 - std::to_string(::getpid()).size(), ' ') + std::to_string(::getpid()) + "\n");
   uucp_lock_release(lock);
   EXPECT_NE(::access(lock.c_str(), F_OK), 0);
 

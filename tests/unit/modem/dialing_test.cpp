@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "modem/com_port.h"
-#include "directory/line_name_and_digits.h"
-#include "modem/dialing.h"
 #include "dialer/redialing_dial.h"
+#include "directory/line_name_and_digits.h"
+#include "modem/com_port.h"
+#include "modem/dialing.h"
 #include "platform/headless/headless.h"
 #include "platform/serial/serial_device.h"
 #include "tests/support/fake_modem.h"
@@ -49,13 +49,12 @@ TEST(ExtractDigits, EveryDigitOfTheLineInOrder) {
   struct Case {
     std::string line, digits;
   };
-  for (const Case& c : {Case{kDoe, "5550104477"}, Case{line80("Doe 555.010.4477"), "5550104477"},
-                        Case{line80("Doe 555-010-4477"), "5550104477"},
-                        Case{line80("Shop, 12 Elm St      555 0104"), "125550104"},
-                        Case{line80("No number here"), ""},
-                        Case{line80(std::string("Cut \0 555-0104", 14)), ""},
-                        Case{line80("Abroad 00 44 20 7946 0018 ext 1234567 pin 98765"), "00442079460018123456798765"},
-                        Case{std::string(80, '7'), std::string(80, '7')}})
+  for (const Case& c :
+       {Case{kDoe, "5550104477"}, Case{line80("Doe 555.010.4477"), "5550104477"},
+        Case{line80("Doe 555-010-4477"), "5550104477"}, Case{line80("Shop, 12 Elm St      555 0104"), "125550104"},
+        Case{line80("No number here"), ""}, Case{line80(std::string("Cut \0 555-0104", 14)), ""},
+        Case{line80("Abroad 00 44 20 7946 0018 ext 1234567 pin 98765"), "00442079460018123456798765"},
+        Case{std::string(80, '7'), std::string(80, '7')}})
     EXPECT_EQ(digits_of(c.line), c.digits) << c.line;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "dialer/dialer_settings.h"
 #include "dialer/calls.h"
+#include "dialer/dialer_settings.h"
 #include "directory/directory_place.h"
 #include "modem/com_port.h"
 #include "modem/modem_answer.h"
@@ -22,12 +22,24 @@ namespace {
 // a modem set to V0, each as its words in capitals.
 TEST(ModemAnswer, WhichLinesAreAnswersAndTheirWords) {
   const std::pair<const char*, const char*> answers[] = {
-      {"OK", "OK"},           {"CONNECT 2400/ARQ", "CONNECT 2400/ARQ"}, {"NO CARRIER", "NO CARRIER"},
-      {" OK ", "OK"},         {"NO DIAL TONE", "NO DIAL TONE"},         {"DELAYED", "DELAYED"},
-      {"BLACKLISTED", "BLACKLISTED"}, {"VOICE", "VOICE"},               {"ok", "OK"},
-      {"no carrier", "NO CARRIER"}, {"Connect 9600", "CONNECT 9600"},   {"0", "OK"},
-      {"1", "CONNECT"},       {"2", "RING"},                            {"3", "NO CARRIER"},
-      {"4", "ERROR"},         {"6", "NO DIALTONE"},                     {"7", "BUSY"},
+      {"OK", "OK"},
+      {"CONNECT 2400/ARQ", "CONNECT 2400/ARQ"},
+      {"NO CARRIER", "NO CARRIER"},
+      {" OK ", "OK"},
+      {"NO DIAL TONE", "NO DIAL TONE"},
+      {"DELAYED", "DELAYED"},
+      {"BLACKLISTED", "BLACKLISTED"},
+      {"VOICE", "VOICE"},
+      {"ok", "OK"},
+      {"no carrier", "NO CARRIER"},
+      {"Connect 9600", "CONNECT 9600"},
+      {"0", "OK"},
+      {"1", "CONNECT"},
+      {"2", "RING"},
+      {"3", "NO CARRIER"},
+      {"4", "ERROR"},
+      {"6", "NO DIALTONE"},
+      {"7", "BUSY"},
       {"8", "NO ANSWER"},
       {"CONNECT 2400/\x1b]0;X\x07\xE2\x80\xAE\x9B", "CONNECT 2400/?]0;X???"},  // the line's rest, cleaned
   };
@@ -40,7 +52,7 @@ TEST(ModemAnswer, WhichLinesAreAnswersAndTheirWords) {
 // end, or nothing at all) gets none from a Hayes modem.
 TEST(ModemAnswer, CommandsOwedAnAnswer) {
   const std::pair<std::string, int> strings[] = {
-      {"ATZ" + std::string(37, ' '), 1}, {"ATZ|ATX3", 2}, {std::string(40, ' '), 0}, {"", 0},
+      {"ATZ" + std::string(37, ' '), 1},  {"ATZ|ATX3", 2},  {std::string(40, ' '), 0},         {"", 0},
       {"ATZ|" + std::string(36, ' '), 1}, {"ATZ||ATE0", 2}, {std::string("ATZ\0|ATX3", 9), 1},
   };
   for (const auto& [text, commands] : strings) EXPECT_EQ(modem_commands_in(text), commands) << '"' << text << '"';

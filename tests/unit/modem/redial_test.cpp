@@ -13,11 +13,11 @@ TEST(Redial, AnswersThatMeanTryAgain) {
     const char* answer;
     bool again;
   };
-  for (const Case& c : {Case{"BUSY", true}, Case{"busy", true}, Case{"NO CARRIER", true}, Case{"NO ANSWER", true},
-                        Case{"NO DIALTONE", true}, Case{"NO DIAL TONE", true}, Case{"BUSY 2", true},
-                        Case{"7", true}, Case{"8", true}, Case{"1", false},
-                        Case{"CONNECT 2400", false}, Case{"OK", false}, Case{"RING", false}, Case{"ERROR", false},
-                        Case{"BUSYNESS", false}, Case{"", false}, Case{"NO", false}})
+  for (const Case& c :
+       {Case{"BUSY", true}, Case{"busy", true}, Case{"NO CARRIER", true}, Case{"NO ANSWER", true},
+        Case{"NO DIALTONE", true}, Case{"NO DIAL TONE", true}, Case{"BUSY 2", true}, Case{"7", true}, Case{"8", true},
+        Case{"1", false}, Case{"CONNECT 2400", false}, Case{"OK", false}, Case{"RING", false}, Case{"ERROR", false},
+        Case{"BUSYNESS", false}, Case{"", false}, Case{"NO", false}})
     EXPECT_EQ(answer_means_try_again(c.answer), c.again) << c.answer;
 }
 

@@ -193,11 +193,17 @@ TEST_F(InputTest, EachCallClearsPressesFirstAndTestsEveryPassInOrder) {
   driver_tested();
   script.begin_call({{}, {0, 0, 0, 1}});
   EXPECT_EQ(get_input(), kEsc);
-  EXPECT_EQ(script.log, "lr" "Mlr" "Mlr");
+  EXPECT_EQ(script.log,
+            "lr"
+            "Mlr"
+            "Mlr");
   script.log.clear();
   script.begin_call({{}, {0, 0, 1, 0}});
   EXPECT_EQ(wait_input(), kEnter);
-  EXPECT_EQ(script.log, "lr" "lr" "l");
+  EXPECT_EQ(script.log,
+            "lr"
+            "lr"
+            "l");
 }
 
 TEST_F(InputTest, LeftoverMotionIsDroppedButUnqueriedMotionCarriesOver) {
@@ -234,7 +240,10 @@ TEST_F(InputTest, WithoutADriverOnlyKeysCount) {
   script.begin_call({{99, 99, 1, 1}});
   EXPECT_EQ(get_input(), 'b');
   EXPECT_EQ(wait_input(), 'c');
-  EXPECT_EQ(script.log, "lr" "lr") << "only the press clearing, which is harmless without a driver";
+  EXPECT_EQ(script.log,
+            "lr"
+            "lr")
+      << "only the press clearing, which is harmless without a driver";
 }
 
 TEST_F(InputTest, ReadKeyGivesExtendedKeysTheirScanCode) {
@@ -313,7 +322,7 @@ TEST_F(MouseServicesTest, WithoutADriverEveryServiceReportsNothing) {
 }
 
 TEST_F(MouseServicesTest, RateCodesAndBcd) {
-  const std::pair<std::int16_t, std::int16_t> rates[] = {{0, 0}, {1, 1}, {30, 1}, {31, 2}, {50, 2},
+  const std::pair<std::int16_t, std::int16_t> rates[] = {{0, 0},  {1, 1},   {30, 1},  {31, 2}, {50, 2},
                                                          {51, 3}, {100, 3}, {101, 4}, {-5, 0}};
   for (const auto& [rate, code] : rates) EXPECT_EQ(mouse_rate_code(rate), code) << rate;
   EXPECT_EQ(mouse_bcd(0x26), 26);
@@ -333,7 +342,6 @@ TEST_F(MouseServicesTest, GetInputOverTheDriver) {
   keyboard_push({'k', 0});
   EXPECT_EQ(get_input(), 'k');
 }
-
 
 // A press that comes with the pointer somewhere new (terminals that report buttons only, a
 // pointer back in the window elsewhere, a move and a click in one read) is Enter at once,

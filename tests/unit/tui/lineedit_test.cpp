@@ -9,26 +9,27 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
+#include "tests/unit/fixtures/scripted_keys.h"
 #include "tui/input.h"
 #include "tui/lineedit.h"
 #include "tui/screen.h"
-#include "tests/unit/fixtures/scripted_keys.h"
 
 namespace {
 
 constexpr const char* kHelloWorld = "hello world    ";  // hello at 0-4, world at 6-10, 15 wide
 
 TEST(StringRoutines, WordMoves) {
-  struct Case { const char* text; int from, next, prev; };
+  struct Case {
+    const char* text;
+    int from, next, prev;
+  };
   const Case cases[] = {
-      {kHelloWorld, 8, 6, 0},    // no word after world: next goes to the last word's start
-      {kHelloWorld, 13, 6, 6},   // on the blanks after world
-      {kHelloWorld, 0, 6, 0},    // from the first word's start
-      {kHelloWorld, 6, 6, 0},
-      {kHelloWorld, 5, 6, 0},    // on the blank between the words
-      {"  ab  cd ef", 0, 2, 2},  // leading blanks: the first word is the previous one too
-      {"  ab  cd ef", 7, 9, 2},
-      {"    ", 2, 0, 0},         // all blanks
+      {kHelloWorld, 8, 6, 0},                            // no word after world: next goes to the last word's start
+      {kHelloWorld, 13, 6, 6},                           // on the blanks after world
+      {kHelloWorld, 0, 6, 0},                            // from the first word's start
+      {kHelloWorld, 6, 6, 0},   {kHelloWorld, 5, 6, 0},  // on the blank between the words
+      {"  ab  cd ef", 0, 2, 2},                          // leading blanks: the first word is the previous one too
+      {"  ab  cd ef", 7, 9, 2}, {"    ", 2, 0, 0},       // all blanks
       {"x", 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -38,7 +39,14 @@ TEST(StringRoutines, WordMoves) {
 }
 
 TEST(StringRoutines, FixedWidthInsertAndDelete) {
-  struct Case { const char* name; std::string text; int at; char ch; std::string after; int result; };
+  struct Case {
+    const char* name;
+    std::string text;
+    int at;
+    char ch;
+    std::string after;
+    int result;
+  };
   // ch 0 means delete_char; the string's terminator stays in place behind the span.
   const Case cases[] = {
       {"insert in the middle pushes the last out", "abcd", 1, 'X', "aXbc", 2},
@@ -59,12 +67,16 @@ TEST(StringRoutines, FixedWidthInsertAndDelete) {
 }
 
 TEST(StringRoutines, InsertBlanks) {
-  struct Case { std::string text; int at, count; std::string after; };
+  struct Case {
+    std::string text;
+    int at, count;
+    std::string after;
+  };
   const Case cases[] = {
       {"abc", 0, 2, "a  bc"},
-      {"abc", 2, 1, "abc "},   // after the last character
+      {"abc", 2, 1, "abc "},  // after the last character
       {"abc", 1, 0, "abc"},
-      {"", -1, 2, "  "},       // before the start of an empty string
+      {"", -1, 2, "  "},  // before the start of an empty string
   };
   for (Case c : cases) {
     insert_blanks(c.text, c.at, c.count);
@@ -73,15 +85,21 @@ TEST(StringRoutines, InsertBlanks) {
 }
 
 TEST(StringRoutines, ReplaceAll) {
-  struct Case { std::string text; const char* find; const char* replacement; std::string after; int count; };
+  struct Case {
+    std::string text;
+    const char* find;
+    const char* replacement;
+    std::string after;
+    int count;
+  };
   const Case cases[] = {
-      {"a.b.c", ".", "::", "a::b::c", 2},              // growing
-      {"xxabxxabxx", "xx", "-", "-ab-ab-", 3},         // shrinking
-      {"a--b", "-", "", "ab", 2},                      // to nothing
-      {"aa", "a", "aa", "aaaa", 2},                    // the replacement holds find: searched after it
+      {"a.b.c", ".", "::", "a::b::c", 2},       // growing
+      {"xxabxxabxx", "xx", "-", "-ab-ab-", 3},  // shrinking
+      {"a--b", "-", "", "ab", 2},               // to nothing
+      {"aa", "a", "aa", "aaaa", 2},             // the replacement holds find: searched after it
       {"ATZ|ATZ", "ATZ", "ATZ", "ATZ|ATZ", 2},
       {"nothing here", "zz", "y", "nothing here", 0},
-      {"abc", "", "x", "abc", 0},                      // an empty find replaces nothing
+      {"abc", "", "x", "abc", 0},  // an empty find replaces nothing
   };
   for (Case c : cases) {
     const std::string before = c.text;
@@ -113,7 +131,11 @@ class LineEditTest : public ::testing::Test {
   }
 
   // Edits `text` with the keys; the editor's index is read from the text position it leaves.
-  struct Result { std::string field; int index; KeyCode returned; };
+  struct Result {
+    std::string field;
+    int index;
+    KeyCode returned;
+  };
   // `left`: keys scripted after the one that ends the editing, which it must not read.
   Result edit(std::string text, const std::vector<KeyCode>& keys, std::size_t left = 0) {
     then_keys(keys);
@@ -125,7 +147,13 @@ class LineEditTest : public ::testing::Test {
 };
 
 TEST_F(LineEditTest, EditingKeys) {
-  struct Case { const char* name; std::string text; std::vector<KeyCode> keys; std::string field; int index; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<KeyCode> keys;
+    std::string field;
+    int index;
+  };
   const Case cases[] = {
       {"typing inserts", "abcd", {'X'}, "Xabc", 1},
       {"typing into a full field pushes the last out", "abcd", {kRight, 'X', 'Y'}, "aXYb", 3},
@@ -133,7 +161,12 @@ TEST_F(LineEditTest, EditingKeys) {
       {"overwrite replaces", "abcd", {kIns, 'X', 'Y'}, "XYcd", 2},
       {"overwrite on the last position", "abcd", {kIns, kEnd, 'X', 'Y'}, "abcY", 3},
       {"Ins twice is insert again", "ab  ", {kIns, kIns, 'X'}, "Xab ", 1},
-      {"characters up to 0xFF", "ab  ", {0xFF, 0x20, 0xB3}, "\xFF \xB3" "a", 3},
+      {"characters up to 0xFF",
+       "ab  ",
+       {0xFF, 0x20, 0xB3},
+       "\xFF \xB3"
+       "a",
+       3},
       {"Backspace at 0 changes nothing", "abcd", {kBackspace}, "abcd", 0},
       {"Backspace deletes before the cursor", "abcd", {kRight, kRight, kBackspace}, "acd ", 1},
       {"Del pulls the rest left", "abcd", {kRight, kDel}, "acd ", 1},
@@ -147,13 +180,10 @@ TEST_F(LineEditTest, EditingKeys) {
       {"Right stops at the last position", "ab", {kRight, kRight, kRight}, "ab", 1},
       {"Ctrl-End at 0 blanks the field", "abcd", {kCtrlEnd}, "    ", 0},
       {"Ctrl-End blanks from the cursor", "abcd", {kRight, kRight, kCtrlEnd}, "ab  ", 2},
-      {"Ctrl-Left from inside world", kHelloWorld, {kEnd, kLeft, kLeft, kLeft, kCtrlLeft},
-       kHelloWorld, 0},
+      {"Ctrl-Left from inside world", kHelloWorld, {kEnd, kLeft, kLeft, kLeft, kCtrlLeft}, kHelloWorld, 0},
       {"Ctrl-Right to the last word", kHelloWorld, {kCtrlRight, kCtrlRight}, kHelloWorld, 6},
-      {"Ctrl-Left from the blanks after world", kHelloWorld,
-       {kEnd, kRight, kRight, kCtrlLeft}, kHelloWorld, 6},
-      {"Alt-Q, Alt-R, PgUp and control characters are ignored", "ab", {kAltQ, kAltR, kPgUp, 1, 0x1F},
-       "ab", 0},
+      {"Ctrl-Left from the blanks after world", kHelloWorld, {kEnd, kRight, kRight, kCtrlLeft}, kHelloWorld, 6},
+      {"Alt-Q, Alt-R, PgUp and control characters are ignored", "ab", {kAltQ, kAltR, kPgUp, 1, 0x1F}, "ab", 0},
   };
   for (const Case& c : cases) {
     start();
@@ -167,8 +197,7 @@ TEST_F(LineEditTest, EditingKeys) {
 }
 
 TEST_F(LineEditTest, KeysThatEndTheEditing) {
-  for (KeyCode end : {kTab, kEnter, kEsc, kF1, kF10, kUp, kDown, kAltD, kAltW,
-                      kAltM}) {
+  for (KeyCode end : {kTab, kEnter, kEsc, kF1, kF10, kUp, kDown, kAltD, kAltW, kAltM}) {
     start();
     const Result r = edit("ab  ", {'x', end, 'y'}, 1);
     EXPECT_EQ(r.returned, end) << std::hex << end;
@@ -218,7 +247,10 @@ TEST_F(LineEditTest, DrawsTheFieldInTheCallersColoursWithTheModesCursor) {
 }
 
 TEST_F(LineEditTest, MouseMotionAndButtonsEndTheEditing) {
-  struct Case { MouseReport first, second; KeyCode returned; };
+  struct Case {
+    MouseReport first, second;
+    KeyCode returned;
+  };
   const Case cases[] = {
       {{MouseReport::Kind::WheelUp, 0, 40, 12}, {MouseReport::Kind::WheelUp, 0, 40, 12}, kUp},
       {{MouseReport::Kind::WheelDown, 0, 40, 12}, {MouseReport::Kind::WheelDown, 0, 40, 12}, kDown},

@@ -10,19 +10,18 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/video.h"
+#include "tests/unit/fixtures/dotted_backdrop.h"
 #include "tui/input.h"
 #include "tui/menus.h"
 #include "tui/screen.h"
 #include "tui/theme.h"
-#include "tests/unit/fixtures/dotted_backdrop.h"
 
 namespace {
 
 constexpr const char* kChangedMenu[] = {"< Directory Has Changed >", "Save to disk", "Forget it", "< Choose One >",
                                         nullptr};
-constexpr const char* kColorsMenu[] = {"< Colors >",       "Border lines", "Highlighted letter", "Highlighted text",
-                                       "Title",            "Highlighted background",             "< Choose One >",
-                                       nullptr};
+constexpr const char* kColorsMenu[] = {"< Colors >", "Border lines",           "Highlighted letter", "Highlighted text",
+                                       "Title",      "Highlighted background", "< Choose One >",     nullptr};
 constexpr const char* kBaudMenu[] = {"< Baud >", "300", "1200", "2400", "< Choose One >", nullptr};
 constexpr const char* kBar = "  Lines  Colors  Shadow  Modem  Quit  ";
 
@@ -34,8 +33,8 @@ std::string chars(int row, int left, int right) {
 
 // Each key reaches the program as the next thing it waits for.
 void then_key(KeyCode code) {
-  const PcKey pc = code < 0x100 ? PcKey{static_cast<std::uint8_t>(code), 0}
-                                : PcKey{0, static_cast<std::uint8_t>(code >> 8)};
+  const PcKey pc =
+      code < 0x100 ? PcKey{static_cast<std::uint8_t>(code), 0} : PcKey{0, static_cast<std::uint8_t>(code >> 8)};
   headless_then([pc] { keyboard_push(pc); });
 }
 void then_keys(const std::vector<KeyCode>& codes) {
@@ -143,7 +142,10 @@ TEST_F(MenusTest, MessageBoxTakesEachColourFromItsField) {
 
 TEST_F(MenusTest, ShadowDecidesTheRegion) {
   const char* list[] = {"< Notice >", "line", "<ok>", nullptr};
-  struct Case { std::int16_t shadow; int bottom, right; };
+  struct Case {
+    std::int16_t shadow;
+    int bottom, right;
+  };
   for (const Case c : {Case{1, 8, 21}, Case{0, 7, 19}}) {
     start();
     theme_set_shadow(c.shadow);

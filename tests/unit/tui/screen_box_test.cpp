@@ -61,11 +61,20 @@ TEST_F(ScreenBoxTest, SettersReturnThePreviousValue) {
 }
 
 TEST_F(ScreenBoxTest, AttributeFormula) {
-  struct Case { std::int16_t color; std::int32_t background; std::uint8_t attribute; };
+  struct Case {
+    std::int16_t color;
+    std::int32_t background;
+    std::uint8_t attribute;
+  };
   const Case cases[] = {
-      {8, 0, 0x08}, {20, 1, 0x94}, {15, 7, 0x7F}, {0, 7, 0x70}, {31, 7, 0xFF},
+      {8, 0, 0x08},
+      {20, 1, 0x94},
+      {15, 7, 0x7F},
+      {0, 7, 0x70},
+      {31, 7, 0xFF},
       {7, 8, 0x87},  // a background of 8 or more also sets the blink bit
-      {0x7FFF, 0x7FFFFFFF, 0xFF}, {-1, -1, 0xFF},  // nonsense from a file is cut, never undefined
+      {0x7FFF, 0x7FFFFFFF, 0xFF},
+      {-1, -1, 0xFF},  // nonsense from a file is cut, never undefined
   };
   for (const Case& c : cases) {
     set_text_color(c.color);

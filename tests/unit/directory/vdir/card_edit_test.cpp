@@ -50,34 +50,64 @@ struct EditCase {
   std::vector<std::pair<std::string, std::string>> lines;  // each line's bytes before and after
 };
 
-TelChange number(int tel, std::string text) { return {.tel = tel, .remove = false, .number = std::move(text), .label = {}}; }
-TelChange kind(int tel, std::string text) { return {.tel = tel, .remove = false, .number = {}, .label = std::move(text)}; }
+TelChange number(int tel, std::string text) {
+  return {.tel = tel, .remove = false, .number = std::move(text), .label = {}};
+}
+TelChange kind(int tel, std::string text) {
+  return {.tel = tel, .remove = false, .number = {}, .label = std::move(text)};
+}
 
 TEST(CardEdit, OneChangeRewritesOnlyItsPropertiesAndRev) {
   const std::vector<EditCase> cases = {
-      {"grouped TEL of an iPhone card", kAppleCard, {{}, {number(0, "+1 (408) 555-0111")}},
+      {"grouped TEL of an iPhone card",
+       kAppleCard,
+       {{}, {number(0, "+1 (408) 555-0111")}},
        {{"item1.TEL;type=pref:+1 (408) 555-0101\r\n", "item1.TEL;type=pref:+1 (408) 555-0111\r\n"}}},
-      {"second TEL of an Android card, LF", kAndroidCard, {{}, {number(1, "+49 30 7654321")}},
+      {"second TEL of an Android card, LF",
+       kAndroidCard,
+       {{}, {number(1, "+49 30 7654321")}},
        {{"TEL;TYPE=HOME:+49 30 1234567\n", "TEL;TYPE=HOME:+49 30 7654321\n"}}},
-      {"vCard 2.1 TEL beside quoted-printable", kQuotedPrintableCard, {{}, {number(0, "+49 171 5550111")}},
+      {"vCard 2.1 TEL beside quoted-printable",
+       kQuotedPrintableCard,
+       {{}, {number(0, "+49 171 5550111")}},
        {{"TEL;CELL:+49 171 5550100\r\n", "TEL;CELL:+49 171 5550111\r\n"}}},
-      {"tel: URI beside a folded PHOTO", kPhotoCard, {{}, {number(0, "+55 11 5550 0111")}},
+      {"tel: URI beside a folded PHOTO",
+       kPhotoCard,
+       {{}, {number(0, "+55 11 5550 0111")}},
        {{"tel:+55-11-5550-0100\n", "tel:+55-11-5550-0111\n"}}},
-      {"a standard kind goes to the group's label", kAppleCard, {{}, {kind(0, "work")}},
+      {"a standard kind goes to the group's label",
+       kAppleCard,
+       {{}, {kind(0, "work")}},
        {{"item1.X-ABLabel:_$!<Mobile>!$_\r\n", "item1.X-ABLabel:_$!<Work>!$_\r\n"}}},
-      {"a kind of the user's own goes to the group's label", kAppleCard, {{}, {kind(2, "boat")}},
-       {{"TEL;type=WORK;type=VOICE:+1 408 555 0199\r\n", "item4.TEL;type=VOICE:+1 408 555 0199\r\nitem4.X-ABLabel:boat\r\n"}}},
-      {"a kind to TYPE, other types kept", kAndroidCard, {{}, {kind(0, "work")}},
+      {"a kind of the user's own goes to the group's label",
+       kAppleCard,
+       {{}, {kind(2, "boat")}},
+       {{"TEL;type=WORK;type=VOICE:+1 408 555 0199\r\n",
+         "item4.TEL;type=VOICE:+1 408 555 0199\r\nitem4.X-ABLabel:boat\r\n"}}},
+      {"a kind to TYPE, other types kept",
+       kAndroidCard,
+       {{}, {kind(0, "work")}},
        {{"TEL;TYPE=CELL:+49 151 2345678\n", "TEL;TYPE=WORK:+49 151 2345678\n"}}},
-      {"a 2.1 kind is a bare parameter", kQuotedPrintableCard, {{}, {kind(1, "fax")}},
+      {"a 2.1 kind is a bare parameter",
+       kQuotedPrintableCard,
+       {{}, {kind(1, "fax")}},
        {{"TEL;WORK;VOICE:+49 89 5550199\r\n", "TEL;VOICE;FAX:+49 89 5550199\r\n"}}},
-      {"a 4.0 kind in a quoted list", kPhotoCard, {{}, {kind(0, "home")}},
+      {"a 4.0 kind in a quoted list",
+       kPhotoCard,
+       {{}, {kind(0, "home")}},
        {{"TYPE=\"voice,cell\"", "TYPE=\"voice\";TYPE=home"}}},
-      {"a name from N goes to N and FN", kAndroidCard, {std::string("Roe, Joanna"), {}},
+      {"a name from N goes to N and FN",
+       kAndroidCard,
+       {std::string("Roe, Joanna"), {}},
        {{"N:Roe;Jo;;;\n", "N:Roe;Joanna;;;\n"}, {"FN:Jo Roe\n", "FN:Joanna Roe\n"}}},
-      {"a 2.1 name beyond ASCII stays quoted-printable", kQuotedPrintableCard, {std::string("Müller, Jörg"), {}},
-       {{"M=C3=BCller;J=C3=BCrgen;;;", "M=C3=BCller;J=C3=B6rg;;;"}, {"J=C3=BCrgen M=C3=BCller", "J=C3=B6rg M=C3=BCller"}}},
-      {"a name with a comma is escaped", kPhotoCard, {std::string("Lima, Ana, Dr."), {}},
+      {"a 2.1 name beyond ASCII stays quoted-printable",
+       kQuotedPrintableCard,
+       {std::string("Müller, Jörg"), {}},
+       {{"M=C3=BCller;J=C3=BCrgen;;;", "M=C3=BCller;J=C3=B6rg;;;"},
+        {"J=C3=BCrgen M=C3=BCller", "J=C3=B6rg M=C3=BCller"}}},
+      {"a name with a comma is escaped",
+       kPhotoCard,
+       {std::string("Lima, Ana, Dr."), {}},
        {{"FN:Ana Lima\n", "FN:Ana\\, Dr. Lima\n"}, {"N:Lima;Ana;;;\n", "N:Lima;Ana\\, Dr.;;;\n"}}},
   };
   for (const EditCase& c : cases) {
@@ -116,25 +146,31 @@ TEST(CardEdit, FoldsALongLineWithTheCardsLineEnd) {
 }
 
 TEST(CardEdit, RemovingTelsRemovesTheCardOnlyWhenNothingButItsNameIsLeft) {
-  const CardChange both{{}, {{.tel = 0, .remove = true, .number = {}, .label = {}}, {.tel = 1, .remove = true, .number = {}, .label = {}}}};
+  const CardChange both{
+      {},
+      {{.tel = 0, .remove = true, .number = {}, .label = {}}, {.tel = 1, .remove = true, .number = {}, .label = {}}}};
   const EditedCard android = edit_card(kAndroidCard, kAndroidCard, both, kRev, no_question);
   EXPECT_FALSE(android.remove_file) << "the X-ANDROID-CUSTOM properties are the card's too";
   EXPECT_EQ(android.bytes.find("TEL"), std::string::npos);
-  EXPECT_NE(android.bytes.find("X-ANDROID-CUSTOM:vnd.android.cursor.item/relation;Max;1;;;;;;;;;;;;;\n"), std::string::npos);
+  EXPECT_NE(android.bytes.find("X-ANDROID-CUSTOM:vnd.android.cursor.item/relation;Max;1;;;;;;;;;;;;;\n"),
+            std::string::npos);
 
-  constexpr std::string_view kPlain = "BEGIN:VCARD\nVERSION:3.0\nUID:p1\nFN:Pat Poe\nN:Poe;Pat;;;\nTEL:555-0100\nEND:VCARD\n";
-  const EditedCard plain = edit_card(kPlain, kPlain, {{}, {{.tel = 0, .remove = true, .number = {}, .label = {}}}}, kRev, no_question);
+  constexpr std::string_view kPlain =
+      "BEGIN:VCARD\nVERSION:3.0\nUID:p1\nFN:Pat Poe\nN:Poe;Pat;;;\nTEL:555-0100\nEND:VCARD\n";
+  const EditedCard plain =
+      edit_card(kPlain, kPlain, {{}, {{.tel = 0, .remove = true, .number = {}, .label = {}}}}, kRev, no_question);
   EXPECT_TRUE(plain.remove_file);
 
   // A grouped TEL takes its label with it; the EMAIL's group stays.
-  const EditedCard apple = edit_card(kAppleCard, kAppleCard, {{}, {{.tel = 1, .remove = true, .number = {}, .label = {}}}}, kRev, no_question);
+  const EditedCard apple = edit_card(kAppleCard, kAppleCard,
+                                     {{}, {{.tel = 1, .remove = true, .number = {}, .label = {}}}}, kRev, no_question);
   EXPECT_EQ(apple.bytes, expected(kAppleCard, {{"item2.TEL:+1 (408) 555-0102\r\nitem2.X-ABLabel:Boat\r\n", ""}}));
 }
 
 TEST(CardEdit, ChangesOfAnotherWriterToOtherPropertiesAreKept) {
   // khard changed the home number and added a mail address; here the mobile number changed.
-  const std::string theirs = replaced(replaced(kAndroidCard, "+49 30 1234567", "+49 30 9999999"), "UID:",
-                                      "EMAIL:jo@example.org\nUID:");
+  const std::string theirs =
+      replaced(replaced(kAndroidCard, "+49 30 1234567", "+49 30 9999999"), "UID:", "EMAIL:jo@example.org\nUID:");
   const EditedCard edited = edit_card(kAndroidCard, theirs, {{}, {number(0, "+49 151 7654321")}}, kRev, no_question);
   EXPECT_EQ(edited.bytes, expected(theirs, {{"+49 151 2345678", "+49 151 7654321"}}));
 }
@@ -167,7 +203,8 @@ TEST(CardEdit, TheSamePropertyChangedOnBothSidesIsAQuestion) {
     EXPECT_EQ(numbers, answer.numbers);
   }
   // A name changed there to what it is changed to here is no question.
-  const std::string renamed = replaced(replaced(kAndroidCard, "N:Roe;Jo;", "N:Roe;Joanna;"), "FN:Jo Roe", "FN:Joanna Roe");
+  const std::string renamed =
+      replaced(replaced(kAndroidCard, "N:Roe;Jo;", "N:Roe;Joanna;"), "FN:Jo Roe", "FN:Joanna Roe");
   EXPECT_EQ(edit_card(kAndroidCard, renamed, {std::string("Roe, Joanna"), {}}, kRev, no_question).clashes, 0);
 }
 

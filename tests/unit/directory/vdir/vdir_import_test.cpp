@@ -59,7 +59,8 @@ TEST(VdirImport, ContactsBecomeNewCardsWithTheNumbersTheFolderLacks) {
   ASSERT_EQ(cards.size(), kFixtureCards.size() + 1);
   for (const FixtureCard& card : kFixtureCards) EXPECT_EQ(read_file(folder / card.file), card.bytes) << card.file;
   const auto added = std::find_if(cards.begin(), cards.end(), [](const fs::path& p) {
-    return std::none_of(kFixtureCards.begin(), kFixtureCards.end(), [&](const FixtureCard& c) { return c.file == p.filename(); });
+    return std::none_of(kFixtureCards.begin(), kFixtureCards.end(),
+                        [&](const FixtureCard& c) { return c.file == p.filename(); });
   });
   ASSERT_NE(added, cards.end());
   const std::string bytes = read_file(*added);

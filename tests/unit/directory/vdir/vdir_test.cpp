@@ -36,7 +36,8 @@ std::vector<std::string> rows_now() {
 
 int entry_with(std::string_view text) {
   const std::vector<std::string> rows = rows_now();
-  const auto found = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  const auto found =
+      std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
   return found == rows.end() ? -1 : static_cast<int>(found - rows.begin());
 }
 
@@ -100,12 +101,15 @@ class Vdir : public testing::Test {
 
 TEST_F(Vdir, EveryNumberOfEveryCardIsARowMadeAsTheImportMakesIt) {
   std::vector<std::string> expected = {
-      row("Appleseed, Johnny", "Mobile", "+1 (408) 555-0101"), row("Appleseed, Johnny", "Boat", "+1 (408) 555-0102"),
-      row("Appleseed, Johnny", "work", "+1 408 555 0199"),     row("Roe, Jo", "mobile", "+49 151 2345678"),
+      row("Appleseed, Johnny", "Mobile", "+1 (408) 555-0101"),
+      row("Appleseed, Johnny", "Boat", "+1 (408) 555-0102"),
+      row("Appleseed, Johnny", "work", "+1 408 555 0199"),
+      row("Roe, Jo", "mobile", "+49 151 2345678"),
       row("Roe, Jo", "home", "+49 30 1234567"),
       row("Müller, Jürgen", "mobile", "+49 171 5550100", "Erste Zeile zweite Zeile"),
       row("Müller, Jürgen", "work", "+49 89 5550199", "Erste Zeile zweite Zeile"),
-      row("Lima, Ana", "mobile", "+55-11-5550-0100"),          row("Lima, Ana", "work", "+55-11-5550-0199"),
+      row("Lima, Ana", "mobile", "+55-11-5550-0100"),
+      row("Lima, Ana", "work", "+55-11-5550-0199"),
   };
   std::vector<std::string> shown = rows_now();
   EXPECT_EQ(report_.cards, 4);
@@ -149,7 +153,8 @@ TEST_F(Vdir, ASaveWritesOnlyTheEditedCardAndInItOnlyTheTel) {
 }
 
 TEST_F(Vdir, DeletedRowsTakeTheirTelsAndACardLeftWithItsNameOnlyGoes) {
-  write_file(folder_ / "plain.vcf", "BEGIN:VCARD\nVERSION:3.0\nUID:plain\nFN:Pat Poe\nN:Poe;Pat;;;\nTEL:555-0100\nEND:VCARD\n");
+  write_file(folder_ / "plain.vcf",
+             "BEGIN:VCARD\nVERSION:3.0\nUID:plain\nFN:Pat Poe\nN:Poe;Pat;;;\nTEL:555-0100\nEND:VCARD\n");
   ASSERT_TRUE(vdir_refresh());
   delete_row(entry_with("555-0100"));
   delete_row(entry_with("+49 151 2345678"));
@@ -182,7 +187,9 @@ TEST_F(Vdir, ANewRowBecomesACardNamedAfterItsFreshUid) {
   // Saving again writes nothing more.
   delete_row(entry_with("Call the plumber back"));
   EXPECT_EQ(save().created, 0);
-  EXPECT_EQ(std::count_if(fs::directory_iterator(folder_.path()), fs::directory_iterator(), [](const auto&) { return true; }), 9);
+  EXPECT_EQ(
+      std::count_if(fs::directory_iterator(folder_.path()), fs::directory_iterator(), [](const auto&) { return true; }),
+      9);
 }
 
 TEST_F(Vdir, AChangeByAnotherWriterSinceTheReadIsMergedNotOverwritten) {

@@ -18,12 +18,13 @@ const std::string kIncoming =
     R"("peeruri":"sip:+4989555000@127.0.0.1:56275","peerdisplayname":"Erika Mustermann","id":"1-31249"})";
 
 TEST(BaresipMessages, NetstringsCutAnywhereComeOutWhole) {
-  const std::string stream = netstring_of(kRinging) + netstring_of(R"({"response":true,"ok":true,"data":""})") +
-                             netstring_of("");
+  const std::string stream =
+      netstring_of(kRinging) + netstring_of(R"({"response":true,"ok":true,"data":""})") + netstring_of("");
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     NetstringReader reader;
     std::vector<std::string> got;
-    for (const std::string_view piece : {std::string_view(stream).substr(0, cut), std::string_view(stream).substr(cut)}) {
+    for (const std::string_view piece :
+         {std::string_view(stream).substr(0, cut), std::string_view(stream).substr(cut)}) {
       netstring_feed(reader, piece);
       while (std::optional<std::string> payload = netstring_next(reader)) got.push_back(*payload);
     }
@@ -92,12 +93,9 @@ TEST(BaresipMessages, AClosedCallsReasonInTheModemsWords) {
 
 TEST(BaresipMessages, TheCallersNumberInAUri) {
   const std::pair<const char*, const char*> cases[] = {
-      {"sip:+4930123456@example.net", "4930123456"},
-      {"sips:030-123.456@example.net;user=phone", "030123456"},
-      {"tel:+1-617-555-0100", "16175550100"},
-      {"sip:alice@example.net", ""},
-      {"sip:anonymous@anonymous.invalid", ""},
-      {"", ""},
+      {"sip:+4930123456@example.net", "4930123456"}, {"sips:030-123.456@example.net;user=phone", "030123456"},
+      {"tel:+1-617-555-0100", "16175550100"},        {"sip:alice@example.net", ""},
+      {"sip:anonymous@anonymous.invalid", ""},       {"", ""},
   };
   for (const auto& [uri, number] : cases) EXPECT_EQ(caller_number_of_uri(uri), number) << uri;
 }

@@ -1,8 +1,8 @@
 // A file's bytes read in as they are touched: the bytes on disk, pieces given back and read
 // again, and a file cut short by another program while it is read, whose text from the cut
 // on is zero bytes and which is said to have changed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>

@@ -16,9 +16,9 @@
 #include "dialer/directory_screen.h"
 #include "dialer/printing.h"
 #include "dialer/rescue.h"
+#include "dialer/time_log_box.h"
 #include "directory/directory.h"
 #include "directory/directory_place.h"
-#include "dialer/time_log_box.h"
 #include "modem/call_log.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/shared_file.h"
@@ -229,9 +229,12 @@ TEST_F(SharedFolderTest, TheUsersFoldersAreUsedOnlyWhenTheyAreTheirsFromTheHomeD
   };
   const Case cases[] = {
       {"every folder the user's", [] {}, "", data},
-      {"the program's folder another user's", [&] { own(data, nobody, 0700); }, "~/.local/share/telvanto belongs to nobody", data},
-      {"the program's folder writable by all", [&] { own(data, 0, 0777); }, "others may write to ~/.local/share/telvanto", data},
-      {"a folder between writable by its group", [&] { own(home / ".local", 0, 0775); }, "others may write to ~/.local", data},
+      {"the program's folder another user's", [&] { own(data, nobody, 0700); },
+       "~/.local/share/telvanto belongs to nobody", data},
+      {"the program's folder writable by all", [&] { own(data, 0, 0777); },
+       "others may write to ~/.local/share/telvanto", data},
+      {"a folder between writable by its group", [&] { own(home / ".local", 0, 0775); }, "others may write to ~/.local",
+       data},
       {"the home a shared folder", [&] { own(home, 0, 01777); }, "others may write to " + home.string(), data},
       {"a link in the home to another user's folder",
        [&] {

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-#include "dialer/dialer_settings.h"
 #include "config/settings/config_record.h"
-#include "directory/directory.h"
+#include "dialer/dialer_settings.h"
 #include "dialer/directory_screen.h"
-#include "platform/pc/child.h"
+#include "directory/directory.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/child.h"
 #include "platform/pc/pump.h"
 #include "platform/pc/video.h"
 #include "tests/support/scratch_folder.h"
@@ -73,7 +73,11 @@ TEST_F(ChildProgramTest, FoundAlongPathAndInTheCurrentDirectoryOnlyWhenNamed) {
       {"not the current directory", "first:second", {{"tvconfig", 3}}, {}, -1},
       {"nor before PATH", "first:second", {{"tvconfig", 3}, {"second/tvconfig", 5}}, {}, 5},
       {"the current directory where PATH names it", "first:.", {{"tvconfig", 3}}, {}, 3},
-      {"an empty entry of PATH is the current directory", "second::first", {{"tvconfig", 3}, {"first/tvconfig", 4}}, {}, 3},
+      {"an empty entry of PATH is the current directory",
+       "second::first",
+       {{"tvconfig", 3}, {"first/tvconfig", 4}},
+       {},
+       3},
       {"a file that cannot run is passed over", "first:second", {{"second/tvconfig", 5}}, {"first/tvconfig"}, 5},
       {"nowhere", "first:second", {}, {"tvconfig"}, -1},
   };
@@ -168,7 +172,8 @@ TEST_F(SetupKeyTest, TheNewSettingsTakeOver) {
   saved.outline_style = 2;
   saved.com_port = 1;
   const auto bytes = config_encode(saved);
-  std::ofstream("saved.dat", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream("saved.dat", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   write_program(folder / "first" / "tvconfig", "PATH='" + saved_path + "' cp saved.dat tvconfig.dat");
 
   headless_type(kF7);

@@ -2,9 +2,9 @@
 // the mouse driver's counts, and frames going out only when the cells changed.
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/console.h"
-#include "platform/headless/headless.h"
 #include "platform/pc/key_services.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/mouse_driver.h"

@@ -33,7 +33,8 @@ TEST(PrinterChild, EndsAsTheWorkDidOrIsCutOff) {
        },
        nullptr, PrinterChildEnd::finished, 0},
       {"no progress: cut off at the limit", [] { return ::pause(); }, nullptr, PrinterChildEnd::timed_out, 0},
-      {"a helper killed by a signal failed", [] { return std::raise(SIGKILL); }, nullptr, PrinterChildEnd::finished, 255},
+      {"a helper killed by a signal failed", [] { return std::raise(SIGKILL); }, nullptr, PrinterChildEnd::finished,
+       255},
       {"the caller cancels", [] { return ::pause(); }, cancel_on_third_call, PrinterChildEnd::cancelled, 0},
   };
   for (const Case& c : cases) {

@@ -66,8 +66,7 @@ void append(std::vector<std::string>& to, const std::vector<std::string>& more) 
 
 // The bytes decode to `expected` at once, whole, cut in two at every point, and fed
 // one byte at a time; nothing stays pending and nothing waits for a timeout.
-void expect_decodes(std::string_view bytes, const std::vector<std::string>& expected,
-                    bool utf8 = true) {
+void expect_decodes(std::string_view bytes, const std::vector<std::string>& expected, bool utf8 = true) {
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     KeyDecoder decoder;
     decoder.utf8 = utf8;
@@ -105,25 +104,19 @@ TEST(KeyDecoder, DecodesWhatTerminalsSend) {
       {"Shift-Tab", "\x1b[Z", keys({0x0F00})},
       // xterm, and tmux and screen, which send the xterm forms.
       {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", keys({0x4800, 0x5000, 0x4D00, 0x4B00})},
-      {"xterm application arrows", "\x1bOA\x1bOB\x1bOC\x1bOD",
-       keys({0x4800, 0x5000, 0x4D00, 0x4B00})},
+      {"xterm application arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", keys({0x4800, 0x5000, 0x4D00, 0x4B00})},
       {"xterm Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", keys({0x4700, 0x4F00, 0x4700, 0x4F00})},
-      {"xterm Ctrl-Left Ctrl-Right Ctrl-End", "\x1b[1;5D\x1b[1;5C\x1b[1;5F",
-       keys({0x7300, 0x7400, 0x7500})},
+      {"xterm Ctrl-Left Ctrl-Right Ctrl-End", "\x1b[1;5D\x1b[1;5C\x1b[1;5F", keys({0x7300, 0x7400, 0x7500})},
       {"xterm Shift-Up is Up", "\x1b[1;2A", keys({0x4800})},
       {"xterm Alt-Up, Meta-Down", "\x1b[1;3A\x1b[1;9B", keys({0x9800, 0xA000})},
       {"xterm Ctrl-Alt-Home is Alt-Home", "\x1b[1;7H", keys({0x9700})},
       {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", keys({0x3B00, 0x3C00, 0x3D00, 0x3E00})},
-      {"xterm F5 F10 F11 F12", "\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
-       keys({0x3F00, 0x4400, 0x8500, 0x8600})},
-      {"xterm Shift-F1 Ctrl-F1 Alt-F3", "\x1b[1;2P\x1b[1;5P\x1b[1;3R",
-       keys({0x5400, 0x5E00, 0x6A00})},
+      {"xterm F5 F10 F11 F12", "\x1b[15~\x1b[21~\x1b[23~\x1b[24~", keys({0x3F00, 0x4400, 0x8500, 0x8600})},
+      {"xterm Shift-F1 Ctrl-F1 Alt-F3", "\x1b[1;2P\x1b[1;5P\x1b[1;3R", keys({0x5400, 0x5E00, 0x6A00})},
       {"xterm modified F5 F10 F11 F12", "\x1b[15;2~\x1b[21;5~\x1b[23;3~\x1b[24;2~",
        keys({0x5800, 0x6700, 0x8B00, 0x8800})},
-      {"xterm editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
-       keys({0x5200, 0x5300, 0x4900, 0x5100})},
-      {"xterm Ctrl-Del Alt-PgDn Ctrl-PgUp", "\x1b[3;5~\x1b[6;3~\x1b[5;5~",
-       keys({0x9300, 0xA100, 0x8400})},
+      {"xterm editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", keys({0x5200, 0x5300, 0x4900, 0x5100})},
+      {"xterm Ctrl-Del Alt-PgDn Ctrl-PgUp", "\x1b[3;5~\x1b[6;3~\x1b[5;5~", keys({0x9300, 0xA100, 0x8400})},
       {"tmux Home End", "\x1b[1~\x1b[4~", keys({0x4700, 0x4F00})},
       {"keypad Enter", "\x1bOM", keys({0x1C0D})},
       {"SS3 with modifier", "\x1bO5P\x1bO1;3A", keys({0x5E00, 0x9800})},
@@ -132,15 +125,19 @@ TEST(KeyDecoder, DecodesWhatTerminalsSend) {
       {"rxvt F1 F4", "\x1b[11~\x1b[14~", keys({0x3B00, 0x3E00})},
       {"rxvt Shift-F3 Shift-F10", "\x1b[25~\x1b[34~", keys({0x5600, 0x5D00})},
       {"rxvt Ctrl-F1 Shift-F11", "\x1b[11^\x1b[23$", keys({0x5E00, 0x8700})},
-      {"rxvt Shift-Ins Ctrl-End Ctrl-Shift-Del", "\x1b[2$\x1b[8^\x1b[3@",
-       keys({0x5200, 0x7500, 0x9300})},
+      {"rxvt Shift-Ins Ctrl-End Ctrl-Shift-Del", "\x1b[2$\x1b[8^\x1b[3@", keys({0x5200, 0x7500, 0x9300})},
       {"rxvt Shift-Up", "\x1b[a", keys({0x4800})},
       {"rxvt Ctrl-Left Ctrl-Right", "\x1bOd\x1bOc", keys({0x7300, 0x7400})},
       // The Linux console.
       {"console F1 F5", "\x1b[[A\x1b[[E", keys({0x3B00, 0x3F00})},
       // Esc and what follows it.
       {"Alt-x", "\x1bx", keys({0x2D00})},
-      {"Alt-digits", "\x1b" "1\x1b" "9\x1b" "0", keys({0x7800, 0x8000, 0x8100})},
+      {"Alt-digits",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       keys({0x7800, 0x8000, 0x8100})},
       {"Esc then a symbol", "\x1b.", keys({0x011B, 0x342E})},
       {"Esc then a control", "\x1b\r", keys({0x011B, 0x1C0D})},
       {"Esc Esc then Up", "\x1b\x1b[A", keys({0x011B, 0x4800})},
@@ -158,9 +155,8 @@ TEST(KeyDecoder, FunctionKeysUnderEachModifier) {
     const char* number;
     char final_byte;
   };
-  const Form forms[12] = {{"1", 'P'},  {"1", 'Q'},  {"1", 'R'},  {"1", 'S'},
-                          {"15", '~'}, {"17", '~'}, {"18", '~'}, {"19", '~'},
-                          {"20", '~'}, {"21", '~'}, {"23", '~'}, {"24", '~'}};
+  const Form forms[12] = {{"1", 'P'},  {"1", 'Q'},  {"1", 'R'},  {"1", 'S'},  {"15", '~'}, {"17", '~'},
+                          {"18", '~'}, {"19", '~'}, {"20", '~'}, {"21", '~'}, {"23", '~'}, {"24", '~'}};
   struct Column {
     int modifier;
     unsigned f1, f11;  // the first scan code of F1-F10 and of F11-F12
@@ -168,12 +164,11 @@ TEST(KeyDecoder, FunctionKeysUnderEachModifier) {
   const Column columns[] = {{1, 0x3B, 0x85}, {2, 0x54, 0x87}, {3, 0x68, 0x8B}, {5, 0x5E, 0x89}};
   for (const Column& column : columns) {
     for (unsigned f = 0; f < 12; ++f) {
-      const std::string bytes = std::string("\x1b[") + forms[f].number + ";" +
-                                std::to_string(column.modifier) + forms[f].final_byte;
+      const std::string bytes =
+          std::string("\x1b[") + forms[f].number + ";" + std::to_string(column.modifier) + forms[f].final_byte;
       const unsigned scan = f < 10 ? column.f1 + f : column.f11 + (f - 10);
       KeyDecoder decoder;
-      EXPECT_EQ(feed(decoder, bytes), keys({scan << 8}))
-          << "F" << f + 1 << " m=" << column.modifier;
+      EXPECT_EQ(feed(decoder, bytes), keys({scan << 8})) << "F" << f + 1 << " m=" << column.modifier;
     }
   }
 }
@@ -250,14 +245,35 @@ TEST(KeyDecoder, TypedCharactersBecomeCp437) {
   const Text cases[] = {
       {"e acute", "\xc3\xa9", true, keys({0x0082})},
       {"n tilde and a shade", "\xc3\xb1\xe2\x96\x91", true, keys({0x00A4, 0x00B0})},
-      {"euro sign has no CP437 code", "\xe2\x82\xac" "a", true, {"beep", key(0x1E61)}},
-      {"emoji has no CP437 code", "\xf0\x9f\x98\x80" "a", true, {"beep", key(0x1E61)}},
-      {"invalid byte dropped", "\xff" "a", true, keys({0x1E61})},
-      {"ISO 8859-1 e acute", "\xe9" "a", false, keys({0x0082, 0x1E61})},
-      {"ISO 8859-1 currency sign has no CP437 code", "\xa4" "a", false, {"beep", key(0x1E61)}},
-      {"UTF-8 e acute and u umlaut outside a UTF-8 locale", "\xc3\xa9 \xc3\xbc", false,
-       keys({0x0082, 0x3920, 0x0081})},
-      {"ISO 8859-1 bytes that are no UTF-8", "\xe9\xfc\xc3" "a", false, {key(0x0082), key(0x0081), "beep", key(0x1E61)}},
+      {"euro sign has no CP437 code",
+       "\xe2\x82\xac"
+       "a",
+       true,
+       {"beep", key(0x1E61)}},
+      {"emoji has no CP437 code",
+       "\xf0\x9f\x98\x80"
+       "a",
+       true,
+       {"beep", key(0x1E61)}},
+      {"invalid byte dropped",
+       "\xff"
+       "a",
+       true, keys({0x1E61})},
+      {"ISO 8859-1 e acute",
+       "\xe9"
+       "a",
+       false, keys({0x0082, 0x1E61})},
+      {"ISO 8859-1 currency sign has no CP437 code",
+       "\xa4"
+       "a",
+       false,
+       {"beep", key(0x1E61)}},
+      {"UTF-8 e acute and u umlaut outside a UTF-8 locale", "\xc3\xa9 \xc3\xbc", false, keys({0x0082, 0x3920, 0x0081})},
+      {"ISO 8859-1 bytes that are no UTF-8",
+       "\xe9\xfc\xc3"
+       "a",
+       false,
+       {key(0x0082), key(0x0081), "beep", key(0x1E61)}},
   };
   for (const Text& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,11 +330,9 @@ TEST(KeyDecoder, BrokenSequenceLetsTheNextKeyThrough) {
 
 TEST(KeyDecoder, MouseReports) {
   const Case cases[] = {
-      {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m",
-       {"press 0 10,5", "release 0 10,5"}},
+      {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {"press 0 10,5", "release 0 10,5"}},
       {"SGR right and middle", "\x1b[<2;3;4M\x1b[<1;3;4M", {"press 1 3,4", "press 2 3,4"}},
-      {"SGR drag and bare motion", "\x1b[<32;11;5M\x1b[<35;12;6M",
-       {"motion 0 11,5", "motion -1 12,6"}},
+      {"SGR drag and bare motion", "\x1b[<32;11;5M\x1b[<35;12;6M", {"motion 0 11,5", "motion -1 12,6"}},
       {"SGR wheel", "\x1b[<64;1;2M\x1b[<65;3;4M", {"wheelup 1,2", "wheeldown 3,4"}},
       {"SGR Ctrl-click ignores the modifier", "\x1b[<16;2;2M", {"press 0 2,2"}},
       {"SGR beyond 223 columns", "\x1b[<0;300;100M", {"press 0 300,100"}},
@@ -348,7 +362,7 @@ TEST(KeyDecoderPaste, APasteIsTextAcrossReads) {
   struct PasteCase {
     const char* what;
     std::vector<std::string> reads;
-    std::string text;  // the characters that come out as pasted
+    std::string text;   // the characters that come out as pasted
     std::string after;  // typed keys after the paste
   };
   const PasteCase cases[] = {
@@ -359,7 +373,9 @@ TEST(KeyDecoderPaste, APasteIsTextAcrossReads) {
       {"keys and controls inside are text or nothing", {"\x1b[200~\x1bOP\x03z\n\n\x1b[201~"}, "OPz  ", ""},
       {"a UTF-8 character cut", {"\x1b[200~\xc3", "\xa9\x1b[201~"}, "\x82", ""},
       {"an Esc inside, the read ending in another",
-       {"\x1b[200~\x1b" + std::string(40, 'a') + "\x1b", "[201~"}, std::string(40, 'a'), ""},
+       {"\x1b[200~\x1b" + std::string(40, 'a') + "\x1b", "[201~"},
+       std::string(40, 'a'),
+       ""},
   };
   for (const PasteCase& c : cases) {
     SCOPED_TRACE(c.what);

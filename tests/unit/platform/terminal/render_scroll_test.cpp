@@ -189,14 +189,16 @@ TEST(RenderScrollTest, RandomBandsMovedAndEditedShowLikeAFullRedraw) {
     shift.rows = number(1, most) * (number(0, 1) == 0 ? 1 : -1);
     Frame next = shown;
     std::array<std::array<std::uint8_t, 160>, 25> rows{};
-    for (int r = 0; r < 25; ++r) std::copy_n(shown.cells.begin() + r * 160, 160, rows[static_cast<std::size_t>(r)].begin());
+    for (int r = 0; r < 25; ++r)
+      std::copy_n(shown.cells.begin() + r * 160, 160, rows[static_cast<std::size_t>(r)].begin());
     std::array<std::uint8_t, 160> incoming{};
     for (std::size_t k = 0; k < incoming.size(); k += 2) {
       incoming[k] = static_cast<std::uint8_t>('a' + round % 26);
       incoming[k + 1] = static_cast<std::uint8_t>(number(0, 255));
     }
     apply_band_shift(rows, shift, incoming);
-    for (int r = 0; r < 25; ++r) std::copy_n(rows[static_cast<std::size_t>(r)].begin(), 160, next.cells.begin() + r * 160);
+    for (int r = 0; r < 25; ++r)
+      std::copy_n(rows[static_cast<std::size_t>(r)].begin(), 160, next.cells.begin() + r * 160);
     for (int edits = number(0, 3); edits > 0; --edits) put(next, number(1, 25), number(1, 80), "edit", 0x1F);
     if (number(0, 3) == 0) {
       next.cursor_shape = 0x0607;

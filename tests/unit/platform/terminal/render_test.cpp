@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text/cp437.h"
 #include "platform/terminal/render.h"
+#include "platform/text/cp437.h"
 #include "tests/support/replay_terminal.h"
 
 namespace {
@@ -90,7 +90,8 @@ bool blank_byte(std::uint8_t byte) { return byte == 0x00 || byte == 0x20; }
 
 std::string describe(const ReplayCell& c) {
   return "U+" + std::to_string(static_cast<unsigned>(c.ch)) + " fg " + std::to_string(c.fg) + " bg " +
-         std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.dim ? " dim" : "") + (c.blink ? " blink" : "") + (c.reverse ? " reverse" : "");
+         std::to_string(c.bg) + (c.bold ? " bold" : "") + (c.dim ? " dim" : "") + (c.blink ? " blink" : "") +
+         (c.reverse ? " reverse" : "");
 }
 
 // A blank shows only its background, so only that is compared there.
@@ -110,8 +111,8 @@ void expect_shows(const ReplayTerminal& term, const Frame& frame, Color color) {
       const std::uint8_t byte = char_at(frame, row, column);
       want.ch = blank_byte(byte) ? U' ' : cp437_to_unicode(byte);
       if (!looks_alike(term.at(row, column), want) && mismatches++ < 5)
-        ADD_FAILURE() << "cell " << row << "," << column << ": shows " << describe(term.at(row, column))
-                      << ", wanted " << describe(want);
+        ADD_FAILURE() << "cell " << row << "," << column << ": shows " << describe(term.at(row, column)) << ", wanted "
+                      << describe(want);
     }
 }
 
@@ -170,7 +171,8 @@ class ScreenGenerator {
       case 2: put(f, row, left, std::string(static_cast<std::size_t>(right - left + 1), ' '), attribute()); break;
       case 3:
         for (int r = row; r <= std::min(row + 5, 25); ++r)
-          put(f, r, left, std::string(static_cast<std::size_t>(right - left + 1), r == row ? '\xCD' : ' '), attribute());
+          put(f, r, left, std::string(static_cast<std::size_t>(right - left + 1), r == row ? '\xCD' : ' '),
+              attribute());
         break;
       case 4: {
         constexpr std::array<std::uint16_t, 6> kShapes = {0x0607, 0x0007, 0x2000, 0x0707, 0x0706, 0x2607};
@@ -179,7 +181,10 @@ class ScreenGenerator {
         f.cursor_column = left;
         break;
       }
-      case 5: f.cursor_row = row; f.cursor_column = right; break;
+      case 5:
+        f.cursor_row = row;
+        f.cursor_column = right;
+        break;
       case 6:  // scattered cells: short gaps of unchanged cells in other colours
         for (int k = 0; k < 6; ++k)
           put(f, row, std::min(left + number(0, 8), 80), text(1), number(0, 1) == 0 ? attribute() : 0x07);
@@ -299,12 +304,12 @@ TEST(RenderTest, CursorShapeAndVisibilityOnlyWhenTheyChange) {
   };
   const std::vector<Case> cases = {
       {0x0607, 3, 5, 0x0607, 4, 7, "\x1b[4;7H"},
-      {0x0607, 3, 5, 0x0707, 3, 5, ""},                        // both underlines
-      {0x0607, 3, 5, 0x0007, 3, 5, "\x1b[1 q"},                // insert to overwrite: block
+      {0x0607, 3, 5, 0x0707, 3, 5, ""},          // both underlines
+      {0x0607, 3, 5, 0x0007, 3, 5, "\x1b[1 q"},  // insert to overwrite: block
       {0x2000, 3, 5, 0x0607, 3, 5, "\x1b[3 q\x1b[3;5H\x1b[?25h"},
       {0x0607, 3, 5, 0x2000, 3, 5, "\x1b[?25l"},
-      {0x0607, 3, 5, 0x0706, 3, 5, "\x1b[?25l"},               // start below end hides it
-      {0x2000, 3, 5, 0x2000, 9, 9, ""},                        // a hidden cursor is not moved
+      {0x0607, 3, 5, 0x0706, 3, 5, "\x1b[?25l"},  // start below end hides it
+      {0x2000, 3, 5, 0x2000, 9, 9, ""},           // a hidden cursor is not moved
   };
   for (const Case& c : cases) {
     Frame before = blank_frame();
@@ -329,7 +334,8 @@ TEST(RenderTest, HighlightMoveOverTwoRowsIsShortAndExact) {
       Frame before = blank_frame(colours.list);
       put(before, 1, 1, std::string(80, ' '), 0x70);
       put(before, 1, 3, "Telvanto telephone directory", 0x70);
-      for (int row = 2; row <= 24; ++row) put(before, row, 1, "Miller, Anne   555-01" + std::to_string(row + 10), colours.list);
+      for (int row = 2; row <= 24; ++row)
+        put(before, row, 1, "Miller, Anne   555-01" + std::to_string(row + 10), colours.list);
       put(before, 25, 1, std::string(80, ' '), 0x70);
       put(before, 25, 1, "F1 Help  F2 Edit  F3 New  F5 Timer  F10 Quit", 0x70);
       paint(before, 6, 1, 80, colours.bar);

@@ -39,8 +39,8 @@ class EnvironmentGuard {
 };
 
 TerminfoAbilities entry(int colors, bool bce, bool alternate, bool cup = true) {
-  return TerminfoAbilities{.found = true, .colors = colors, .back_color_erase = bce, .cursor_address = cup,
-                           .alternate_screen = alternate};
+  return TerminfoAbilities{
+      .found = true, .colors = colors, .back_color_erase = bce, .cursor_address = cup, .alternate_screen = alternate};
 }
 
 TEST(TerminalCaps, TheEntryDecidesAndTheNamesOnlyWhereThereIsNone) {

@@ -18,10 +18,16 @@ TEST(PrintableText, EscapesWhatWouldDriveTheTerminal) {
       {"M\xC3\xBCller \xE2\x82\xAC", "M\xC3\xBCller \xE2\x82\xAC"},
       {"\x1b]52;c;aGk=\x07", "\\x1B]52;c;aGk=\\x07"},
       {"tab\there\r\n\x7F", "tab\\x09here\\x0D\\x0A\\x7F"},
-      {"\xC2\x9B" "2J \xC2\x85", "\\u009B2J \\u0085"},
-      {"\xE2\x80\xAE" "fdp.exe", "\\u202Efdp.exe"},
+      {"\xC2\x9B"
+       "2J \xC2\x85",
+       "\\u009B2J \\u0085"},
+      {"\xE2\x80\xAE"
+       "fdp.exe",
+       "\\u202Efdp.exe"},
       {"\xE2\x81\xA6x\xE2\x81\xA9 \xE2\x80\x8F \xD8\x9C \xE2\x80\xA8", "\\u2066x\\u2069 \\u200F \\u061C \\u2028"},
-      {"raw C1 \x9B" "2J", "raw C1 \\x9B2J"},
+      {"raw C1 \x9B"
+       "2J",
+       "raw C1 \\x9B2J"},
       {"cut short \xE2\x80", "cut short \\xE2\\x80"},
       {"\xC0\xAF overlong", "\\xC0\\xAF overlong"},
       {std::string("nul\0byte", 8), "nul\\x00byte"},
