@@ -24,7 +24,7 @@ bool open(const ModemSettings& settings, std::string_view device) {
   open_port = settings.com_port;
   modem_init(settings);
   init_commands = modem_commands_in(settings.init_string);
-  init_sent_ms = clock_millis();
+  init_sent_ms = clock_millis_stamp();  // the start must not sleep: it is no busy wait
   answers = AnswerReader{.partial = {}, .owed = init_commands, .online = false};
   return com_is_open(settings.com_port);
 }

@@ -82,6 +82,8 @@ std::uint32_t clock_millis() {
   return static_cast<std::uint32_t>(host().now_ms() - epoch().start_ms);
 }
 
+std::uint32_t clock_millis_stamp() { return static_cast<std::uint32_t>(host().now_ms() - epoch().start_ms); }
+
 std::uint16_t clock_bios_ticks() {
   give_back_processor();
   return static_cast<std::uint16_t>(tick_count(host().now_ms()) & 0xFFFF);

@@ -10,6 +10,9 @@
 
 std::uint16_t clock_bios_ticks();  // ~18.2 a second, low 16 bits
 std::uint32_t clock_millis();      // milliseconds since the program started
+// The same as a time stamp taken once (when a command was sent): no busy wait reads it, so
+// it gives no processor time back.
+std::uint32_t clock_millis_stamp();
 LocalTime clock_local_time();
 // Something on the screen changes when clock_millis reaches `millis` (a countdown, a note
 // that goes away): the wait for input that is on then ends.
