@@ -53,6 +53,23 @@ const Bytes kImage =
         " 41545A 20202020202020202020202020202020202020202020202020202020202020202020202020 00"
         " A5");
 
+// Without tvconfig.dat the boxes look as the theme starts: the record's defaults are the
+// settings' own constants, so nothing ties them to the theme but this.
+TEST(ConfigDefaults, TheBoxesLookAsTheThemeStarts) {
+  const ConfigRecord r = config_defaults();
+  const Theme& t = kInitialTheme;
+  EXPECT_EQ(r.border_color, t.border_color);
+  EXPECT_EQ(r.title_color, t.title_color);
+  EXPECT_EQ(r.text_color, t.text_color);
+  EXPECT_EQ(r.prompt_color, t.prompt_color);
+  EXPECT_EQ(r.highlight_text_color, t.highlight_text_color);
+  EXPECT_EQ(r.hot_letter_color, t.hot_letter_color);
+  EXPECT_EQ(r.menu_background, t.menu_background);
+  EXPECT_EQ(r.highlight_background, t.highlight_background);
+  EXPECT_EQ(r.outline_style, t.outline_style);
+  EXPECT_EQ(r.shadow_on, t.shadow_on);
+}
+
 ConfigRecord image_record() {
   ConfigRecord r{};
   r.border_color = 1;
