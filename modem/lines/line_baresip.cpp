@@ -32,8 +32,7 @@ std::string latest_answer;
 
 // A caller ringing now.
 std::string incoming_id;
-LineCaller ringing_caller;
-LineCallerNews caller_news = LineCallerNews::none;
+LineCallerMailbox callers;
 
 void drop_connection() {
   if (socket_fd >= 0) {
@@ -43,7 +42,7 @@ void drop_connection() {
   socket_fd = -1;
   reader = NetstringReader{};
   calling = call_online = false;
-  if (!incoming_id.empty()) caller_news = LineCallerNews::ended;
+  if (!incoming_id.empty()) callers.end();
   incoming_id.clear();
 }
 
@@ -83,11 +82,10 @@ void act_on_outgoing(const BaresipMessage& message) {
 void act_on_incoming(const BaresipMessage& message) {
   if (message.type == "CALL_INCOMING") {
     incoming_id = message.id;
-    ringing_caller = LineCaller{caller_number_of_uri(message.peer_uri), message.peer_name};
-    caller_news = LineCallerNews::ringing;
+    callers.ring(LineCaller{caller_number_of_uri(message.peer_uri), message.peer_name});
   } else if (message.type == "CALL_CLOSED" && message.id == incoming_id) {
     incoming_id.clear();
-    caller_news = LineCallerNews::ended;
+    callers.end();
   }
 }
 
@@ -190,10 +188,7 @@ void forget_answers() {
 
 bool online() { return call_online; }
 
-LineCallerNews take_caller(LineCaller& caller) {
-  if (caller_news == LineCallerNews::ringing) caller = ringing_caller;
-  return std::exchange(caller_news, LineCallerNews::none);
-}
+LineCallerNews take_caller(LineCaller& caller) { return callers.take(caller); }
 
 ModemProblem problem() { return last_problem; }
 

@@ -3,6 +3,7 @@
 // desktop's tel: handler): what each implements, and what it reports.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "modem/dialing.h"
 #include "modem/modem_problem.h"
@@ -14,6 +15,25 @@ struct LineCaller {
 };
 
 enum class LineCallerNews { none, ringing, ended };
+
+// What a line heard of its callers since the dialer last asked: the latest news only.
+struct LineCallerMailbox {
+  LineCaller caller;
+  LineCallerNews news = LineCallerNews::none;
+
+  void ring(LineCaller ringing) {
+    caller = std::move(ringing);
+    news = LineCallerNews::ringing;
+  }
+  void end() { news = LineCallerNews::ended; }
+  // The news, the caller with it when it is `ringing`; none until the next.
+  LineCallerNews take(LineCaller& out) {
+    if (news == LineCallerNews::ringing) out = caller;
+    const LineCallerNews taken = news;
+    news = LineCallerNews::none;
+    return taken;
+  }
+};
 
 // One kind of line. The functions act on the kind's own state: one port's line is open at
 // a time, as one COM port is.

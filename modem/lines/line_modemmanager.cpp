@@ -51,8 +51,7 @@ std::string latest_answer;
 std::string start_refusal;
 
 std::string incoming_call;
-LineCaller ringing_caller;
-LineCallerNews caller_news = LineCallerNews::none;
+LineCallerMailbox callers;
 
 // An sd_bus_error that frees itself.
 struct BusError {
@@ -82,7 +81,7 @@ void drop_bus() {
   bus = nullptr;
   placed_call.clear();
   placed_active = false;
-  if (!incoming_call.empty()) caller_news = LineCallerNews::ended;
+  if (!incoming_call.empty()) callers.end();
   incoming_call.clear();
 }
 
@@ -130,8 +129,7 @@ int on_call_added(sd_bus_message* message, void*, sd_bus_error*) {
   if (bus_library->message_read(message, "o", &path) < 0 || path == nullptr) return 0;
   if (int_property(path, kCallInterface, "Direction") != kDirectionIncoming) return 0;
   incoming_call = path;
-  ringing_caller = LineCaller{digits_of(text_property(path, kCallInterface, "Number")), {}};
-  caller_news = LineCallerNews::ringing;
+  callers.ring(LineCaller{digits_of(text_property(path, kCallInterface, "Number")), {}});
   return 0;
 }
 
@@ -156,7 +154,7 @@ int on_state_changed(sd_bus_message* message, void*, sd_bus_error*) {
     if (terminated) placed_active = false;
   } else if (path == incoming_call && terminated) {
     incoming_call.clear();
-    caller_news = LineCallerNews::ended;
+    callers.end();
   }
   return 0;
 }
@@ -365,10 +363,7 @@ void forget_answers() {
 
 bool online() { return placed_active; }
 
-LineCallerNews take_caller(LineCaller& caller) {
-  if (caller_news == LineCallerNews::ringing) caller = ringing_caller;
-  return std::exchange(caller_news, LineCallerNews::none);
-}
+LineCallerNews take_caller(LineCaller& caller) { return callers.take(caller); }
 
 ModemProblem problem() { return last_problem; }
 
