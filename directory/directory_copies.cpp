@@ -44,7 +44,7 @@ std::string free_copy_name(const char* suffix) {
 void remove_copy_leftovers() {
   const std::string& path = directory_file_path();
   const std::string folder = folder_of(path);
-  temp_file_remove_stale(folder, file_name_of(path));
-  temp_file_remove_stale_numbered(folder, file_name_of(path) + kRescueSuffix);
-  temp_file_remove_stale_numbered(folder, file_name_of(path) + kRestSuffix);
+  const std::string name = file_name_of(path);
+  const StaleTempName names[] = {{name, false}, {name + kRescueSuffix, true}, {name + kRestSuffix, true}};
+  temp_file_remove_stale(folder, names);
 }

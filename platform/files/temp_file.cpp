@@ -12,6 +12,7 @@
 #include <charconv>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -46,23 +47,28 @@ std::string_view after_number(std::string_view rest) {
   return rest.substr(dot + 1);
 }
 
-// Removes the files in `folder` that begin with the prefix and whose rest names a process
-// that is gone (`numbered`: also after a number, as for name.2).
-void remove_stale(const std::string& folder, const std::string& name, bool numbered) {
+// Removes the files in `folder` that begin with one of the names' prefixes and whose rest
+// names a process that is gone (`numbered`: also after a number, as for name.2). One
+// reading of the folder serves every name.
+void remove_stale(const std::string& folder, std::span<const StaleTempName> names) {
   const std::unique_ptr<DIR, DirClose> dir(::opendir(folder.c_str()));
   if (!dir) return;
-  const std::string prefix = prefix_of(name);
+  std::vector<std::string> prefixes;
+  for (const StaleTempName& n : names) prefixes.push_back(prefix_of(n.name));
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view file = entry->d_name;
-    if (!file.starts_with(prefix)) continue;
-    const std::string_view rest = file.substr(prefix.size());
-    pid_t owner = owner_of(rest);
-    if (owner == 0 && numbered) owner = owner_of(after_number(rest));
-    if (owner <= 0 || owner == ::getpid() || !process_gone(owner)) continue;
-    const std::string path = folder + "/" + std::string(file);
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    ::unlink(path.c_str());
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      if (!file.starts_with(prefixes[k])) continue;
+      const std::string_view rest = file.substr(prefixes[k].size());
+      pid_t owner = owner_of(rest);
+      if (owner == 0 && names[k].numbered) owner = owner_of(after_number(rest));
+      if (owner <= 0 || owner == ::getpid() || !process_gone(owner)) continue;
+      const std::string path = folder + "/" + std::string(file);
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        ::unlink(path.c_str());
+      break;
+    }
   }
 }
 
@@ -73,8 +79,11 @@ int temp_file_create(const std::string& folder, const std::string& name, std::st
   return ::mkostemp(path.data(), O_CLOEXEC);
 }
 
-void temp_file_remove_stale(const std::string& folder, const std::string& name) { remove_stale(folder, name, false); }
+void temp_file_remove_stale(const std::string& folder, const std::string& name) {
+  const StaleTempName one[] = {{name, false}};
+  remove_stale(folder, one);
+}
 
-void temp_file_remove_stale_numbered(const std::string& folder, const std::string& name) {
-  remove_stale(folder, name, true);
+void temp_file_remove_stale(const std::string& folder, std::span<const StaleTempName> names) {
+  remove_stale(folder, names);
 }
